@@ -1,0 +1,85 @@
+#include "InitCommand.h"
+#include "InstallFolder.h"
+#include "LocalSettings.h"
+
+#include "data/Conecta.h"
+#include "data/DatabaseFile.h"
+#include "data/DbError.h"
+#include "data/DemoData.h"
+#include "data/SchemaBuilder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace tkavlo {
+
+namespace {
+
+// Copies the official schema files into the installation's "Schemas" folder when it has none.
+QString installSchemas()
+{
+    const QString target = InstallFolder::file(QStringLiteral("Schemas"));
+    if (QFileInfo::exists(target + QStringLiteral("/nfe_v4.00.xsd")))
+        return {};
+    const QString source = QStringLiteral(TKAVLO_SCHEMAS_SOURCE);
+    if (!QFileInfo::exists(source + QStringLiteral("/nfe_v4.00.xsd")))
+        return QStringLiteral("AVISO: schemas oficiais não encontrados em %1 (rode tools/fetch-schemas.sh)").arg(source);
+    QDir().mkpath(target);
+    int copied = 0;
+    QDirIterator it(source, QDir::Files);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (QFile::copy(file, target + QLatin1Char('/') + QFileInfo(file).fileName()))
+            ++copied;
+    }
+    return QStringLiteral("Schemas oficiais copiados para %1 (%2 arquivos)").arg(target).arg(copied);
+}
+
+} // namespace
+
+void runInitCommand(const std::function<void(const QString &)> &say)
+{
+    if (!InstallFolder::ensureExists())
+        throw DbError(QStringLiteral("Não foi possível criar a pasta de instalação %1").arg(InstallFolder::path()));
+    say(QStringLiteral("Pasta de instalação: %1").arg(InstallFolder::path()));
+
+    const QString settings = InstallFolder::settingsFile();
+    const QString dataFolder = InstallFolder::file(QStringLiteral("Dados"));
+    if (writeDefaultSettings(settings, dataFolder)) {
+        QDir().mkpath(dataFolder);
+        say(QStringLiteral("Configuração criada: %1 (banco embarcado em %2)").arg(settings, dataFolder));
+    }
+
+    const QString schemas = installSchemas();
+    if (!schemas.isEmpty())
+        say(schemas);
+
+    const QString location = TdmConecta::databaseLocation(settings);
+    QString attachError;
+    if (!databaseExists(location, &attachError)) {
+        // Only a missing local file is created; anything else (a file that is not a
+        // database, a server that is down, a wrong password) is reported as it is.
+        if (TdmConecta::isRemote(location) || QFileInfo::exists(location))
+            throw DbError(QStringLiteral("Não foi possível abrir o banco de dados \"%1\": %2").arg(location, attachError));
+        if (!QFileInfo(QFileInfo(location).absolutePath()).isDir())
+            throw DbError(QStringLiteral("A pasta do banco de dados não existe: %1").arg(QFileInfo(location).absolutePath()));
+        createDatabaseFile(location);
+        say(QStringLiteral("Banco de dados criado: %1").arg(location));
+    }
+
+    TdmConecta module(settings);
+    QString error;
+    if (!module.open(&error))
+        throw DbError(error);
+    const QStringList schema = applySchema(module.Connection());
+    for (const QString &line : schema.isEmpty() ? QStringList{QStringLiteral("Estrutura do banco já completa: nada alterado")} : schema)
+        say(line);
+    const QStringList demo = loadDemoData(module.Connection());
+    for (const QString &line : demo.isEmpty() ? QStringList{QStringLiteral("Dados já existentes: demonstração não carregada")} : demo)
+        say(line);
+}
+
+} // namespace tkavlo

@@ -1,0 +1,13 @@
+#pragma once
+#include <QString>
+
+namespace tkavlo {
+
+// Creates an empty Firebird database (dialect 3, UTF8 by default) at `location`.
+// Throws DbError with the engine's message when it cannot.
+void createDatabaseFile(const QString &location, const QString &charset = QStringLiteral("UTF8"));
+
+// True when a Firebird database can be attached at `location` (file exists and is a database).
+bool databaseExists(const QString &location, QString *error = nullptr);
+
+} // namespace tkavlo

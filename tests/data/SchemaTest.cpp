@@ -1,0 +1,177 @@
+#include "data/Conecta.h"
+#include "data/DbError.h"
+#include "data/NumberedInsert.h"
+#include "data/SchemaBuilder.h"
+#include "data/SchemaDefinition.h"
+#include "data/Sql.h"
+#include "tests/support/TestInstallation.h"
+
+#include <gtest/gtest.h>
+
+using namespace tkavlo;
+
+namespace {
+
+// Column types as Firebird stores them in RDB$FIELDS.
+QString storedType(const sql::Row &row)
+{
+    switch (row.value("T").toInt()) {
+    case 8: return "integer";
+    case 10: return "float";
+    case 12: return "date";
+    case 37: return QStringLiteral("text(%1)").arg(row.value("L").toInt());
+    case 261: return "memo";
+    default: return QStringLiteral("type %1").arg(row.value("T").toInt());
+    }
+}
+
+QString declaredType(const ColumnDef &c)
+{
+    return c.type == "text" ? QStringLiteral("text(%1)").arg(c.length) : c.type;
+}
+
+class SchemaTest : public ::testing::Test {
+protected:
+    test::TestInstallation inst{test::TestInstallation::Database::EmptySchema};
+    QSqlDatabase db = inst.module().Connection();
+};
+
+TEST_F(SchemaTest, DatabaseHasEveryColumnWithItsTypeAndNullability)
+{
+    ASSERT_EQ(schemaTables().size(), 19);
+    for (const TableDef &t : schemaTables()) {
+        const auto rows = sql::select(db,
+            "select trim(rf.RDB$FIELD_NAME) as N, f.RDB$FIELD_TYPE as T, f.RDB$CHARACTER_LENGTH as L, "
+            "coalesce(rf.RDB$NULL_FLAG, 0) as NN from RDB$RELATION_FIELDS rf "
+            "join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE where rf.RDB$RELATION_NAME = ?",
+            {t.name});
+        ASSERT_EQ(rows.size(), t.columns.size()) << t.name.toStdString();
+        for (const auto &row : rows) {
+            const ColumnDef *c = t.column(row.value("N").toString());
+            ASSERT_NE(c, nullptr) << t.name.toStdString() << "." << row.value("N").toString().toStdString();
+            EXPECT_EQ(storedType(row), declaredType(*c)) << t.name.toStdString() << "." << c->name.toStdString();
+            EXPECT_EQ(row.value("NN").toInt() != 0, t.isRequired(c->name)) << t.name.toStdString() << "." << c->name.toStdString();
+        }
+    }
+}
+
+TEST_F(SchemaTest, ColumnListsMatchTheDocumentedCounts)
+{
+    const std::pair<const char *, int> counts[] = {
+        {"GERENCIADOR", 112}, {"USUARIOS", 35}, {"PRODUTOS", 43}, {"EMPRESAS", 63}, {"CUPOM", 16},
+        {"CUPOM_ITENS", 41}, {"NFCE", 28}, {"NFCE_PRODUTOS", 44}, {"NFCE_PAGAMENTOS", 10},
+        {"PEDIDOS", 48}, {"PEDIDOS_PRODUTOS", 67}, {"ORCAMENTOS", 17}, {"ORCAMENTOS_PRODUTOS", 19},
+        {"FLUXO_DE_CAIXA", 6}, {"FORMAS_PAGAMENTO", 7}, {"COMPROMISSOS", 6}, {"NFE_AUTORIZADOS", 3},
+    };
+    for (const auto &[table, n] : counts) {
+        const TableDef *t = schemaTable(table);
+        ASSERT_NE(t, nullptr) << table;
+        EXPECT_EQ(t->columns.size(), n) << table;
+    }
+}
+
+TEST_F(SchemaTest, NumbersAreUniquePerTableCompanyAndDocument)
+{
+    sql::insertRow(db, "CUPOM", {{"SEQUENCIAL", 1}, {"COD_CUPOM", 1}, {"COD_GERENCIADOR", 1}});
+    // Same number in another company is fine; in the same company it is refused.
+    sql::insertRow(db, "CUPOM", {{"SEQUENCIAL", 2}, {"COD_CUPOM", 1}, {"COD_GERENCIADOR", 2}});
+    const sql::Row clashes[] = {
+        {{"SEQUENCIAL", 1}, {"COD_CUPOM", 9}, {"COD_GERENCIADOR", 1}},
+        {{"SEQUENCIAL", 3}, {"COD_CUPOM", 1}, {"COD_GERENCIADOR", 1}},
+    };
+    for (const auto &row : clashes) {
+        try {
+            sql::insertRow(db, "CUPOM", row);
+            ADD_FAILURE() << "duplicate accepted";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.isUniqueViolation()) << e.message().toStdString();
+        }
+    }
+    sql::insertRow(db, "CUPOM_ITENS", {{"SEQUENCIAL", 1}, {"COD_CUPOM", 1}, {"COD_GERENCIADOR", 1}, {"COD_ITEM", 1}});
+    EXPECT_THROW(sql::insertRow(db, "CUPOM_ITENS", {{"SEQUENCIAL", 2}, {"COD_CUPOM", 1}, {"COD_GERENCIADOR", 1}, {"COD_ITEM", 1}}), DbError);
+    // A required column left empty is refused.
+    EXPECT_THROW(sql::insertRow(db, "NFCE", {{"SEQUENCIAL", 1}, {"COD_GERENCIADOR", 1}, {"COD_NFCE", 1}}), DbError);
+}
+
+TEST_F(SchemaTest, CancelledDocumentsTakeTheirItemsWithThem)
+{
+    struct Doc { const char *table, *items, *number, *item; };
+    const Doc docs[] = {
+        {"CUPOM", "CUPOM_ITENS", "COD_CUPOM", "COD_ITEM"},
+        {"PEDIDOS", "PEDIDOS_PRODUTOS", "COD_PEDIDO", "NRO_ITEM"},
+        {"ORCAMENTOS", "ORCAMENTOS_PRODUTOS", "COD_ORCAMENTO", "NRO_ITEM"},
+        {"NFCE", "NFCE_PRODUTOS", "COD_NFCE", "COD_ITEM"},
+    };
+    for (const Doc &d : docs) {
+        SCOPED_TRACE(d.table);
+        sql::Row header{{"SEQUENCIAL", 1}, {d.number, 5}, {"COD_GERENCIADOR", 1}};
+        if (QString(d.table) == "NFCE")
+            header.insert("COD_CUPOM", 1);
+        sql::insertRow(db, d.table, header);
+        // The same number in company 2 keeps its items.
+        header["SEQUENCIAL"] = 2;
+        header["COD_GERENCIADOR"] = 2;
+        sql::insertRow(db, d.table, header);
+        for (int company : {1, 2})
+            for (int i = 1; i <= 2; ++i) {
+                sql::Row item{{"SEQUENCIAL", company * 10 + i}, {d.number, 5}, {"COD_GERENCIADOR", company}, {d.item, i}};
+                if (QString(d.items) == "NFCE_PRODUTOS")
+                    item.insert("COD_CUPOM", 1);
+                sql::insertRow(db, d.items, item);
+            }
+        sql::deleteRows(db, d.table, {{d.number, 5}, {"COD_GERENCIADOR", 1}});
+        EXPECT_EQ(sql::scalar(db, QStringLiteral("select count(*) from %1 where COD_GERENCIADOR = 1").arg(d.items)).toInt(), 0);
+        EXPECT_EQ(sql::scalar(db, QStringLiteral("select count(*) from %1 where COD_GERENCIADOR = 2").arg(d.items)).toInt(), 2);
+    }
+    sql::insertRow(db, "NFCE", {{"SEQUENCIAL", 9}, {"COD_NFCE", 6}, {"COD_GERENCIADOR", 1}, {"COD_CUPOM", 1}});
+    sql::insertRow(db, "NFCE_PAGAMENTOS", {{"SEQUENCIAL", 1}, {"COD_NFCE", 6}, {"COD_GERENCIADOR", 1}, {"ITEM", 1}});
+    sql::deleteRows(db, "NFCE", {{"COD_NFCE", 6}});
+    EXPECT_EQ(sql::scalar(db, "select count(*) from NFCE_PAGAMENTOS").toInt(), 0);
+}
+
+TEST_F(SchemaTest, CompletingAnOlderDatabaseAddsWhatIsMissingAndKeepsRows)
+{
+    sql::exec(db, "alter table CUPOM drop CPF");
+    sql::exec(db, "drop trigger TRG_CUPOM_ITENS_DEL");
+    sql::exec(db, "drop table COMPROMISSOS");
+    sql::insertRow(db, "CUPOM", {{"SEQUENCIAL", 1}, {"COD_CUPOM", 1}, {"COD_GERENCIADOR", 1}, {"VALOR_TOTAL", 12.5}});
+
+    const QStringList report = applySchema(db);
+    EXPECT_TRUE(report.contains("Coluna CUPOM.CPF criada")) << report.join('\n').toStdString();
+    EXPECT_TRUE(report.contains("Tabela COMPROMISSOS criada (6 colunas)"));
+    EXPECT_EQ(report.size(), 3);
+    EXPECT_FLOAT_EQ(sql::scalar(db, "select VALOR_TOTAL from CUPOM").toFloat(), 12.5f);
+    EXPECT_TRUE(applySchema(db).isEmpty());
+}
+
+TEST_F(SchemaTest, ConstraintsThatExistingRowsBreakAreReportedNotForced)
+{
+    sql::exec(db, "alter table CUPOM drop constraint UQ_CUPOM_1");
+    sql::insertRow(db, "CUPOM", {{"SEQUENCIAL", 1}, {"COD_CUPOM", 1}, {"COD_GERENCIADOR", 1}});
+    sql::insertRow(db, "CUPOM", {{"SEQUENCIAL", 2}, {"COD_CUPOM", 1}, {"COD_GERENCIADOR", 1}});
+    const QStringList report = applySchema(db);
+    ASSERT_EQ(report.size(), 1) << report.join('\n').toStdString();
+    EXPECT_TRUE(report.first().startsWith("AVISO:")) << report.first().toStdString();
+    EXPECT_EQ(sql::scalar(db, "select count(*) from CUPOM").toInt(), 2);
+}
+
+TEST_F(SchemaTest, NumberedInsertFillsEveryRuleAndKeepsHighestPlusOne)
+{
+    const QList<NumberRule> rules{wholeTable("SEQUENCIAL"), perCompany("COD_CUPOM")};
+    for (int i = 0; i < 3; ++i)
+        insertNumbered(db, "CUPOM", {{"COD_GERENCIADOR", 1}}, rules);
+    const sql::Row other = insertNumbered(db, "CUPOM", {{"COD_GERENCIADOR", 2}}, rules);
+    EXPECT_EQ(other.value("SEQUENCIAL").toInt(), 4);
+    EXPECT_EQ(other.value("COD_CUPOM").toInt(), 1);
+    const sql::Row item = insertNumbered(db, "CUPOM_ITENS", {{"COD_GERENCIADOR", 1}, {"COD_CUPOM", 3}},
+                                         {wholeTable("SEQUENCIAL"), {"COD_ITEM", {"COD_GERENCIADOR", "COD_CUPOM"}}});
+    EXPECT_EQ(item.value("COD_ITEM").toInt(), 1);
+}
+
+TEST_F(SchemaTest, AccentedTextRoundTrips)
+{
+    sql::insertRow(db, "EMPRESAS", {{"COD_EMPRESA", 1}, {"COD_GERENCIADOR", 1}, {"RAZAO_SOCIAL", QStringLiteral("JOSÉ CONCEIÇÃO & FILHOS LTDA")}});
+    EXPECT_EQ(sql::scalar(db, "select RAZAO_SOCIAL from EMPRESAS").toString(), QStringLiteral("JOSÉ CONCEIÇÃO & FILHOS LTDA"));
+}
+
+} // namespace
