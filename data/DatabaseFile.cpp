@@ -64,6 +64,20 @@ void createDatabaseFile(const QString &location, const QString &charset)
     isc_detach_database(status, &db);
 }
 
+void setForcedWrites(const QString &location, bool on)
+{
+    QByteArray dpb = makeDpb(DbCredentials::load());
+    dpb.append(char(isc_dpb_force_write));
+    dpb.append(char(1));
+    dpb.append(char(on ? 1 : 0));
+    const QByteArray path = location.toUtf8();
+    ISC_STATUS_ARRAY status{};
+    isc_db_handle db = 0;
+    if (isc_attach_database(status, short(path.size()), path.constData(), &db, short(dpb.size()), dpb.constData()))
+        throw DbError(QStringLiteral("Não foi possível abrir o banco de dados \"%1\": %2").arg(location, statusText(status)));
+    isc_detach_database(status, &db);
+}
+
 bool databaseExists(const QString &location, QString *error)
 {
     DbCredentials cred;

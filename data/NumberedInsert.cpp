@@ -2,6 +2,8 @@
 #include "DbError.h"
 
 #include <QThread>
+
+#include <algorithm>
 #include <QRandomGenerator>
 
 namespace tkavlo {
@@ -34,20 +36,65 @@ int nextNumber(QSqlDatabase db, const QString &table, const NumberRule &rule, co
     return highest <= 0 ? 1 : highest + 1;
 }
 
+namespace {
+
+// "(select coalesce(max(field), 0) + 1 from table where scope...)", its values appended to params.
+QString nextNumberExpression(const QString &table, const NumberRule &rule, const sql::Row &values, QVariantList &params)
+{
+    sql::requireIdentifier(rule.field);
+    QString expr = QStringLiteral("(select coalesce(max(%1), 0) + 1 from %2").arg(rule.field, table);
+    QStringList conds;
+    for (const QString &col : rule.scope) {
+        sql::requireIdentifier(col);
+        const QVariant v = values.value(col);
+        if (v.isNull()) {
+            conds << col + QStringLiteral(" is null");
+        } else {
+            conds << col + QStringLiteral(" = ?");
+            params << v;
+        }
+    }
+    if (!conds.isEmpty())
+        expr += QStringLiteral(" where ") + conds.join(QStringLiteral(" and "));
+    return expr + QLatin1Char(')');
+}
+
+} // namespace
+
 sql::Row insertNumbered(QSqlDatabase db, const QString &table, sql::Row values,
                         const QList<NumberRule> &rules, int maxAttempts)
 {
+    sql::requireIdentifier(table);
+    // Numbers are read and the row inserted by one statement, in one transaction.
+    QStringList cols, exprs, numbered;
+    QVariantList params;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (std::any_of(rules.cbegin(), rules.cend(), [&](const NumberRule &r) { return r.field == it.key(); }))
+            continue;
+        sql::requireIdentifier(it.key());
+        cols << it.key();
+        exprs << QStringLiteral("?");
+        params << it.value();
+    }
+    for (const NumberRule &rule : rules) {
+        cols << rule.field;
+        exprs << nextNumberExpression(table, rule, values, params);
+        numbered << rule.field;
+    }
+    const QString statement = QStringLiteral("insert into %1 (%2) values (%3) returning %4")
+                                  .arg(table, cols.join(QLatin1Char(',')), exprs.join(QLatin1Char(',')),
+                                       numbered.join(QLatin1Char(',')));
     for (int attempt = 1;; ++attempt) {
-        for (const NumberRule &rule : rules)
-            values.insert(rule.field, nextNumber(db, table, rule, values));
         try {
-            sql::insertRow(db, table, values);
+            const sql::Row returned = sql::execReturning(db, statement, params);
+            for (const QString &field : numbered)
+                values.insert(field, returned.value(field));
             return values;
         } catch (const DbError &e) {
             if (!e.isUniqueViolation() || attempt >= maxAttempts)
                 throw;
-            // Another till took the same number: back off a little and renumber.
-            QThread::msleep(QRandomGenerator::global()->bounded(1, 5 + attempt));
+            // Another till took the same number at the same moment: back off a little, renumber.
+            QThread::msleep(QRandomGenerator::global()->bounded(1, 5 + std::min(attempt, 20)));
         }
     }
 }

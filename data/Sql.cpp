@@ -93,6 +93,20 @@ QList<Row> select(QSqlDatabase db, const QString &statement, const QVariantList 
     return rows;
 }
 
+Row execReturning(QSqlDatabase db, const QString &statement, const QVariantList &params)
+{
+    // The driver serves a RETURNING row again on every next(): read it once.
+    QSqlQuery q = run(db, statement, params, true);
+    Row row;
+    if (q.next()) {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i)
+            row.insert(rec.fieldName(i).toUpper(), rec.value(i));
+    }
+    q.finish();
+    return row;
+}
+
 QVariant scalar(QSqlDatabase db, const QString &statement, const QVariantList &params)
 {
     QSqlQuery q = run(db, statement, params, true);

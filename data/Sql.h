@@ -16,6 +16,8 @@ using Row = QVariantMap;
 void exec(QSqlDatabase db, const QString &statement, const QVariantList &params = {});
 // Runs a SELECT and returns every row (column name, upper case -> value).
 QList<Row> select(QSqlDatabase db, const QString &statement, const QVariantList &params = {});
+// Runs an INSERT/UPDATE ... RETURNING and gives its single row.
+Row execReturning(QSqlDatabase db, const QString &statement, const QVariantList &params = {});
 // First column of the first row, or an invalid QVariant when there is no row.
 QVariant scalar(QSqlDatabase db, const QString &statement, const QVariantList &params = {});
 
