@@ -1,5 +1,6 @@
 #include "fiscal/exchange/Assinador.h"
 
+#include <cstdlib>
 #include <mutex>
 
 #include <libxml/parser.h>
@@ -103,8 +104,8 @@ void iniciarXmlSec() {
         if (xmlSecInit() < 0 || xmlSecCheckVersion() != 1 || xmlSecOpenSSLAppInit(nullptr) < 0 ||
             xmlSecOpenSSLInit() < 0)
             throw ErroFiscal("Falha ao iniciar a biblioteca de assinatura XML (xmlsec1)");
-        xmlSecErrorsDefaultCallbackEnableOutput(0);
-        xmlSecBase64SetDefaultLineSize(0);
+        xmlSecErrorsDefaultCallbackEnableOutput(getenv("TKAVLO_XMLSEC_DEBUG") != nullptr);
+        xmlSecBase64SetDefaultLineSize(1 << 20);  // base64 on one line
     });
 }
 
