@@ -248,8 +248,7 @@ Resposta Simulador::atender(const std::string& caminho, const std::string& corpo
     return r;
 }
 
-std::string Simulador::autorizar(void* docPtr, void* enviPtr, const Cenario& cenario, bool& armazenar, Resposta& resposta) {
-    auto* doc = static_cast<xmlDocPtr>(docPtr);
+std::string Simulador::autorizar(void*, void* enviPtr, const Cenario& cenario, bool& armazenar, Resposta& resposta) {
     auto* envi = static_cast<xmlNodePtr>(enviPtr);
     int tpAmb = 2, cUF = 43;
     auto lote = [&](int cStat, const std::string& xMotivo, const std::string& extra) {
@@ -281,7 +280,11 @@ std::string Simulador::autorizar(void* docPtr, void* enviPtr, const Cenario& cen
     std::string id = XmlLido::atributo(inf, "Id");
     std::string chave = id.size() == 47 ? id.substr(3) : "";
     if (!chaveValida(chave)) return lote(502, "Rejeicao: Erro na Chave de Acesso - Campo Id nao corresponde a concatenacao dos campos correspondentes", "");
-    std::string falhaAssinatura = verificador_->verificar(doc, nfe);
+    // The document is verified on its own, as canonical XML 1.0 would otherwise take in the
+    // namespaces declared by the envelope.
+    auto isolado = XmlLido::ler(XmlLido::serializar(nfe));
+    std::string falhaAssinatura =
+        isolado ? verificador_->verificar(isolado->doc(), isolado->raiz()) : std::string("XML mal formado");
     if (!falhaAssinatura.empty()) return lote(297, "Rejeicao: Assinatura difere do calculado", "");
     std::string digVal;
     if (xmlNodePtr dv = XmlLido::procurar(nfe->children, "DigestValue")) digVal = XmlLido::texto(dv->parent, "DigestValue");
