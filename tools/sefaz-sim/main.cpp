@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
         std::cerr << "Certificado ou chave do servidor inválidos\n";
         return 1;
     }
+    servidor.set_tcp_nodelay(true);
     servidor.Post(R"(/.*)", [&](const httplib::Request& req, httplib::Response& res) {
         sefazsim::Resposta r = simulador->atender(req.path, req.body);
         if (r.atrasoMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(r.atrasoMs));
