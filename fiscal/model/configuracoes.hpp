@@ -51,8 +51,12 @@ struct Configuracoes {
     ConfigGeral Geral;
     ConfigArquivos Arquivos;
     ConfigGerador Gerador;
-    // Folder of the official .xsd files (installation folder + "/Schemas").
+    // Folder of the official .xsd files (the application passes installation folder + "/Schemas").
     std::string pathSchemas;
+    // Installation folder: a "NFeServicos.ini" there replaces the compiled-in service table.
+    std::string pastaInstalacao;
+    // Explicit service table file (optional, takes precedence).
+    std::string arquivoServicos;
 };
 
 }  // namespace tkavlo::fiscal
