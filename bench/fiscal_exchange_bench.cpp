@@ -1,0 +1,121 @@
+// Sign + validate of a 50-item NFC-e in process, next to the xmlsec1 and xmllint commands on
+// the same document and key, and a send + consultation round trip against sefaz-sim.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+
+#include "KitTeste.h"
+#include "NFeExemplo.h"
+#include "fiscal/exchange/Assinador.h"
+#include "fiscal/exchange/Validador.h"
+#include "fiscal/exchange/WebServices.h"
+
+using namespace tkavlo::fiscal::exchange;
+using namespace tkavlo::fiscal::exchange::teste;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::shared_ptr<Certificado> certificado() {
+    static auto c = Certificado::abrirDaPasta(certificados().pasta, certificados().serie, certificados().pin);
+    return c;
+}
+
+std::string nfe50() {
+    ParametrosNFe p;
+    p.itens = 50;
+    return nfceExemplo(p);
+}
+
+void AssinarEValidar50Itens(benchmark::State& state) {
+    auto cert = certificado();
+    const std::string xml = nfe50();
+    const fs::path schemas = pastaSchemas();
+    validarNFe(assinarXml(xml, *cert), schemas);  // compiles the schema once
+    for (auto _ : state) {
+        std::string assinado = assinarXml(xml, *cert);
+        validarNFe(assinado, schemas);
+        benchmark::DoNotOptimize(assinado);
+    }
+    state.counters["docs/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(AssinarEValidar50Itens)->Unit(benchmark::kMillisecond);
+
+void SomenteAssinar50Itens(benchmark::State& state) {
+    auto cert = certificado();
+    const std::string xml = nfe50();
+    for (auto _ : state) benchmark::DoNotOptimize(assinarXml(xml, *cert));
+}
+BENCHMARK(SomenteAssinar50Itens)->Unit(benchmark::kMillisecond);
+
+void SomenteValidar50Itens(benchmark::State& state) {
+    const std::string assinado = assinarXml(nfe50(), *certificado());
+    for (auto _ : state) validarNFe(assinado, pastaSchemas());
+}
+BENCHMARK(SomenteValidar50Itens)->Unit(benchmark::kMillisecond);
+
+// The same work with the command-line tools: xmlsec1 --sign on a template, xmllint --schema.
+void Xmlsec1EXmllint50Itens(benchmark::State& state) {
+    const auto& c = certificados();
+    fs::path pasta = pastaTemporaria("bench-cli");
+    std::string xml = nfe50();
+    const std::string chave = chaveNFe({});
+    xml.insert(xml.rfind("</NFe>"),
+               "<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><CanonicalizationMethod "
+               "Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/><SignatureMethod "
+               "Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\"/><Reference URI=\"#NFe" + chave +
+               "\"><Transforms><Transform Algorithm=\"http://www.w3.org/2000/09/xmldsig#enveloped-signature\"/>"
+               "<Transform Algorithm=\"http://www.w3.org/TR/2001/REC-xml-c14n-20010315\"/></Transforms><DigestMethod "
+               "Algorithm=\"http://www.w3.org/2000/09/xmldsig#sha1\"/><DigestValue/></Reference></SignedInfo>"
+               "<SignatureValue/><KeyInfo><X509Data><X509Certificate/></X509Data></KeyInfo></Signature>");
+    std::ofstream(pasta / "modelo.xml") << xml;
+    const std::string assinar = "xmlsec1 --sign --id-attr:Id infNFe --pkcs12 '" + (c.pasta / "cliente.pfx").string() +
+                                "' --pwd \"$(cat '" + (c.pasta / "cliente.pin").string() + "')\" --output '" +
+                                (pasta / "assinado.xml").string() + "' '" + (pasta / "modelo.xml").string() + "' 2>/dev/null";
+    const std::string validar = "xmllint --noout --schema '" + (pastaSchemas() / "nfe_v4.00.xsd").string() + "' '" +
+                                (pasta / "assinado.xml").string() + "' 2>/dev/null";
+    for (auto _ : state)
+        if (!executar(assinar) || !executar(validar)) state.SkipWithError("xmlsec1/xmllint falhou");
+    state.counters["docs/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(Xmlsec1EXmllint50Itens)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
+void EnvioEConsultaNoSimulador(benchmark::State& state) {
+    auto cert = certificado();
+    fs::path pasta = pastaTemporaria("bench-sim");
+    ProcessoSimulador sim(pasta / "sim", "100");
+    ConfigWebServices cfg;
+    cfg.uf = "RS";
+    cfg.ambiente = 2;
+    const std::string url = sim.url();
+    cfg.resolvedor = [url](const std::string&, const std::string&, const std::string&, int) {
+        return EnderecoServico{url, "", ""};
+    };
+    cfg.transporte.certificado = cert;
+    cfg.transporte.caBundle = certificados().pasta / "ca.pem";
+    cfg.pastaArquivos = pasta / "Danfes";
+    WebServicesNFe ws(cfg);
+    int numero = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ParametrosNFe p;
+        p.nNF = ++numero;
+        p.itens = 5;
+        DocumentoNFe d;
+        d.chave = chaveNFe(p);
+        d.nNF = std::to_string(p.nNF);
+        d.cUF = p.cUF;
+        d.tpAmb = p.tpAmb;
+        d.xmlAssinado = assinarXml(nfceExemplo(p), *cert);
+        d.digestValue = lerAssinatura(d.xmlAssinado).digestValue;
+        d.nomeArq = pasta / "Danfes" / (d.chave + "-nfe.xml");
+        std::vector<DocumentoNFe> docs{d};
+        state.ResumeTiming();
+        if (!ws.envia(docs, "1") || !ws.consulta(docs, d.chave)) state.SkipWithError("ida e volta falhou");
+    }
+}
+BENCHMARK(EnvioEConsultaNoSimulador)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

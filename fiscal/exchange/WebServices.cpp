@@ -1,0 +1,484 @@
+#include "fiscal/exchange/WebServices.h"
+
+#include <algorithm>
+#include <cctype>
+#include <thread>
+
+#include "fiscal/exchange/Soap.h"
+#include "fiscal/exchange/Validador.h"
+
+namespace tkavlo::fiscal::exchange {
+
+namespace {
+
+const std::string kNs = kNamespaceNFe;
+
+std::string ufDoCodigo(int codigo) {
+    static const std::pair<int, const char*> tabela[] = {
+        {11, "RO"}, {12, "AC"}, {13, "AM"}, {14, "RR"}, {15, "PA"}, {16, "AP"}, {17, "TO"}, {21, "MA"}, {22, "PI"},
+        {23, "CE"}, {24, "RN"}, {25, "PB"}, {26, "PE"}, {27, "AL"}, {28, "SE"}, {29, "BA"}, {31, "MG"}, {32, "ES"},
+        {33, "RJ"}, {35, "SP"}, {41, "PR"}, {42, "SC"}, {43, "RS"}, {50, "MS"}, {51, "MT"}, {52, "GO"}, {53, "DF"}};
+    for (auto [c, uf] : tabela)
+        if (c == codigo) return uf;
+    return {};
+}
+
+int numero(const std::string& s) {
+    try {
+        return s.empty() ? 0 : std::stoi(s);
+    } catch (...) {
+        return 0;
+    }
+}
+
+std::string semCaixa(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+ProtocoloNFe lerProtocolo(xmlNodePtr protNFe) {
+    ProtocoloNFe p;
+    if (!protNFe) return p;
+    p.versao = XmlLido::atributo(protNFe, "versao");
+    xmlNodePtr inf = XmlLido::filho(protNFe, "infProt");
+    if (!inf) return p;
+    p.tpAmb = numero(XmlLido::texto(inf, "tpAmb"));
+    p.verAplic = XmlLido::texto(inf, "verAplic");
+    p.chNFe = XmlLido::texto(inf, "chNFe");
+    p.dhRecbto = XmlLido::texto(inf, "dhRecbto");
+    p.nProt = XmlLido::texto(inf, "nProt");
+    p.digVal = XmlLido::texto(inf, "digVal");
+    p.cStat = numero(XmlLido::texto(inf, "cStat"));
+    p.xMotivo = XmlLido::texto(inf, "xMotivo");
+    p.cMsg = XmlLido::texto(inf, "cMsg");
+    p.xMsg = XmlLido::texto(inf, "xMsg");
+    return p;
+}
+
+// The protocol text as it came in the answer (the n-th protNFe), or its serialisation.
+std::string textoProtocolo(const std::string& bruto, xmlNodePtr protNFe, size_t indice) {
+    size_t pos = 0;
+    for (size_t i = 0;; ++i) {
+        size_t a = bruto.find("<protNFe", pos);
+        if (a == std::string::npos) break;
+        if (i == indice) {
+            std::string t = recortar(bruto, "protNFe", "protNFe", a);
+            if (!t.empty()) return t;
+            break;
+        }
+        pos = a + 1;
+    }
+    return XmlLido::serializar(protNFe);
+}
+
+void lerCabecalho(xmlNodePtr ret, ResultadoWS& r) {
+    r.tpAmb = numero(XmlLido::texto(ret, "tpAmb"));
+    r.verAplic = XmlLido::texto(ret, "verAplic");
+    r.cStat = numero(XmlLido::texto(ret, "cStat"));
+    r.xMotivo = XmlLido::texto(ret, "xMotivo");
+    r.cUF = numero(XmlLido::texto(ret, "cUF"));
+    r.dhRecbto = XmlLido::texto(ret, "dhRecbto");
+    r.cMsg = XmlLido::texto(ret, "cMsg");
+    r.xMsg = XmlLido::texto(ret, "xMsg");
+}
+
+}  // namespace
+
+bool statusProcessado(int c) { return c == 100 || c == 110 || c == 150 || c == 301 || c == 302 || c == 303; }
+bool statusCancelado(int c) { return c == 101 || c == 135 || c == 151 || c == 155; }
+
+std::string somenteDigitos(std::string_view texto) {
+    std::string r;
+    for (char c : texto)
+        if (c >= '0' && c <= '9') r += c;
+    return r;
+}
+
+bool chaveValida(std::string_view chave) {
+    if (chave.size() != 44 || somenteDigitos(chave).size() != 44) return false;
+    int mes = (chave[4] - '0') * 10 + (chave[5] - '0');
+    if (mes < 1 || mes > 12) return false;
+    int soma = 0, peso = 2;
+    for (int i = 42; i >= 0; --i) {
+        soma += (chave[static_cast<size_t>(i)] - '0') * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    int dv = 11 - soma % 11;
+    if (dv >= 10) dv = 0;
+    return dv == chave[43] - '0';
+}
+
+struct WebServicesNFe::Troca {
+    std::string operacao;  // service name, also used in messages
+    std::string modelo;    // "NFCe" / "NFe"
+    std::string uf;
+    int ambiente = 1;
+    std::string nsPadrao, acaoPadrao, elementoCorpo = "nfeDadosMsg";
+    std::string dadosMsg;
+    std::vector<std::string> elementosResposta;
+    std::string prefixo, parteEnvio, parteResposta;
+    // Decides the answer file's prefix and part once the answer is read (may be empty).
+    std::function<void(Troca&, xmlNodePtr ret)> ajustarNomes;
+    std::unique_ptr<XmlLido> resposta;  // parsed raw answer
+    xmlNodePtr ret = nullptr;           // the extracted answer element
+};
+
+WebServicesNFe::WebServicesNFe(ConfigWebServices config)
+    : config_(std::move(config)), transporte_(std::make_unique<Transporte>(config_.transporte)) {}
+WebServicesNFe::~WebServicesNFe() = default;
+
+void WebServicesNFe::log(const std::string& texto) {
+    if (config_.log) config_.log(texto);
+}
+
+std::string WebServicesNFe::executar(Troca& t, ResultadoWS& r) {
+    log("Inicio " + t.operacao);
+    EnderecoServico end;
+    if (config_.resolvedor) end = config_.resolvedor(t.operacao, t.modelo, t.uf, t.ambiente);
+    if (end.url.empty()) throw ErroFiscal("URL não definida para: " + t.operacao);
+    std::string ns = end.namespaceServico.empty() ? t.nsPadrao : end.namespaceServico;
+    std::string acao = end.soapAction.empty() ? t.acaoPadrao : end.soapAction;
+    if (ns.empty()) throw ErroFiscal("Servico não definido para: " + t.operacao);
+    if (acao.empty()) throw ErroFiscal("SoapAction não definido para: " + t.operacao);
+    if (acao == "*") acao.clear();
+
+    r.envelope = montarEnvelope(ns, t.elementoCorpo, t.dadosMsg);
+    if (r.envelope.find("<Signature") == std::string::npos) r.envelope = kDeclaracaoUtf8 + r.envelope;
+    const auto base = [&](const std::string& prefixo, const std::string& parte) {
+        return config_.pastaArquivos / (prefixo + "-" + parte);
+    };
+    if (config_.salvar) gravarArquivo(base(t.prefixo, t.parteEnvio + ".xml"), t.dadosMsg);
+    if (config_.salvarSoap) gravarArquivo(base(t.prefixo, t.parteEnvio + "-soap.xml"), r.envelope);
+
+    if (config_.verificarValidadeCertificado && config_.transporte.certificado)
+        config_.transporte.certificado->verificarValidade();
+
+    // The transport's settings follow the configuration at every run.
+    transporte_->config() = config_.transporte;
+    RespostaHttp http = transporte_->post(end.url, acao, r.envelope);
+    r.respostaBruta = http.corpo;
+
+    // Extract the answer: the first expected result element holding an NF-e element.
+    t.resposta = XmlLido::ler(http.corpo);
+    if (t.resposta) {
+        for (const auto& nome : t.elementosResposta) {
+            xmlNodePtr res = XmlLido::procurar(t.resposta->raiz(), nome);
+            if (!res) continue;
+            for (xmlNodePtr n = res->children; n; n = n->next)
+                if (n->type == XML_ELEMENT_NODE) {
+                    if (XmlLido::noNamespaceNFe(n)) t.ret = n;
+                    break;
+                }
+            break;
+        }
+    }
+    r.retWS = t.ret ? XmlLido::serializar(t.ret) : std::string();
+    if (t.ajustarNomes && t.ret) t.ajustarNomes(t, t.ret);
+    if (config_.salvar) gravarArquivo(base(t.prefixo, t.parteResposta + ".xml"), r.retWS);
+    if (config_.salvarSoap) gravarArquivo(base(t.prefixo, t.parteResposta + "-soap.xml"), r.respostaBruta);
+    log(t.operacao + ": HTTP " + std::to_string(http.statusHttp) + ", " + std::to_string(http.corpo.size()) + " bytes");
+
+    if (!http.ok) {
+        std::string texto = "\n" + Transporte::textoErro(http, end.url);
+        log("ERRO: " + texto);
+        throw ErroFiscal(texto);
+    }
+    if (!t.ret) {
+        std::string texto = "Erro ao obter resposta do webservice.";
+        if (!http.corpo.empty()) texto += "\n" + http.corpo;
+        log("ERRO: " + texto);
+        throw ErroFiscal(texto);
+    }
+    return r.retWS;
+}
+
+bool WebServicesNFe::envia(std::vector<DocumentoNFe>& docs, const std::string& lote, bool sincrono) {
+    if (!enviar(docs, lote, sincrono)) throw ErroFiscal(enviar_.Msg);
+    if (enviar_.sincrono && (enviar_.Recibo.empty() || enviar_.cStat != 103)) return true;
+    if (!retorno(docs, enviar_.Recibo)) throw ErroFiscal(retorno_.Msg);
+    return true;
+}
+
+bool WebServicesNFe::enviar(std::vector<DocumentoNFe>& docs, const std::string& lote, bool sincrono) {
+    enviar_ = ResultadoEnviar{};
+    retorno_ = ResultadoRetorno{};
+    enviar_.lote = lote;
+    if (docs.empty()) throw ErroFiscal("ERRO: Nenhuma NF-e adicionada ao Lote");
+    if (docs.size() > 50)
+        throw ErroFiscal("ERRO: Conjunto de NF-e transmitidas (máximo de 50 NF-e) excedido. Quantidade atual: " +
+                         std::to_string(docs.size()));
+    const DocumentoNFe& primeiro = docs.front();
+    if (primeiro.modelo == 65) {
+        sincrono = true;
+        if (docs.size() > 1)
+            throw ErroFiscal("ERRO: Conjunto de NFC-e transmitidas (máximo de 1 NFC-e) excedido. Quantidade atual: " +
+                             std::to_string(docs.size()));
+    }
+    enviar_.sincrono = sincrono;
+    if (primeiro.tpAmb != config_.ambiente)
+        throw ErroFiscal(
+            "Ambiente do XML (tpAmb) é diferente do configurado no Componente (Configuracoes.WebServices.Ambiente)");
+
+    Troca t;
+    t.operacao = "NFeAutorizacao";
+    t.modelo = primeiro.modelo == 65 ? "NFCe" : "NFe";
+    t.uf = ufDoCodigo(primeiro.cUF);
+    if (t.uf.empty()) t.uf = config_.uf;
+    t.ambiente = primeiro.tpAmb;
+    t.nsPadrao = kNs + "/wsdl/NFeAutorizacao4";
+    t.acaoPadrao = t.nsPadrao + "/nfeAutorizacaoLote";
+    t.dadosMsg = "<enviNFe xmlns=\"" + kNs + "\" versao=\"" + primeiro.versao + "\"><idLote>" + lote +
+                 "</idLote><indSinc>" + (sincrono ? "1" : "0") + "</indSinc>";
+    for (const auto& d : docs) {
+        std::string nfe = recortar(d.xmlAssinado, "NFe", "NFe");
+        if (nfe.empty()) throw ErroFiscal("NFe não encontrada no XML");
+        t.dadosMsg += nfe;
+    }
+    t.dadosMsg += "</enviNFe>";
+    if (t.dadosMsg.size() > 512000)
+        throw ErroFiscal("Tamanho do XML de Dados superior a 500 Kbytes. Tamanho atual: " +
+                         std::to_string(t.dadosMsg.size() / 1024) + " Kbytes");
+    t.elementosResposta = {"nfeAutorizacaoLoteResult", "nfeAutorizacaoResult", "nfeAutorizacaoLoteZipResult",
+                           "nfeResultMsg", "nfeResultMsgZip", "nfeRecepcaoLote2Result"};
+    t.prefixo = lote;
+    t.parteEnvio = "env-lot";
+    t.parteResposta = sincrono ? "pro-lot" : "rec";
+    t.ajustarNomes = [sincrono](Troca& tr, xmlNodePtr ret) {
+        xmlNodePtr nRec = XmlLido::procurar(ret->children, "nRec");
+        std::string recibo = nRec ? XmlLido::texto(nRec->parent, "nRec") : "";
+        if (sincrono && !recibo.empty()) {
+            tr.prefixo = recibo;
+            tr.parteResposta = "pro-rec";
+        }
+    };
+    executar(t, enviar_);
+
+    xmlNodePtr ret = t.ret;
+    std::string raiz = reinterpret_cast<const char*>(ret->name);
+    if (raiz != "retEnviNFe" && raiz != "retConsReciNFe")
+        throw ErroFiscal("Erro ao obter resposta do webservice.\n" + enviar_.respostaBruta);
+    lerCabecalho(ret, enviar_);
+    xmlNodePtr infRec = XmlLido::filho(ret, "infRec");
+    enviar_.Recibo = infRec ? XmlLido::texto(infRec, "nRec") : XmlLido::texto(ret, "nRec");
+    enviar_.TMed = numero(infRec ? XmlLido::texto(infRec, "tMed") : XmlLido::texto(ret, "tMed"));
+    const int statusLote = enviar_.cStat;
+
+    if (!sincrono) {
+        enviar_.Msg = enviar_.xMotivo;
+        return statusLote == 103;
+    }
+    xmlNodePtr protNFe = XmlLido::filho(ret, "protNFe");
+    ProtocoloNFe prot = lerProtocolo(protNFe);
+    if (prot.cStat > 0) enviar_.cStat = prot.cStat;
+    if (!prot.xMotivo.empty()) enviar_.xMotivo = prot.xMotivo;
+    enviar_.Msg = enviar_.xMotivo;
+
+    bool ok = (statusLote == 104 && statusProcessado(prot.cStat)) || (statusLote == 103 && !enviar_.Recibo.empty());
+    if (ok && protNFe) {
+        enviar_.Protocolo = prot.nProt;
+        for (auto& d : docs)
+            if (somenteDigitos(d.chave) == somenteDigitos(prot.chNFe))
+                anexarProtocolo(d, prot, textoProtocolo(enviar_.respostaBruta, protNFe, 0), primeiro.versao, false);
+    }
+    return ok;
+}
+
+void WebServicesNFe::anexarProtocolo(DocumentoNFe& doc, const ProtocoloNFe& prot, const std::string& protTexto,
+                                     const std::string& versao, bool digestSemCaixa) {
+    if (config_.validarDigest && !prot.digVal.empty()) {
+        bool igual = digestSemCaixa ? semCaixa(prot.digVal) == semCaixa(doc.digestValue) : prot.digVal == doc.digestValue;
+        if (!igual) throw ErroFiscal("DigestValue do documento " + doc.chave + " não confere.");
+    }
+    doc.procNFe = prot;
+    std::string nfe = recortar(doc.xmlAssinado, "NFe xmlns", "NFe");
+    if (nfe.empty()) throw ErroFiscal("NFe não encontrada no XML");
+    doc.xmlAssinado = std::string(kDeclaracaoUtf8) + "<nfeProc versao=\"" + versao + "\" xmlns=\"" + kNs + "\">" + nfe +
+                      protTexto + "</nfeProc>";
+    if (config_.salvar && (!config_.salvarApenasProcessadas || statusProcessado(prot.cStat))) salvarDocumento(doc);
+}
+
+void WebServicesNFe::salvarDocumento(const DocumentoNFe& doc) {
+    if (!doc.nomeArq.empty()) gravarArquivo(doc.nomeArq, doc.xmlAssinado);
+}
+
+bool WebServicesNFe::retorno(std::vector<DocumentoNFe>& docs, const std::string& recibo) {
+    // Documents that matched a protocol of the previous query lose that protocol.
+    for (const auto& p : retorno_.protocolos)
+        for (auto& d : docs)
+            if (somenteDigitos(d.chave) == somenteDigitos(p.chNFe)) d.procNFe = ProtocoloNFe{};
+    retorno_ = ResultadoRetorno{};
+    retorno_.Recibo = recibo;
+    const int tentativas = config_.tentativas <= 0 ? 5 : config_.tentativas;
+    const int intervalo = std::max(config_.intervaloTentativas, 1000);
+    auto esperar = [this](int ms) {
+        if (config_.esperar) config_.esperar(ms);
+        else if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    };
+    const DocumentoNFe* primeiro = docs.empty() ? nullptr : &docs.front();
+    const int ambiente = primeiro ? primeiro->tpAmb : config_.ambiente;
+    if (primeiro && primeiro->tpAmb != config_.ambiente)
+        throw ErroFiscal(
+            "Ambiente do XML (tpAmb) é diferente do configurado no Componente (Configuracoes.WebServices.Ambiente)");
+
+    esperar(config_.aguardarConsultaRet);
+    std::unique_ptr<Troca> t;
+    for (;;) {
+        t = std::make_unique<Troca>();
+        t->operacao = "NFeRetAutorizacao";
+        t->modelo = (primeiro ? primeiro->modelo : config_.modelo) == 65 ? "NFCe" : "NFe";
+        t->uf = primeiro ? ufDoCodigo(primeiro->cUF) : config_.uf;
+        if (t->uf.empty()) t->uf = config_.uf;
+        t->ambiente = ambiente;
+        t->nsPadrao = kNs + "/wsdl/NFeRetAutorizacao4";
+        t->acaoPadrao = t->nsPadrao + "/nfeRetAutorizacaoLote";
+        t->dadosMsg = "<consReciNFe xmlns=\"" + kNs + "\" versao=\"" + config_.versao + "\"><tpAmb>" +
+                      std::to_string(ambiente) + "</tpAmb><nRec>" + recibo + "</nRec></consReciNFe>";
+        t->elementosResposta = {"nfeRetAutorizacaoResult", "nfeRetAutorizacaoLoteResult", "nfeResultMsg",
+                                "nfeRetRecepcao2Result"};
+        t->prefixo = recibo;
+        t->parteEnvio = "ped-rec";
+        t->parteResposta = "pro-rec";
+        ++retorno_.consultas;
+        executar(*t, retorno_);
+        lerCabecalho(t->ret, retorno_);
+        retorno_.Msg = retorno_.xMotivo;
+        if (retorno_.cStat != 105 || retorno_.consultas > tentativas) break;
+        esperar(intervalo);
+    }
+    if (retorno_.cStat != 104) return false;
+
+    auto protocolos = XmlLido::filhos(t->ret, "protNFe");
+    bool confirmado = false;
+    for (size_t i = 0; i < protocolos.size(); ++i) {
+        ProtocoloNFe p = lerProtocolo(protocolos[i]);
+        retorno_.protocolos.push_back(p);
+        for (auto& d : docs) {
+            if (somenteDigitos(d.chave) != somenteDigitos(p.chNFe)) continue;
+            if (statusProcessado(p.cStat)) {
+                anexarProtocolo(d, p, textoProtocolo(retorno_.respostaBruta, protocolos[i], i), d.versao, false);
+            } else {
+                if (config_.validarDigest && !p.digVal.empty() && p.digVal != d.digestValue)
+                    throw ErroFiscal("DigestValue do documento " + d.chave + " não confere.");
+                d.procNFe = p;
+            }
+        }
+    }
+    if (!retorno_.protocolos.empty()) {
+        const auto& p = retorno_.protocolos.front();
+        retorno_.Msg = retorno_.xMotivo = p.xMotivo;
+        retorno_.ChaveNFe = p.chNFe;
+        retorno_.Protocolo = p.nProt;
+        retorno_.cStat = p.cStat;
+    }
+    std::string naoConfirmadas;
+    for (const auto& d : docs) {
+        if (statusConfirmado(d.procNFe.cStat)) confirmado = true;
+        else
+            naoConfirmadas += d.nNF + "->" + std::to_string(d.procNFe.cStat) + "-" + d.procNFe.xMotivo + "\n";
+    }
+    if (!naoConfirmadas.empty()) retorno_.Msg = "Nota(s) não confirmadas:\n" + naoConfirmadas;
+    return confirmado;
+}
+
+bool WebServicesNFe::consulta(std::vector<DocumentoNFe>& docs, const std::string& chaveTexto) {
+    std::string chave = somenteDigitos(chaveTexto);
+    if (!chaveValida(chave)) throw ErroFiscal("Chave \"" + chaveTexto + "\" inválida.");
+    consulta_ = ResultadoConsulta{};
+    consulta_.NFeChave = chave;
+
+    Troca t;
+    t.operacao = "NfeConsultaProtocolo";
+    const std::string modeloChave = chave.substr(20, 2);
+    t.modelo = modeloChave == "65" ? "NFCe" : modeloChave == "55" ? "NFe" : (config_.modelo == 65 ? "NFCe" : "NFe");
+    t.uf = ufDoCodigo(numero(chave.substr(0, 2)));
+    if (t.uf.empty()) t.uf = config_.uf;
+    t.ambiente = docs.empty() ? config_.ambiente : docs.front().tpAmb;
+    t.nsPadrao = kNs + "/wsdl/NFeConsultaProtocolo4";
+    t.acaoPadrao = t.nsPadrao + "/nfeConsultaNF";
+    t.dadosMsg = "<consSitNFe xmlns=\"" + kNs + "\" versao=\"" + config_.versao + "\"><tpAmb>" +
+                 std::to_string(t.ambiente) + "</tpAmb><xServ>CONSULTAR</xServ><chNFe>" + chave + "</chNFe></consSitNFe>";
+    t.elementosResposta = {"NfeConsultaNF2Result", "NfeConsultaNFResult", "nfeResultMsg"};
+    t.prefixo = chave;
+    t.parteEnvio = "ped-sit";
+    t.parteResposta = "sit";
+    executar(t, consulta_);
+
+    xmlNodePtr ret = t.ret;
+    lerCabecalho(ret, consulta_);
+    consulta_.Msg = consulta_.xMotivo;
+    xmlNodePtr protNFe = XmlLido::filho(ret, "protNFe");
+    consulta_.protNFe = lerProtocolo(protNFe);
+    if (protNFe) consulta_.protNFeTexto = textoProtocolo(consulta_.respostaBruta, protNFe, 0);
+
+    // Cancellation: the cancellation answer, or a cancellation event.
+    std::string protCanc, dhCanc, motivoCanc;
+    bool cancelamento = false;
+    if (xmlNodePtr retCanc = XmlLido::filho(ret, "retCancNFe")) {
+        xmlNodePtr inf = XmlLido::filho(retCanc, "infCanc");
+        if (inf && !XmlLido::texto(inf, "cStat").empty()) {
+            cancelamento = true;
+            protCanc = XmlLido::texto(inf, "nProt");
+            dhCanc = XmlLido::texto(inf, "dhRecbto");
+            motivoCanc = XmlLido::texto(inf, "xMotivo");
+        }
+    }
+    for (xmlNodePtr ev : XmlLido::filhos(ret, "procEventoNFe")) {
+        consulta_.temEventos = true;
+        xmlNodePtr infEv = XmlLido::procurar(ev->children, "infEvento");
+        xmlNodePtr retEv = XmlLido::filho(ev, "retEvento");
+        xmlNodePtr infRet = XmlLido::filho(retEv, "infEvento");
+        std::string tp = XmlLido::texto(infEv, "tpEvento");
+        if (!cancelamento && (tp == "110111" || tp == "110112") && infRet) {
+            cancelamento = true;
+            protCanc = XmlLido::texto(infRet, "nProt");
+            dhCanc = XmlLido::texto(infRet, "dhRegEvento");
+            motivoCanc = XmlLido::texto(infRet, "xMotivo");
+        }
+    }
+    if (cancelamento) {
+        consulta_.Protocolo = protCanc;
+        consulta_.DhRecbto = dhCanc;
+        consulta_.Msg = motivoCanc;
+    } else if (!consulta_.protNFe.nProt.empty()) {
+        consulta_.Protocolo = consulta_.protNFe.nProt;
+        consulta_.DhRecbto = consulta_.protNFe.dhRecbto;
+        consulta_.Msg = consulta_.protNFe.xMotivo;
+    }
+
+    const bool resultado = statusProcessado(consulta_.cStat) || statusCancelado(consulta_.cStat);
+    if (!resultado) return false;
+    for (auto& d : docs) {
+        if (somenteDigitos(d.chave) != chave) continue;
+        const bool cancelado = statusCancelado(consulta_.cStat);
+        bool atualizar = protNFe && (!cancelado || config_.atualizarXMLCancelado);
+        if (statusProcessado(consulta_.protNFe.cStat) && !(cancelado && !config_.atualizarXMLCancelado)) atualizar = true;
+        if (config_.validarDigest && !consulta_.protNFe.digVal.empty() && !d.digestValue.empty() &&
+            semCaixa(consulta_.protNFe.digVal) != semCaixa(d.digestValue))
+            throw ErroFiscal("DigestValue do documento " + d.chave + " não confere.");
+        d.procNFe.cStat = consulta_.cStat;
+        if (!atualizar) continue;
+        if (cancelado && config_.atualizarXMLCancelado) {
+            d.procNFe.tpAmb = consulta_.tpAmb;
+            d.procNFe.verAplic = consulta_.verAplic;
+            d.procNFe.chNFe = chave;
+            d.procNFe.dhRecbto = consulta_.DhRecbto;
+            d.procNFe.nProt = consulta_.Protocolo;
+            d.procNFe.digVal = consulta_.protNFe.digVal;
+            d.procNFe.cStat = consulta_.cStat;
+            d.procNFe.xMotivo = consulta_.xMotivo;
+            d.procNFe.versao = consulta_.protNFe.versao;
+            if (d.regenerarCancelado) d.xmlAssinado = d.regenerarCancelado(d);
+        } else {
+            std::string texto = consulta_.protNFeTexto;
+            std::replace(texto.begin(), texto.end(), '\'', '"');
+            std::string versao = consulta_.protNFe.versao.empty() ? config_.versao : consulta_.protNFe.versao;
+            anexarProtocolo(d, consulta_.protNFe, texto, versao, true);
+            d.procNFe.cStat = consulta_.cStat;
+            continue;
+        }
+        if (config_.salvar) salvarDocumento(d);
+    }
+    return true;
+}
+
+}  // namespace tkavlo::fiscal::exchange

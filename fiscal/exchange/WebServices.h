@@ -1,0 +1,150 @@
+#pragma once
+// The tax authority's web services used by the till: authorisation (NfeAutorizacao), receipt
+// query (NfeRetAutorizacao) and protocol consultation (NfeConsultaProtocolo).
+//
+// This layer works on signed XML text and small structs (`DocumentoNFe`); the engine maps its
+// document model onto them. Every failure is an ErroFiscal with the Portuguese message.
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fiscal/exchange/Certificado.h"
+#include "fiscal/exchange/Erro.h"
+#include "fiscal/exchange/Transporte.h"
+
+namespace tkavlo::fiscal::exchange {
+
+// Status-code sets of the authority's cStat.
+bool statusProcessado(int cStat);  // 100, 110, 150, 301, 302, 303
+bool statusCancelado(int cStat);   // 101, 135, 151, 155
+inline bool statusConfirmado(int cStat) { return statusProcessado(cStat); }
+
+// The protocol group (protNFe/infProt) of an answer.
+struct ProtocoloNFe {
+    int tpAmb = 0;
+    std::string verAplic, chNFe, dhRecbto, nProt, digVal;
+    int cStat = 0;
+    std::string xMotivo, cMsg, xMsg, versao;
+};
+
+// One document as the web services see it.
+struct DocumentoNFe {
+    std::string chave;        // 44 digits
+    std::string nNF;          // document number, for messages
+    int modelo = 65;
+    int cUF = 0;
+    int tpAmb = 0;            // 1 production, 2 homologation
+    std::string versao = "4.00";
+    std::string xmlAssinado;  // signed NFe (becomes the nfeProc once authorised)
+    std::string digestValue;  // of the signature
+    std::filesystem::path nomeArq;  // file of the document ("" when none)
+    ProtocoloNFe procNFe;     // authorisation result
+    // Called when a cancelled status must regenerate the document with the cancellation
+    // data (AtualizarXMLCancelado); returns the new text. Optional.
+    std::function<std::string(const DocumentoNFe&)> regenerarCancelado;
+};
+
+// Address of a service, as the service table gives it.
+struct EnderecoServico {
+    std::string url;
+    std::string namespaceServico;  // empty: the default of the service
+    std::string soapAction;        // empty: the default; "*": no action
+};
+
+// (service name, model "NFCe"/"NFe", state abbreviation, environment) -> address.
+using ResolvedorServico =
+    std::function<EnderecoServico(const std::string& servico, const std::string& modelo, const std::string& uf, int ambiente)>;
+
+struct ConfigWebServices {
+    std::string uf;                 // configured state
+    int ambiente = 1;               // 1 production, 2 homologation
+    int modelo = 65;
+    std::string versao = "4.00";    // layout version
+    ResolvedorServico resolvedor;
+    ConfigTransporte transporte;    // certificate, CA bundle, time-out, TLS 1.2
+    bool verificarValidadeCertificado = true;
+    std::filesystem::path pastaArquivos;   // exchange files
+    bool salvar = true;                    // message and extracted answer
+    bool salvarSoap = true;                // envelope and raw answer
+    bool salvarApenasProcessadas = false;
+    bool validarDigest = true;
+    bool atualizarXMLCancelado = false;
+    int aguardarConsultaRet = 0;     // ms before the first receipt query
+    int intervaloTentativas = 1000;  // ms between receipt queries (at least 1000)
+    int tentativas = 5;              // repeated receipt queries (0 or less: 5)
+    std::function<void(const std::string&)> log;       // never receives the PIN or the CSC
+    std::function<void(int ms)> esperar;               // default: sleeps
+};
+
+// Common results of an operation.
+struct ResultadoWS {
+    int cStat = 0;
+    std::string xMotivo, cMsg, xMsg, verAplic, dhRecbto, Msg;
+    int tpAmb = 0, cUF = 0;
+    std::string envelope, respostaBruta, retWS;  // last exchange
+};
+
+struct ResultadoEnviar : ResultadoWS {
+    std::string lote, Recibo, Protocolo;
+    int TMed = 0;
+    bool sincrono = true;
+};
+
+struct ResultadoRetorno : ResultadoWS {
+    std::string Recibo, ChaveNFe, Protocolo;
+    std::vector<ProtocoloNFe> protocolos;
+    int consultas = 0;  // requests made in the last run
+};
+
+struct ResultadoConsulta : ResultadoWS {
+    std::string NFeChave, Protocolo, DhRecbto;
+    ProtocoloNFe protNFe;
+    std::string protNFeTexto;
+    bool temEventos = false;
+};
+
+class WebServicesNFe {
+public:
+    explicit WebServicesNFe(ConfigWebServices config);
+    ~WebServicesNFe();
+
+    ConfigWebServices& config() { return config_; }
+
+    // Sends a batch (authorisation, then the receipt query when a receipt comes back).
+    // True when a verdict was attached; raises the authority's reason otherwise.
+    bool envia(std::vector<DocumentoNFe>& documentos, const std::string& lote, bool sincrono = true);
+
+    // WebServices.Enviar alone: true on 104 + processed protocol, or 103 with a receipt.
+    bool enviar(std::vector<DocumentoNFe>& documentos, const std::string& lote, bool sincrono = true);
+    // WebServices.Retorno: the receipt-query loop.
+    bool retorno(std::vector<DocumentoNFe>& documentos, const std::string& recibo);
+    // WebServices.Consulta: protocol consultation of one key (digits kept, validated).
+    bool consulta(std::vector<DocumentoNFe>& documentos, const std::string& chave);
+
+    const ResultadoEnviar& resultadoEnviar() const { return enviar_; }
+    const ResultadoRetorno& resultadoRetorno() const { return retorno_; }
+    const ResultadoConsulta& resultadoConsulta() const { return consulta_; }
+
+private:
+    struct Troca;
+    std::string executar(Troca& troca, ResultadoWS& resultado);
+    void anexarProtocolo(DocumentoNFe& doc, const ProtocoloNFe& prot, const std::string& protTexto,
+                         const std::string& versao, bool digestSemCaixa);
+    void salvarDocumento(const DocumentoNFe& doc);
+    void log(const std::string& texto);
+
+    ConfigWebServices config_;
+    std::unique_ptr<Transporte> transporte_;
+    ResultadoEnviar enviar_;
+    ResultadoRetorno retorno_;
+    ResultadoConsulta consulta_;
+};
+
+// Access-key helpers (digits only; modulus-11 check digit).
+std::string somenteDigitos(std::string_view texto);
+bool chaveValida(std::string_view chave44);
+
+}  // namespace tkavlo::fiscal::exchange

@@ -1,0 +1,108 @@
+#include "key/chave.hpp"
+
+#include <array>
+#include <cstdio>
+#include <random>
+
+#include "core/documento.hpp"
+#include "core/texto.hpp"
+#include "core/uf.hpp"
+
+namespace tkavlo::fiscal {
+
+namespace {
+constexpr std::array<int64_t, 20> kCNFProibidos{
+    0,        11111111, 22222222, 33333333, 44444444, 55555555, 66666666, 77777777, 88888888, 99999999,
+    12345678, 23456789, 34567890, 45678901, 56789012, 67890123, 78901234, 89012345, 90123456, 1234567};
+
+std::mt19937_64& Gerador() {
+    thread_local std::mt19937_64 g{[] {
+        std::random_device rd;
+        std::seed_seq seq{rd(), rd(), rd(), rd()};
+        return std::mt19937_64(seq);
+    }()};
+    return g;
+}
+
+std::string Zeros(int64_t v, int largura) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%0*lld", largura, static_cast<long long>(v < 0 ? 0 : v));
+    std::string s = b;
+    // a value wider than its field keeps its rightmost digits, so the key stays 44 long
+    return s.size() > static_cast<std::size_t>(largura) ? s.substr(s.size() - static_cast<std::size_t>(largura)) : s;
+}
+}  // namespace
+
+bool CNFProibido(int64_t cNF) {
+    for (int64_t p : kCNFProibidos)
+        if (p == cNF) return true;
+    return false;
+}
+
+int64_t SortearCNF(int64_t nNF) {
+    std::uniform_int_distribution<int64_t> dist(0, 99'999'998);
+    for (;;) {
+        int64_t c = dist(Gerador());
+        if (c != nNF && !CNFProibido(c)) return c;
+    }
+}
+
+char Modulo11(std::string_view digitos, int pesoInicial, int pesoFinal) {
+    int soma = 0, peso = pesoInicial;
+    for (std::size_t i = digitos.size(); i-- > 0;) {
+        char c = digitos[i];
+        if (c < '0' || c > '9') continue;
+        soma += (c - '0') * peso;
+        peso = peso >= pesoFinal ? pesoInicial : peso + 1;
+    }
+    int r = soma % 11;
+    return static_cast<char>('0' + (r < 2 ? 0 : 11 - r));
+}
+
+std::string GerarChaveAcesso(int cUF, const DataHora& dEmi, std::string_view cnpjCpf, int serie, int site,
+                             int modelo, int64_t cNF, int tpEmis, int64_t nNF) {
+    if (cNF == -1) cNF = 0;
+    if (cNF < -1) {
+        cNF = 0;
+    } else if (cNF == 0) {
+        cNF = SortearCNF(nNF);
+    }
+    std::string codigo = site >= 0 ? Zeros(site, 1) + Zeros(cNF, 7) : Zeros(cNF, 8);
+    std::string doc = SomenteNumeros(cnpjCpf);
+    doc = doc.size() > 14 ? doc.substr(doc.size() - 14) : PadEsquerda(doc, 14);
+    std::string chave = Zeros(cUF, 2) + Zeros(dEmi.ano % 100, 2) + Zeros(dEmi.mes, 2) + doc + Zeros(modelo, 2) +
+                        Zeros(serie, 3) + Zeros(nNF, 9) + Zeros(tpEmis, 1) + codigo;
+    return chave + Modulo11(chave);
+}
+
+PartesChave DecomporChave(std::string_view c) {
+    PartesChave p;
+    if (c.size() != 44 || !SoNumeros(c)) return p;
+    auto n = [&](std::size_t pos, std::size_t len) { return StrToInt64Def(c.substr(pos - 1, len), 0); };
+    p.cUF = static_cast<int>(n(1, 2));
+    p.ano = static_cast<int>(n(3, 2));
+    p.mes = static_cast<int>(n(5, 2));
+    p.documento = std::string(c.substr(6, 14));
+    p.modelo = static_cast<int>(n(21, 2));
+    p.serie = static_cast<int>(n(23, 3));
+    p.nNF = n(26, 9);
+    p.tpEmis = static_cast<int>(n(35, 1));
+    p.cNF = n(36, 8);
+    p.cDV = static_cast<int>(n(44, 1));
+    return p;
+}
+
+bool ValidarChave(std::string_view chave) {
+    std::string c = SomenteNumeros(chave);
+    if (c.size() != 44) return false;
+    if (Modulo11(std::string_view(c).substr(0, 43)) != c[43]) return false;
+    PartesChave p = DecomporChave(c);
+    if (!UFCodigoValido(p.cUF)) return false;
+    if (p.mes < 1 || p.mes > 12) return false;
+    bool cpf = (p.modelo == 55 || p.modelo == 65) &&
+               ((p.serie >= 910 && p.serie <= 969) || (p.tpEmis == 3 && c[29] == '2'));
+    if (cpf) return ValidarCPF(std::string_view(c).substr(9, 11));
+    return ValidarCNPJ(p.documento);
+}
+
+}  // namespace tkavlo::fiscal

@@ -1,0 +1,83 @@
+#pragma once
+// NotaFiscal: one document of the engine (model + XML texts + file name + alerts), and
+// NotasFiscais, the ordered collection the engine owns.
+//
+//   NotaFiscal& nf = engine.NotasFiscais.Add();   // defaults from the configuration
+//   nf.NFe.ide.nNF = 42; ...                      // fill the model
+//   nf.GerarXML();                                // key + XML -> XMLOriginal, Alertas
+//   nf.GravarXML();                               // <folder>/<key>-nfe.xml -> NomeArq
+//
+// The signing step (next layer) sets the Signature and infNFeSupl groups of the model,
+// regenerates with GerarXML() and gets XMLAssinado filled automatically, because
+// SetXMLOriginal keeps XMLAssinado equal to XMLOriginal whenever it holds a signature.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "model/configuracoes.hpp"
+#include "model/nfe.hpp"
+
+namespace tkavlo::fiscal {
+
+inline constexpr const char* kDeclaracaoUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+class NotaFiscal {
+public:
+    explicit NotaFiscal(const Configuracoes& cfg);
+
+    tkavlo::fiscal::NFe NFe;  // the document model, filled by the caller
+
+    const std::string& XMLOriginal() const { return xmlOriginal_; }
+    // Puts the UTF-8 declaration in front when missing; XMLAssinado follows (see above).
+    void SetXMLOriginal(std::string xml);
+    const std::string& XMLAssinado() const { return xmlAssinado_; }
+
+    std::string NomeArq;  // full path of the last save or load
+    std::string Alertas;  // writer alerts of the last generation, one per line
+    std::string ErroValidacao, ErroValidacaoCompleto;  // filled by schema validation
+
+    // Runs the writer: builds the key, stores the XML (with declaration) in XMLOriginal and
+    // the alerts in Alertas; returns the XML. When NomeArq is set and the Id changed, the
+    // file name is recomputed in the same folder.
+    std::string GerarXML();
+    bool SemAlertas() const { return Alertas.empty(); }
+
+    // Saves XMLOriginal (generated first when empty) and sets NomeArq. Throws EFiscalError
+    // ("ID Inválido. Impossível Salvar XML", "Erro ao salvar.\n<motivo>").
+    bool GravarXML(const std::string& nomeArquivo = "", const std::string& pasta = "");
+    std::string CalcularNomeArquivoCompleto(const std::string& nomeArquivo = "", const std::string& pasta = "") const;
+    // The document folder of the configuration (created by GravarXML when missing).
+    std::string PastaDocumentos() const;
+
+private:
+    const Configuracoes& cfg_;
+    std::string xmlOriginal_, xmlAssinado_;
+};
+
+class NotasFiscais {
+public:
+    explicit NotasFiscais(const Configuracoes& cfg) : cfg_(cfg) {}
+
+    NotaFiscal& Add();
+    NotaFiscal& Items(std::size_t i) { return *itens_.at(i); }
+    NotaFiscal& operator[](std::size_t i) { return *itens_.at(i); }
+    std::size_t Count() const { return itens_.size(); }
+    void Clear() { itens_.clear(); }
+
+    // Reads one or several documents and appends one item per document, each with NomeArq
+    // = caminho. Returns true when this call added at least one item. All or nothing: a
+    // document that cannot be read adds no item and raises EFiscalError.
+    bool LoadFromFile(const std::string& caminho, bool gerarXML = false);
+    bool LoadFromString(std::string_view texto, bool gerarXML = false);
+
+private:
+    bool Carregar(std::string_view bytes, const std::string& caminho, bool gerarXML);
+    const Configuracoes& cfg_;
+    std::vector<std::unique_ptr<NotaFiscal>> itens_;
+};
+
+// Writes a text file replacing any existing one (through a temporary file in the same
+// folder); creates the folder. Throws "Nome de arquivo não informado" / "Erro ao salvar.".
+void GravarArquivoTexto(const std::string& caminho, std::string_view texto);
+
+}  // namespace tkavlo::fiscal

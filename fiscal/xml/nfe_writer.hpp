@@ -1,0 +1,52 @@
+#pragma once
+// NFeXmlWriter: turns the document model into the layout 4.00 XML text.
+//
+// GerarXml() first builds the access key (GerarChaveAcesso) and writes it back into the
+// model (infNFe.ID, ide.cDV, ide.cNF), then writes NFe (wrapped in nfeProc with protNFe when
+// procNFe.nProt is set), infNFeSupl when a QR code is present and Signature when the model
+// holds the digest, signature value and certificate. No declaration, no line breaks.
+#include <string>
+#include <vector>
+
+#include "model/configuracoes.hpp"
+#include "model/nfe.hpp"
+#include "xml/gerador.hpp"
+
+namespace tkavlo::fiscal {
+
+inline constexpr const char* kNamespaceNFe = "http://www.portalfiscal.inf.br/nfe";
+inline constexpr const char* kNamespaceDSig = "http://www.w3.org/2000/09/xmldsig#";
+inline constexpr const char* kTextoHomologacaoDest = "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
+inline constexpr const char* kTextoHomologacaoProd = "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
+
+class NFeXmlWriter {
+public:
+    NFeXmlWriter(NFe& nfe, const ConfigGerador& cfg) : nfe_(nfe), g_(cfg) {}
+
+    std::string GerarXml();
+    const std::vector<std::string>& Alertas() const { return g_.Alertas(); }
+    bool SemAlertas() const { return g_.Alertas().empty(); }
+
+private:
+    void GerarIde();
+    void GerarEmit();
+    void GerarEndereco(const Endereco& e, bool emitente);
+    void GerarDest();
+    void GerarDet(const Det& d, std::size_t indice);
+    void GerarProd(const Prod& p, std::size_t indice);
+    void GerarICMS(const ICMS& i);
+    void GerarPISCOFINS(const PISCOFINS& p, bool pis);
+    void GerarTotal();
+    void GerarPag();
+    void GerarInfAdic();
+    void GerarInfRespTec();
+    void GerarSupl();
+    void GerarSignature();
+    void GerarProtNFe();
+
+    NFe& nfe_;
+    GeradorXml g_;
+    std::string chave_;
+};
+
+}  // namespace tkavlo::fiscal

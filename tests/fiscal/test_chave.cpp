@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "key/chave.hpp"
+
+using namespace tkavlo::fiscal;
+
+namespace {
+const DataHora kJan2023 = DataHora::De(2023, 1, 15, 10, 20, 30);
+}
+
+TEST(ChaveAcesso, ExemplosComDigito7e0) {
+    // weighted sums 356 (r 4 -> 7) and 353 (r 1 -> 0), computed by hand
+    EXPECT_EQ(GerarChaveAcesso(43, kJan2023, "11222333000181", 1, -1, 65, 12345, 1, 124),
+              "43230111222333000181650010000001241000123457");
+    EXPECT_EQ(GerarChaveAcesso(43, kJan2023, "11222333000181", 1, -1, 65, 12345, 1, 123),
+              "43230111222333000181650010000001231000123450");
+}
+
+TEST(ChaveAcesso, CnpjPontuadoECurtoSaoNormalizados) {
+    EXPECT_EQ(GerarChaveAcesso(43, kJan2023, "11.222.333/0001-81", 1, -1, 65, 12345, 1, 124),
+              GerarChaveAcesso(43, kJan2023, "11222333000181", 1, -1, 65, 12345, 1, 124));
+    std::string k = GerarChaveAcesso(35, kJan2023, "123.456.789-09", 920, -1, 65, 87654321, 1, 5);
+    EXPECT_EQ(k.substr(6, 14), "00012345678909");
+    EXPECT_TRUE(ValidarChave(k));  // series 920: the issuer is a CPF
+}
+
+TEST(ChaveAcesso, CNFSorteadoNuncaProibidoNemIgualAoNumero) {
+    for (int i = 0; i < 2000; ++i) {
+        int64_t nNF = i % 3 == 0 ? 12345678 : i;
+        std::string k = GerarChaveAcesso(43, kJan2023, "11222333000181", 1, -1, 65, i % 2 ? 0 : -1, 1, nNF);
+        ASSERT_EQ(k.size(), 44u);
+        int64_t cnf = std::stoll(k.substr(35, 8));
+        ASSERT_FALSE(CNFProibido(cnf)) << k;
+        ASSERT_NE(cnf, nNF) << k;
+        ASSERT_LE(cnf, 99999998);
+        ASSERT_TRUE(ValidarChave(k)) << k;
+    }
+}
+
+TEST(ChaveAcesso, CNFInformadoProibidoEntraSemAlteracao) {
+    for (int64_t c : {11111111LL, 12345678LL, 1234567LL}) {
+        std::string k = GerarChaveAcesso(43, kJan2023, "11222333000181", 1, -1, 65, c, 1, 124);
+        EXPECT_EQ(std::stoll(k.substr(35, 8)), c);
+    }
+    // below -1: zero, without drawing
+    EXPECT_EQ(GerarChaveAcesso(43, kJan2023, "11222333000181", 1, -1, 65, -7, 1, 124).substr(35, 8), "00000000");
+}
+
+TEST(ChaveAcesso, Modulo11) {
+    EXPECT_EQ(Modulo11("4323011122233300018165001000000124100012345"), '7');
+    EXPECT_EQ(Modulo11("4323011122233300018165001000000123100012345"), '0');
+    EXPECT_EQ(Modulo11("0"), '0');
+}
+
+struct CasoChave {
+    const char* chave;
+    bool valida;
+};
+
+class ValidacaoChave : public ::testing::TestWithParam<CasoChave> {};
+
+TEST_P(ValidacaoChave, Resultado) { EXPECT_EQ(ValidarChave(GetParam().chave), GetParam().valida) << GetParam().chave; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Tabela, ValidacaoChave,
+    ::testing::Values(CasoChave{"43230111222333000181650010000001241000123457", true},
+                      CasoChave{"NFe43230111222333000181650010000001241000123457", true},
+                      CasoChave{"4323 0111 2223 3300 0181 6500 1000 0001 2410 0012 3457", true},
+                      CasoChave{"43230111222333000181650010000001241000123458", false},   // check digit
+                      CasoChave{"4323011122233300018165001000000124100012345", false},    // 43 digits
+                      CasoChave{"432301112223330001816500100000012410001234577", false},  // 45 digits
+                      CasoChave{"43231311222333000181650010000001241000123457", false},   // month 13 (dv ok)
+                      CasoChave{"99230111222333000181650010000001241000123452", false},   // state 99
+                      CasoChave{"43230111222333000182650010000001241000123459", false},   // CNPJ dv wrong
+                      CasoChave{"", false}, CasoChave{"abc", false},
+                      CasoChave{"3523010001234567890965920000000005187654321" "0", true}));

@@ -1,0 +1,332 @@
+// The web services against sefaz-sim over real TLS.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "KitTeste.h"
+#include "NFeExemplo.h"
+#include "fiscal/exchange/Assinador.h"
+#include "fiscal/exchange/WebServices.h"
+
+using namespace tkavlo::fiscal::exchange;
+using namespace tkavlo::fiscal::exchange::teste;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ler(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class WebServices : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        const auto& c = certificados();
+        cert_ = Certificado::abrirDaPasta(c.pasta, c.serie, c.pin);
+    }
+    static void TearDownTestSuite() { cert_.reset(); }
+
+    void iniciar(const std::string& cenario = "100", int atrasoMs = 8000) {
+        const std::string nome = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        pasta_ = pastaTemporaria("ws-" + nome);
+        sim_ = std::make_unique<ProcessoSimulador>(pasta_ / "sim", cenario, atrasoMs);
+        ws_ = std::make_unique<WebServicesNFe>(configuracao(sim_->url()));
+    }
+
+    ConfigWebServices configuracao(const std::string& url) {
+        ConfigWebServices cfg;
+        cfg.uf = "RS";
+        cfg.ambiente = 2;
+        cfg.resolvedor = [url](const std::string&, const std::string&, const std::string&, int) {
+            return EnderecoServico{url, "", ""};
+        };
+        cfg.transporte.certificado = cert_;
+        cfg.transporte.caBundle = certificados().pasta / "ca.pem";
+        cfg.pastaArquivos = pasta_ / "Danfes";
+        cfg.esperar = [this](int ms) { esperas_.push_back(ms); };
+        return cfg;
+    }
+
+    DocumentoNFe documento(ParametrosNFe p = {}) {
+        DocumentoNFe d;
+        d.chave = chaveNFe(p);
+        d.nNF = std::to_string(p.nNF);
+        d.cUF = p.cUF;
+        d.tpAmb = p.tpAmb;
+        d.xmlAssinado = assinarXml(nfceExemplo(p), *cert_);
+        d.digestValue = lerAssinatura(d.xmlAssinado).digestValue;
+        d.nomeArq = pasta_ / "Danfes" / (d.chave + "-nfe.xml");
+        fs::create_directories(d.nomeArq.parent_path());
+        std::ofstream(d.nomeArq) << d.xmlAssinado;
+        return d;
+    }
+
+    std::string erroDe(const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const ErroFiscal& e) {
+            return e.what();
+        }
+        return "(nenhum erro)";
+    }
+
+    fs::path arquivo(const std::string& nome) const { return pasta_ / "Danfes" / nome; }
+
+    static inline std::shared_ptr<Certificado> cert_;
+    fs::path pasta_;
+    std::unique_ptr<ProcessoSimulador> sim_;
+    std::unique_ptr<WebServicesNFe> ws_;
+    std::vector<int> esperas_;
+};
+
+}  // namespace
+
+TEST_F(WebServices, Autorizado100ViraNfeProcEConsultaConfirma) {
+    iniciar("100");
+    std::vector<DocumentoNFe> docs{documento()};
+    ASSERT_TRUE(ws_->envia(docs, "1"));
+    const DocumentoNFe& d = docs[0];
+    EXPECT_EQ(d.procNFe.cStat, 100);
+    EXPECT_EQ(ws_->resultadoEnviar().Protocolo, d.procNFe.nProt);
+    EXPECT_EQ(d.procNFe.nProt.size(), 15u);
+    EXPECT_EQ(d.procNFe.digVal, d.digestValue);
+    const std::string noDisco = ler(d.nomeArq);
+    EXPECT_EQ(noDisco, d.xmlAssinado);
+    EXPECT_TRUE(noDisco.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\" "
+                                    "xmlns=\"http://www.portalfiscal.inf.br/nfe\"><NFe xmlns="));
+    EXPECT_TRUE(noDisco.ends_with("</protNFe></nfeProc>"));
+    for (const char* nome : {"1-env-lot.xml", "1-env-lot-soap.xml", "1-pro-lot.xml", "1-pro-lot-soap.xml"})
+        EXPECT_TRUE(ler(arquivo(nome)).starts_with("<?xml")) << nome;
+    EXPECT_NE(ler(arquivo("1-env-lot.xml")).find("<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
+                                                 "<idLote>1</idLote><indSinc>1</indSinc><NFe"),
+              std::string::npos);
+    EXPECT_EQ(ler(arquivo("1-env-lot-soap.xml")).find(certificados().pin), std::string::npos);
+
+    // Consultation right after the send, with the digest case changed and single quotes.
+    sim_->definirCenario("aspas-simples,digest-caixa");
+    std::vector<DocumentoNFe> consultados{documento()};
+    ASSERT_TRUE(ws_->consulta(consultados, d.chave));
+    EXPECT_EQ(ws_->resultadoConsulta().cStat, 100);
+    EXPECT_EQ(ws_->resultadoConsulta().Protocolo, d.procNFe.nProt);
+    const std::string proc = ler(consultados[0].nomeArq);
+    EXPECT_NE(proc.find("<protNFe versao=\"4.00\">"), std::string::npos);
+    EXPECT_EQ(proc.find('\''), std::string::npos);
+    EXPECT_TRUE(fs::exists(arquivo(d.chave + "-ped-sit.xml")) && fs::exists(arquivo(d.chave + "-sit.xml")));
+
+    // The same key again is a duplicate, naming the earlier protocol.
+    sim_->definirCenario("100");
+    std::vector<DocumentoNFe> repetido{documento()};
+    std::string erro = erroDe([&] { ws_->envia(repetido, "1"); });
+    EXPECT_NE(erro.find("Duplicidade de NF-e"), std::string::npos) << erro;
+    EXPECT_NE(erro.find(d.procNFe.nProt), std::string::npos) << erro;
+}
+
+TEST_F(WebServices, VereditosDoLote) {
+    iniciar();
+    struct Caso {
+        std::string cenario;
+        bool confirmado;
+        int cStat;
+        std::string erro;
+    } casos[] = {
+        {"110", true, 110, ""},
+        {"150", true, 150, ""},
+        {"rejeicao:539:Rejeicao: Duplicidade de NF-e, com diferenca na Chave de Acesso", false, 0,
+         "Rejeicao: Duplicidade de NF-e, com diferenca na Chave de Acesso"},
+    };
+    int n = 10;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.cenario);
+        sim_->definirCenario(caso.cenario);
+        ParametrosNFe p;
+        p.nNF = ++n;
+        std::vector<DocumentoNFe> docs{documento(p)};
+        const std::string assinado = docs[0].xmlAssinado;
+        if (caso.confirmado) {
+            EXPECT_TRUE(ws_->envia(docs, "1"));
+            EXPECT_TRUE(statusConfirmado(docs[0].procNFe.cStat));
+            EXPECT_TRUE(ler(docs[0].nomeArq).find("<nfeProc") != std::string::npos);
+        } else {
+            EXPECT_EQ(erroDe([&] { ws_->envia(docs, "1"); }), caso.erro);
+            EXPECT_EQ(ler(docs[0].nomeArq), assinado);  // the signed XML stays, without protocol
+            EXPECT_TRUE(docs[0].procNFe.nProt.empty());
+        }
+        EXPECT_EQ(docs[0].procNFe.cStat, caso.cStat);
+    }
+}
+
+TEST_F(WebServices, Recibo103SegueParaAConsultaDoRecibo) {
+    iniciar("recibo:2");
+    ws_->config().aguardarConsultaRet = 250;
+    ws_->config().intervaloTentativas = 10;  // raised to 1000
+    std::vector<DocumentoNFe> docs{documento()};
+    ASSERT_TRUE(ws_->envia(docs, "1"));
+    EXPECT_EQ(docs[0].procNFe.cStat, 100);
+    EXPECT_EQ(sim_->requisicoes("consReciNFe"), 3);
+    EXPECT_EQ(esperas_, (std::vector<int>{250, 1000, 1000}));
+    const std::string recibo = ws_->resultadoEnviar().Recibo;
+    EXPECT_TRUE(fs::exists(arquivo(recibo + "-pro-rec.xml")));
+    EXPECT_TRUE(fs::exists(arquivo(recibo + "-ped-rec.xml")));
+    EXPECT_TRUE(ler(docs[0].nomeArq).find("<nfeProc") != std::string::npos);
+}
+
+TEST_F(WebServices, TentativasCincoFazSeisConsultasDeRecibo) {
+    iniciar("recibo:99");
+    ws_->config().tentativas = 5;
+    std::vector<DocumentoNFe> docs{documento()};
+    std::string erro = erroDe([&] { ws_->envia(docs, "1"); });
+    EXPECT_EQ(erro, "Lote em processamento");
+    EXPECT_EQ(sim_->requisicoes("consReciNFe"), 6);
+    EXPECT_EQ(esperas_, (std::vector<int>{0, 1000, 1000, 1000, 1000, 1000}));
+}
+
+TEST_F(WebServices, ErrosAntesDaRede) {
+    iniciar();
+    std::vector<DocumentoNFe> dois{documento(), documento()};
+    EXPECT_EQ(erroDe([&] { ws_->envia(dois, "1"); }),
+              "ERRO: Conjunto de NFC-e transmitidas (máximo de 1 NFC-e) excedido. Quantidade atual: 2");
+    std::vector<DocumentoNFe> nenhum;
+    EXPECT_EQ(erroDe([&] { ws_->envia(nenhum, "1"); }), "ERRO: Nenhuma NF-e adicionada ao Lote");
+    ParametrosNFe producao;
+    producao.tpAmb = 1;
+    std::vector<DocumentoNFe> outroAmbiente{documento(producao)};
+    outroAmbiente[0].tpAmb = 1;
+    EXPECT_EQ(erroDe([&] { ws_->envia(outroAmbiente, "1"); }),
+              "Ambiente do XML (tpAmb) é diferente do configurado no Componente (Configuracoes.WebServices.Ambiente)");
+    EXPECT_EQ(erroDe([&] { std::vector<DocumentoNFe> v; ws_->consulta(v, "4326011122233300018165001000000001112345678"); }),
+              "Chave \"4326011122233300018165001000000001112345678\" inválida.");
+
+    fs::path expirado = emitirCliente(pasta_ / "velho.pfx", "VELHO:11222333000181", "", "0BEEF", -1, "1234");
+    auto certVelho = Certificado::abrirArquivo(expirado, "1234");
+    ws_->config().transporte.certificado = certVelho;
+    std::vector<DocumentoNFe> docs{documento()};
+    EXPECT_EQ(erroDe([&] { ws_->envia(docs, "1"); }),
+              "Data de Validade do Certificado já expirou: " + certVelho->validadeTexto());
+    EXPECT_EQ(sim_->requisicoes("enviNFe"), 0);
+}
+
+TEST_F(WebServices, RespostasDefeituosasTerminamNaMensagemEDeixamOsArquivos) {
+    iniciar();
+    struct Caso {
+        std::string cenario, inicio;
+    } casos[] = {
+        {"sem-resultado", "Erro ao obter resposta do webservice.\n<?xml"},
+        {"vazio", "Erro ao obter resposta do webservice."},
+        {"malformado", "Erro ao obter resposta do webservice.\n"},
+        {"namespace-errado", "Erro ao obter resposta do webservice.\n"},
+        {"http500", "\nErro Interno: 0\nErro HTTP: 500\nURL: " + sim_->url()},
+        {"corte", "\nErro Interno: "},
+    };
+    int n = 0;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.cenario);
+        sim_->definirCenario(caso.cenario);
+        ParametrosNFe p;
+        p.nNF = 100 + ++n;
+        std::vector<DocumentoNFe> docs{documento(p)};
+        std::string erro = erroDe([&] { ws_->envia(docs, "1"); });
+        EXPECT_TRUE(erro.starts_with(caso.inicio)) << erro;
+        EXPECT_EQ(erro.find(certificados().pin), std::string::npos);
+        EXPECT_TRUE(docs[0].procNFe.nProt.empty());
+        for (const char* nome : {"1-env-lot.xml", "1-env-lot-soap.xml", "1-pro-lot.xml", "1-pro-lot-soap.xml"})
+            EXPECT_TRUE(ler(arquivo(nome)).starts_with("<?xml version=\"1.0\"")) << nome;
+        EXPECT_FALSE(fs::exists(arquivo("1-pro-lot.xml.tmp")));
+    }
+}
+
+TEST_F(WebServices, RespostaPerdidaPorTempoLimiteEConsultaDepois) {
+    iniciar("lento-depois", 3000);
+    ws_->config().transporte.timeoutMs = 1000;
+    std::vector<DocumentoNFe> docs{documento()};
+    std::string erro = erroDe([&] { ws_->envia(docs, "1"); });
+    EXPECT_TRUE(erro.starts_with("\nErro Interno: 28\nErro HTTP: 0\nURL: ")) << erro;
+    EXPECT_TRUE(fs::exists(arquivo("1-env-lot.xml")));
+    EXPECT_TRUE(fs::exists(arquivo("1-env-lot-soap.xml")));
+    EXPECT_EQ(ler(arquivo("1-pro-lot-soap.xml")), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+
+    // The authority kept it: the consultation attaches the protocol.
+    sim_->definirCenario("100");
+    ASSERT_TRUE(ws_->consulta(docs, docs[0].chave));
+    EXPECT_EQ(docs[0].procNFe.cStat, 100);
+    EXPECT_TRUE(ler(docs[0].nomeArq).find("<nfeProc") != std::string::npos);
+}
+
+TEST_F(WebServices, ConsultaDeChaveDesconhecidaNaoAlteraNada) {
+    iniciar();
+    std::vector<DocumentoNFe> docs{documento()};
+    const std::string antes = ler(docs[0].nomeArq);
+    EXPECT_FALSE(ws_->consulta(docs, docs[0].chave));
+    EXPECT_EQ(ws_->resultadoConsulta().cStat, 217);
+    EXPECT_EQ(docs[0].procNFe.cStat, 0);
+    EXPECT_EQ(ler(docs[0].nomeArq), antes);
+}
+
+TEST_F(WebServices, DigestDiferenteNaoAnexaOProtocolo) {
+    iniciar();
+    std::vector<DocumentoNFe> docs{documento()};
+    docs[0].digestValue[0] = docs[0].digestValue[0] == 'A' ? 'B' : 'A';
+    const std::string antes = ler(docs[0].nomeArq);
+    EXPECT_EQ(erroDe([&] { ws_->envia(docs, "1"); }), "DigestValue do documento " + docs[0].chave + " não confere.");
+    EXPECT_EQ(docs[0].procNFe.cStat, 0);
+    EXPECT_EQ(ler(docs[0].nomeArq), antes);
+}
+
+TEST_F(WebServices, SimuladorRecusaAssinaturaSchemaEChaveInvalidos) {
+    iniciar();
+    struct Caso {
+        std::string nome, erro;
+        std::function<std::string(DocumentoNFe&)> estragar;
+    } casos[] = {
+        {"alterado depois de assinar", "Rejeicao: Assinatura difere do calculado",
+         [](DocumentoNFe& d) {
+             std::string x = d.xmlAssinado;
+             return x.replace(x.find("<xNome>"), 8, "<xNome>X");
+         }},
+        {"fora do schema", "Rejeicao: Falha no Schema XML da NFe",
+         [](DocumentoNFe& d) {
+             std::string x = d.xmlAssinado;
+             x.replace(x.find("<CFOP>5102"), 10, "<CFOP>ABC");
+             return assinarXml(x, *cert_);
+         }},
+        {"dígito da chave", "Rejeicao: Erro na Chave de Acesso",
+         [](DocumentoNFe& d) {
+             std::string x = d.xmlAssinado;
+             char& dv = x[x.find("Id=\"NFe") + 50];
+             dv = dv == '9' ? '0' : static_cast<char>(dv + 1);
+             return assinarXml(x, *cert_);
+         }},
+    };
+    for (auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        std::vector<DocumentoNFe> docs{documento()};
+        docs[0].xmlAssinado = caso.estragar(docs[0]);
+        EXPECT_TRUE(erroDe([&] { ws_->envia(docs, "1"); }).starts_with(caso.erro));
+    }
+}
+
+TEST_F(WebServices, TlsRecusaCertificadosDeOutraAutoridade) {
+    iniciar();
+    fs::path outra = pastaTemporaria("outra-ac");
+    ASSERT_TRUE(executar("bash '" + (raizFonte() / "tools/make-test-certs.sh").string() + "' '" + outra.string() +
+                         "' >/dev/null"));
+    // Client certificate of another CA: the server refuses the handshake.
+    std::string pinOutro = ler(outra / "cliente.pin");
+    ws_->config().transporte.certificado = Certificado::abrirArquivo(outra / "cliente.pfx", pinOutro);
+    std::vector<DocumentoNFe> docs{documento()};
+    std::string erro = erroDe([&] { ws_->envia(docs, "1"); });
+    EXPECT_TRUE(erro.starts_with("\nErro Interno: ")) << erro;
+    EXPECT_FALSE(erro.starts_with("\nErro Interno: 0")) << erro;
+    EXPECT_EQ(sim_->requisicoes("enviNFe"), 0);
+
+    // Server certificate of a CA the client does not trust.
+    ProcessoSimulador estranho(pasta_ / "sim-estranho", "100", 8000, outra / "servidor.pem", outra / "servidor.key");
+    WebServicesNFe ws(configuracao(estranho.url()));
+    erro = erroDe([&] { ws.envia(docs, "1"); });
+    EXPECT_TRUE(erro.starts_with("\nErro Interno: 60\n")) << erro;  // peer certificate cannot be authenticated
+    EXPECT_EQ(estranho.requisicoes("enviNFe"), 0);
+}

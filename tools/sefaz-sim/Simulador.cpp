@@ -1,0 +1,367 @@
+#include "Simulador.h"
+
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include <libxml/parser.h>
+
+#include "fiscal/exchange/Soap.h"
+#include "fiscal/exchange/Validador.h"
+#include "fiscal/exchange/WebServices.h"
+
+namespace sefazsim {
+
+using namespace tkavlo::fiscal::exchange;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kNs = kNamespaceNFe;
+const std::string kVerAplic = "SEFAZ-SIM_1.0";
+
+std::string lerTexto(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void escrever(const fs::path& p, const std::string& texto) {
+    fs::create_directories(p.parent_path());
+    fs::path tmp = p;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << texto;
+    }
+    fs::rename(tmp, p);
+}
+
+std::string agora() {
+    std::time_t t = std::time(nullptr) - 3 * 3600;
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[40];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S-03:00", &tm);
+    return buf;
+}
+
+std::string escapar(const std::string& s) {
+    std::string r;
+    for (char c : s) {
+        if (c == '<') r += "&lt;";
+        else if (c == '>') r += "&gt;";
+        else if (c == '&') r += "&amp;";
+        else r += c;
+    }
+    return r;
+}
+
+std::string envelope(const std::string& servico, const std::string& conteudo) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
+           "<soap:Body><nfeResultMsg xmlns=\"" + kNs + "/wsdl/" + servico + "\">" + conteudo +
+           "</nfeResultMsg></soap:Body></soap:Envelope>";
+}
+
+std::string protocolo(int tpAmb, const std::string& chave, const std::string& nProt, const std::string& digVal, int cStat,
+                      const std::string& xMotivo) {
+    return "<protNFe versao=\"4.00\"><infProt><tpAmb>" + std::to_string(tpAmb) + "</tpAmb><verAplic>" + kVerAplic +
+           "</verAplic><chNFe>" + chave + "</chNFe><dhRecbto>" + agora() + "</dhRecbto>" +
+           (nProt.empty() ? "" : "<nProt>" + nProt + "</nProt>") + "<digVal>" + digVal + "</digVal><cStat>" +
+           std::to_string(cStat) + "</cStat><xMotivo>" + escapar(xMotivo) + "</xMotivo></infProt></protNFe>";
+}
+
+std::string motivoPadrao(int cStat) {
+    switch (cStat) {
+        case 100: return "Autorizado o uso da NF-e";
+        case 110: return "Uso Denegado";
+        case 150: return "Autorizado o uso da NF-e, autorizacao fora de prazo";
+        case 301: return "Uso Denegado: Irregularidade fiscal do emitente";
+        default: return "Rejeicao: " + std::to_string(cStat);
+    }
+}
+
+}  // namespace
+
+std::optional<Cenario> Cenario::ler(const std::string& texto, std::string* erro) {
+    Cenario c;
+    std::stringstream ss(texto);
+    std::string token;
+    // A rejection reason may hold commas: everything after "rejeicao:N:" is the reason.
+    while (std::getline(ss, token, ',')) {
+        while (!token.empty() && token.front() == ' ') token.erase(0, 1);
+        while (!token.empty() && (token.back() == ' ' || token.back() == '\r' || token.back() == '\n')) token.pop_back();
+        if (token.empty()) continue;
+        if (token == "100" || token == "110" || token == "150" || token == "301" || token == "302" || token == "303") {
+            c.status = std::stoi(token);
+        } else if (token.starts_with("rejeicao:")) {
+            std::string resto = token.substr(9);
+            auto p = resto.find(':');
+            try {
+                c.status = std::stoi(resto.substr(0, p));
+            } catch (...) {
+                if (erro) *erro = "código de rejeição inválido: " + token;
+                return std::nullopt;
+            }
+            std::string motivo = p == std::string::npos ? "" : resto.substr(p + 1);
+            std::string mais;
+            while (std::getline(ss, mais, ',')) motivo += "," + mais;
+            c.motivo = motivo;
+        } else if (token.starts_with("recibo:")) {
+            c.recibos105 = std::atoi(token.c_str() + 7);
+        } else if (token == "lento-antes") {
+            c.lentoAntes = true;
+        } else if (token == "lento-depois") {
+            c.lentoDepois = true;
+        } else if (token == "http500" || token == "malformado" || token == "vazio" || token == "sem-resultado" ||
+                   token == "namespace-errado" || token == "corte") {
+            c.falha = token;
+        } else if (token == "aspas-simples") {
+            c.aspasSimples = true;
+        } else if (token == "digest-caixa") {
+            c.digestCaixa = true;
+        } else {
+            if (erro) *erro = "cenário desconhecido: " + token;
+            return std::nullopt;
+        }
+    }
+    if (c.motivo.empty()) c.motivo = motivoPadrao(c.status);
+    return c;
+}
+
+Simulador::Simulador(ConfigSimulador config) : config_(std::move(config)) {
+    verificador_ = std::make_unique<VerificadorAssinatura>(config_.caClientes);
+    fs::create_directories(config_.dados / "autorizadas");
+    fs::create_directories(config_.dados / "recibos");
+    Schema::carregar(config_.schemas / "enviNFe_v4.00.xsd");
+    Schema::carregar(config_.schemas / "nfe_v4.00.xsd");
+}
+
+void Simulador::registrar(const std::string& linha) {
+    std::ofstream out(config_.dados / "requisicoes.log", std::ios::app);
+    out << linha << '\n';
+}
+
+Cenario Simulador::cenarioAtual(const std::string& descricaoItem) {
+    std::string texto = config_.cenario;
+    if (!config_.arquivoCenario.empty() && fs::exists(config_.arquivoCenario)) {
+        std::string arquivo = lerTexto(config_.arquivoCenario);
+        while (!arquivo.empty() && (arquivo.back() == '\n' || arquivo.back() == '\r')) arquivo.pop_back();
+        if (!arquivo.empty()) texto = arquivo;
+    }
+    auto p = descricaoItem.find("SIM:");
+    if (p != std::string::npos) texto = descricaoItem.substr(p + 4);
+    auto c = Cenario::ler(texto);
+    return c ? *c : Cenario{};
+}
+
+std::string Simulador::novoProtocolo(int cUF) {
+    fs::path arquivo = config_.dados / "sequencia";
+    long long n = 0;
+    if (fs::exists(arquivo)) n = std::atoll(lerTexto(arquivo).c_str());
+    ++n;
+    escrever(arquivo, std::to_string(n));
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d%02d%02d%010lld", cUF % 10, cUF, tm.tm_year % 100, n);
+    return buf;
+}
+
+Resposta Simulador::atender(const std::string& caminho, const std::string& corpo) {
+    Resposta r;
+    auto lido = XmlLido::ler(corpo);
+    xmlNodePtr body = lido ? XmlLido::procurar(lido->raiz(), "Body") : nullptr;
+    xmlNodePtr dados = body ? XmlLido::procurar(body->children, "nfeDadosMsg") : nullptr;
+    xmlNodePtr msg = nullptr;
+    for (xmlNodePtr n = dados ? dados->children : nullptr; n; n = n->next)
+        if (n->type == XML_ELEMENT_NODE) {
+            msg = n;
+            break;
+        }
+    if (!msg) {
+        r.statusHttp = 500;
+        r.corpo = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
+                  "<soap:Body><soap:Fault><soap:Code><soap:Value>soap:Sender</soap:Value></soap:Code><soap:Reason>"
+                  "<soap:Text xml:lang=\"pt\">Mensagem SOAP invalida</soap:Text></soap:Reason></soap:Fault></soap:Body>"
+                  "</soap:Envelope>";
+        return r;
+    }
+    const std::string raiz = reinterpret_cast<const char*>(msg->name);
+    const int tpAmb = std::atoi(XmlLido::texto(msg, "tpAmb").c_str());
+    std::string descricao;
+    if (xmlNodePtr xProd = XmlLido::procurar(msg->children, "xProd")) descricao = XmlLido::texto(xProd->parent, "xProd");
+    Cenario cenario = cenarioAtual(descricao);
+
+    std::string servico, conteudo;
+    bool armazenar = false;
+    {
+        std::lock_guard<std::mutex> guarda(trava_);
+        registrar(raiz + " " + caminho);
+        if (raiz == "enviNFe") {
+            servico = "NFeAutorizacao4";
+            conteudo = autorizar(lido->doc(), msg, cenario, armazenar, r);
+        } else if (raiz == "consReciNFe") {
+            servico = "NFeRetAutorizacao4";
+            conteudo = consultarRecibo(XmlLido::texto(msg, "nRec"), tpAmb);
+        } else if (raiz == "consSitNFe") {
+            servico = "NFeConsultaProtocolo4";
+            conteudo = consultarSituacao(XmlLido::texto(msg, "chNFe"), tpAmb, cenario);
+        } else if (raiz == "consStatServ") {
+            servico = "NFeStatusServico4";
+            conteudo = "<retConsStatServ xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>" + std::to_string(tpAmb) +
+                       "</tpAmb><verAplic>" + kVerAplic + "</verAplic><cStat>107</cStat><xMotivo>Servico em Operacao"
+                       "</xMotivo><cUF>" + XmlLido::texto(msg, "cUF") + "</cUF><dhRecbto>" + agora() +
+                       "</dhRecbto><tMed>1</tMed></retConsStatServ>";
+        } else {
+            servico = "NFeAutorizacao4";
+            conteudo = "<retEnviNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>" + std::to_string(tpAmb ? tpAmb : 2) +
+                       "</tpAmb><verAplic>" + kVerAplic + "</verAplic><cStat>244</cStat><xMotivo>Rejeicao: Falha na "
+                       "descompactacao da area de dados</xMotivo><cUF>43</cUF><dhRecbto>" + agora() +
+                       "</dhRecbto></retEnviNFe>";
+        }
+    }
+    if (r.atrasoMs > 0) return r;  // stalled before storing: no answer worth sending
+
+    if (cenario.falha == "http500") {
+        r.statusHttp = 500;
+        r.corpo = envelope(servico, "<erro>Erro interno simulado</erro>");
+    } else if (cenario.falha == "malformado") {
+        r.corpo = envelope(servico, conteudo).substr(0, 120) + "<<&&";
+    } else if (cenario.falha == "vazio") {
+        r.corpo.clear();
+    } else if (cenario.falha == "sem-resultado") {
+        r.corpo = "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+                  "<outraResposta>" + conteudo + "</outraResposta></soap:Body></soap:Envelope>";
+    } else if (cenario.falha == "namespace-errado") {
+        std::string c = conteudo;
+        for (size_t p; (p = c.find(kNs)) != std::string::npos;) c.replace(p, kNs.size(), "http://exemplo.invalid/nfe");
+        r.corpo = envelope(servico, c);
+    } else {
+        r.corpo = envelope(servico, conteudo);
+        r.cortar = cenario.falha == "corte";
+    }
+    if (cenario.lentoDepois && raiz == "enviNFe") r.atrasoMs = config_.atrasoMs;
+    return r;
+}
+
+std::string Simulador::autorizar(void*, void* enviPtr, const Cenario& cenario, bool& armazenar, Resposta& resposta) {
+    auto* envi = static_cast<xmlNodePtr>(enviPtr);
+    int tpAmb = 2, cUF = 43;
+    auto lote = [&](int cStat, const std::string& xMotivo, const std::string& extra) {
+        return "<retEnviNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>" + std::to_string(tpAmb) + "</tpAmb><verAplic>" +
+               kVerAplic + "</verAplic><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" + escapar(xMotivo) +
+               "</xMotivo><cUF>" + std::to_string(cUF) + "</cUF><dhRecbto>" + agora() + "</dhRecbto>" + extra +
+               "</retEnviNFe>";
+    };
+    std::vector<xmlNodePtr> nfes = XmlLido::filhos(envi, "NFe");
+    if (!nfes.empty()) {
+        xmlNodePtr ide = XmlLido::procurar(nfes.front()->children, "ide");
+        tpAmb = std::atoi(XmlLido::texto(ide, "tpAmb").c_str());
+        cUF = std::atoi(XmlLido::texto(ide, "cUF").c_str());
+        if (tpAmb != 1 && tpAmb != 2) tpAmb = 2;
+    }
+    // Schema: the batch as a whole (215), then each document (225).
+    std::string erros = Schema::carregar(config_.schemas / "enviNFe_v4.00.xsd")->validar(envi);
+    if (!erros.empty()) {
+        for (xmlNodePtr nfe : nfes)
+            if (!Schema::carregar(config_.schemas / "nfe_v4.00.xsd")->validar(nfe).empty())
+                return lote(225, "Rejeicao: Falha no Schema XML da NFe", "");
+        return lote(215, "Rejeicao: Falha no schema XML", "");
+    }
+    if (nfes.size() != 1 || XmlLido::texto(envi, "indSinc") != "1")
+        return lote(nfes.size() > 1 ? 452 : 452, "Rejeicao: Solicitada resposta sincrona para Lote com mais de uma NF-e",
+                    "");
+    xmlNodePtr nfe = nfes.front();
+    xmlNodePtr inf = XmlLido::filho(nfe, "infNFe");
+    std::string id = XmlLido::atributo(inf, "Id");
+    std::string chave = id.size() == 47 ? id.substr(3) : "";
+    if (!chaveValida(chave)) return lote(502, "Rejeicao: Erro na Chave de Acesso - Campo Id nao corresponde a concatenacao dos campos correspondentes", "");
+    // The document is verified on its own, as canonical XML 1.0 would otherwise take in the
+    // namespaces declared by the envelope.
+    auto isolado = XmlLido::ler(XmlLido::serializar(nfe));
+    std::string falhaAssinatura =
+        isolado ? verificador_->verificar(isolado->doc(), isolado->raiz()) : std::string("XML mal formado");
+    if (!falhaAssinatura.empty()) return lote(297, "Rejeicao: Assinatura difere do calculado", "");
+    std::string digVal;
+    if (xmlNodePtr dv = XmlLido::procurar(nfe->children, "DigestValue")) digVal = XmlLido::texto(dv->parent, "DigestValue");
+
+    fs::path autorizada = config_.dados / "autorizadas" / (chave + ".xml");
+    if (fs::exists(autorizada)) {
+        auto anterior = XmlLido::ler(lerTexto(autorizada));
+        xmlNodePtr infProt = anterior ? XmlLido::procurar(anterior->raiz(), "infProt") : nullptr;
+        std::string motivo = "Rejeicao: Duplicidade de NF-e [chNFe:" + chave + "][nProt:" + XmlLido::texto(infProt, "nProt") +
+                             "][dhAut:" + XmlLido::texto(infProt, "dhRecbto") + "]";
+        return lote(104, "Lote processado", protocolo(tpAmb, chave, "", digVal, 204, motivo));
+    }
+    if (cenario.lentoAntes) {
+        resposta.atrasoMs = config_.atrasoMs;
+        return {};
+    }
+    const bool autorizado = statusProcessado(cenario.status);
+    std::string prot = protocolo(tpAmb, chave, autorizado ? novoProtocolo(cUF) : "", digVal, cenario.status, cenario.motivo);
+    if (autorizado) {
+        escrever(autorizada, prot);
+        armazenar = true;
+    }
+    if (cenario.recibos105 >= 0) {
+        std::string nRec = novoProtocolo(cUF);
+        escrever(config_.dados / "recibos" / (nRec + ".xml"), std::to_string(cenario.recibos105) + "\n" + prot);
+        return lote(103, "Lote recebido com sucesso", "<infRec><nRec>" + nRec + "</nRec><tMed>1</tMed></infRec>");
+    }
+    return lote(104, "Lote processado", prot);
+}
+
+std::string Simulador::consultarRecibo(const std::string& nRec, int tpAmb) {
+    auto ret = [&](int cStat, const std::string& xMotivo, const std::string& extra) {
+        return "<retConsReciNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>" + std::to_string(tpAmb) + "</tpAmb><verAplic>" +
+               kVerAplic + "</verAplic><nRec>" + nRec + "</nRec><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" +
+               xMotivo + "</xMotivo><cUF>43</cUF><dhRecbto>" + agora() + "</dhRecbto>" + extra + "</retConsReciNFe>";
+    };
+    fs::path arquivo = config_.dados / "recibos" / (nRec + ".xml");
+    if (nRec.empty() || nRec.find_first_not_of("0123456789") != std::string::npos || !fs::exists(arquivo))
+        return ret(106, "Rejeicao: Lote nao localizado", "");
+    std::string conteudo = lerTexto(arquivo);
+    auto quebra = conteudo.find('\n');
+    int restantes = std::atoi(conteudo.substr(0, quebra).c_str());
+    std::string prot = conteudo.substr(quebra + 1);
+    if (restantes > 0) {
+        escrever(arquivo, std::to_string(restantes - 1) + "\n" + prot);
+        return ret(105, "Lote em processamento", "");
+    }
+    return ret(104, "Lote processado", prot);
+}
+
+std::string Simulador::consultarSituacao(const std::string& chave, int tpAmb, const Cenario& cenario) {
+    auto ret = [&](int cStat, const std::string& xMotivo, const std::string& extra) {
+        return "<retConsSitNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>" + std::to_string(tpAmb) + "</tpAmb><verAplic>" +
+               kVerAplic + "</verAplic><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" + xMotivo +
+               "</xMotivo><cUF>" + chave.substr(0, std::min<size_t>(2, chave.size())) + "</cUF><dhRecbto>" + agora() +
+               "</dhRecbto><chNFe>" + chave + "</chNFe>" + extra + "</retConsSitNFe>";
+    };
+    if (!chaveValida(chave)) return ret(236, "Rejeicao: Chave de Acesso com digito verificador invalido", "");
+    fs::path arquivo = config_.dados / "autorizadas" / (chave + ".xml");
+    if (!fs::exists(arquivo)) return ret(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ", "");
+    std::string prot = lerTexto(arquivo);
+    auto p1 = prot.find("<cStat>"), p2 = prot.find("</cStat>");
+    int cStat = std::atoi(prot.substr(p1 + 7, p2 - p1 - 7).c_str());
+    auto m1 = prot.find("<xMotivo>"), m2 = prot.find("</xMotivo>");
+    std::string xMotivo = prot.substr(m1 + 9, m2 - m1 - 9);
+    if (cenario.digestCaixa) {
+        auto d1 = prot.find("<digVal>") + 8, d2 = prot.find("</digVal>");
+        for (size_t i = d1; i < d2; ++i) {
+            char& c = prot[i];
+            c = std::isupper(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c))
+                                                             : static_cast<char>(std::toupper(c));
+        }
+    }
+    if (cenario.aspasSimples)
+        for (auto& c : prot)
+            if (c == '"') c = '\'';
+    return ret(cStat, xMotivo, prot);
+}
+
+}  // namespace sefazsim

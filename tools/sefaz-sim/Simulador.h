@@ -1,0 +1,65 @@
+#pragma once
+// The local tax authority's behaviour: answers to the four NFC-e services, independent of HTTP.
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "fiscal/exchange/Assinador.h"
+
+namespace sefazsim {
+
+// What the authority does with a request. Parsed from "token,token,..." texts:
+//   100 | 110 | 150                 protocol with that status
+//   rejeicao:CODIGO:MOTIVO          protocol with a rejection
+//   recibo:N                        103 with a receipt, then N answers 105, then 104
+//   lento-antes | lento-depois      stall past the client's time-out, before or after storing
+//   http500 | malformado | vazio | sem-resultado | namespace-errado | corte
+//   aspas-simples | digest-caixa    consultation answers with single quotes / digest case changed
+struct Cenario {
+    int status = 100;
+    std::string motivo;
+    int recibos105 = -1;  // >= 0: answer 103 first
+    bool lentoAntes = false, lentoDepois = false;
+    std::string falha;    // http500, malformado, vazio, sem-resultado, namespace-errado, corte
+    bool aspasSimples = false, digestCaixa = false;
+
+    static std::optional<Cenario> ler(const std::string& texto, std::string* erro = nullptr);
+};
+
+struct Resposta {
+    int statusHttp = 200;
+    std::string corpo;
+    bool cortar = false;   // close the connection after half the body
+    int atrasoMs = 0;      // stall before answering
+};
+
+struct ConfigSimulador {
+    std::filesystem::path schemas;      // official schema folder
+    std::filesystem::path caClientes;   // CA of the signing certificates
+    std::filesystem::path dados;        // persistence folder
+    std::string cenario = "100";        // default scenario
+    std::filesystem::path arquivoCenario;  // re-read at every request when set
+    int atrasoMs = 8000;
+};
+
+class Simulador {
+public:
+    explicit Simulador(ConfigSimulador config);
+    Resposta atender(const std::string& caminho, const std::string& corpo);
+
+private:
+    Cenario cenarioAtual(const std::string& descricaoItem);
+    std::string autorizar(void* doc, void* envi, const Cenario& cenario, bool& armazenar, Resposta& resposta);
+    std::string consultarRecibo(const std::string& nRec, int tpAmb);
+    std::string consultarSituacao(const std::string& chave, int tpAmb, const Cenario& cenario);
+    std::string novoProtocolo(int cUF);
+    void registrar(const std::string& linha);
+
+    ConfigSimulador config_;
+    std::unique_ptr<tkavlo::fiscal::exchange::VerificadorAssinatura> verificador_;
+    std::mutex trava_;
+};
+
+}  // namespace sefazsim

@@ -1,0 +1,132 @@
+// sefaz-sim: a local tax authority for the tests and the demo (see --help).
+#include <httplib.h>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <thread>
+
+#include "Simulador.h"
+#include "fiscal/exchange/Erro.h"
+
+namespace {
+
+const char* kAjuda = R"(sefaz-sim - autoridade fiscal local (NFC-e, leiaute 4.00) para testes e demonstração
+
+Servidor HTTPS (TLS 1.2+) somente em 127.0.0.1, que exige certificado de cliente emitido pela AC
+configurada. Fala SOAP 1.2 para: autorização (NFeAutorizacao4, síncrona), consulta de recibo
+(NFeRetAutorizacao4), consulta de protocolo (NFeConsultaProtocolo4) e status (NFeStatusServico4);
+o serviço é reconhecido pelo elemento da mensagem, qualquer caminho serve (ex.: /ws/NFeAutorizacao4).
+
+Uso:
+  sefaz-sim --cert servidor.pem --chave servidor.key --ca-clientes ca.pem \
+            --schemas PASTA_SCHEMAS --dados PASTA_DADOS [--porta N] [--cenario TEXTO]
+            [--arquivo-cenario ARQUIVO] [--atraso-ms N]
+
+  --porta N            porta em 127.0.0.1 (0 = uma porta livre; a escolhida é impressa como "PORTA N")
+  --dados PASTA        o que foi autorizado fica em PASTA/autorizadas (sobrevive a reinícios);
+                       cada requisição é anotada em PASTA/requisicoes.log
+  --cenario TEXTO      comportamento padrão (padrão: 100)
+  --arquivo-cenario F  arquivo com um cenário, relido a cada requisição (tem precedência)
+  --atraso-ms N        duração das respostas lentas (padrão 8000)
+
+Cenários (separados por vírgula):
+  100 | 110 | 150 | 301        protocolo com esse cStat
+  rejeicao:COD:MOTIVO          protocolo rejeitado com esse código e motivo
+  recibo:N                     responde 103 com recibo; a consulta do recibo dá N vezes 105 e então 104
+  lento-antes                  demora além do tempo limite do cliente sem autorizar
+  lento-depois                 autoriza e guarda, e só então demora (a "resposta perdida")
+  http500 | malformado | vazio | sem-resultado | namespace-errado | corte
+  aspas-simples                a consulta devolve protNFe com aspas simples
+  digest-caixa                 a consulta devolve digVal com maiúsculas/minúsculas trocadas
+Por documento: uma descrição de item (xProd) com "SIM:" seguido de um cenário, por exemplo
+  "SABAO SIM:rejeicao:539:Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso".
+
+Validações: schema (215/225), assinatura com certificado da AC (297), dígito da chave (502),
+chave já autorizada (204 com o protocolo anterior).
+
+Certificados de teste: tools/make-test-certs.sh PASTA [CNPJ] (AC, servidor, cliente .pfx com PIN).
+)";
+
+std::string argumento(int argc, char** argv, int& i) {
+    if (i + 1 >= argc) {
+        std::cerr << "Falta o valor de " << argv[i] << "\n";
+        std::exit(2);
+    }
+    return argv[++i];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    sefazsim::ConfigSimulador config;
+    std::string cert, chave;
+    int porta = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::cout << kAjuda;
+            return 0;
+        } else if (a == "--cert") cert = argumento(argc, argv, i);
+        else if (a == "--chave") chave = argumento(argc, argv, i);
+        else if (a == "--ca-clientes") config.caClientes = argumento(argc, argv, i);
+        else if (a == "--schemas") config.schemas = argumento(argc, argv, i);
+        else if (a == "--dados") config.dados = argumento(argc, argv, i);
+        else if (a == "--porta") porta = std::atoi(argumento(argc, argv, i).c_str());
+        else if (a == "--cenario") config.cenario = argumento(argc, argv, i);
+        else if (a == "--arquivo-cenario") config.arquivoCenario = argumento(argc, argv, i);
+        else if (a == "--atraso-ms") config.atrasoMs = std::atoi(argumento(argc, argv, i).c_str());
+        else {
+            std::cerr << "Opção desconhecida: " << a << " (veja --help)\n";
+            return 2;
+        }
+    }
+    if (cert.empty() || chave.empty() || config.caClientes.empty() || config.schemas.empty() || config.dados.empty()) {
+        std::cerr << "Informe --cert, --chave, --ca-clientes, --schemas e --dados (veja --help)\n";
+        return 2;
+    }
+    std::string erro;
+    if (!sefazsim::Cenario::ler(config.cenario, &erro)) {
+        std::cerr << erro << "\n";
+        return 2;
+    }
+    std::unique_ptr<sefazsim::Simulador> simulador;
+    try {
+        simulador = std::make_unique<sefazsim::Simulador>(config);
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+    httplib::SSLServer servidor(cert.c_str(), chave.c_str(), config.caClientes.c_str());
+    if (!servidor.is_valid()) {
+        std::cerr << "Certificado ou chave do servidor inválidos\n";
+        return 1;
+    }
+    servidor.set_tcp_nodelay(true);
+    servidor.Post(R"(/.*)", [&](const httplib::Request& req, httplib::Response& res) {
+        sefazsim::Resposta r = simulador->atender(req.path, req.body);
+        if (r.atrasoMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(r.atrasoMs));
+        res.status = r.statusHttp;
+        if (r.cortar) {
+            auto corpo = std::make_shared<std::string>(r.corpo);
+            res.set_content_provider(corpo->size(), "application/soap+xml; charset=utf-8",
+                                     [corpo](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (offset > 0) return false;  // closes the connection mid-way
+                                         sink.write(corpo->data(), corpo->size() / 2);
+                                         return true;
+                                     });
+        } else {
+            res.set_content(r.corpo, "application/soap+xml; charset=utf-8");
+        }
+    });
+    int escolhida = porta > 0 ? (servidor.bind_to_port("127.0.0.1", porta) ? porta : -1)
+                              : servidor.bind_to_any_port("127.0.0.1");
+    if (escolhida <= 0) {
+        std::cerr << "Não foi possível abrir a porta em 127.0.0.1\n";
+        return 1;
+    }
+    std::cout << "PORTA " << escolhida << std::endl;
+    std::signal(SIGPIPE, SIG_IGN);
+    servidor.listen_after_bind();
+    return 0;
+}
