@@ -30,6 +30,9 @@ char Modulo11(std::string_view digitos, int pesoInicial = 2, int pesoFinal = 9);
 // month, and the issuer's CNPJ (or CPF for series 910-969) check digits.
 bool ValidarChave(std::string_view chave);
 
+// The reason a key is invalid, in Portuguese; "" for a valid key (same rules as ValidarChave).
+std::string MotivoChaveInvalida(std::string_view chave);
+
 // Pieces of a key (digits only, 44 long).
 struct PartesChave {
     int cUF = 0, ano = 0, mes = 0, modelo = 0, serie = 0, tpEmis = 0, cDV = 0;
