@@ -45,6 +45,10 @@ void CodificarUtf8(std::string& d, int32_t cp) {
 
 bool Utf8Valido(std::string_view s, std::size_t* pos) {
     for (std::size_t i = 0; i < s.size();) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         std::size_t ini = i;
         if (DecodificarUtf8(s, i) < 0) {
             if (pos) *pos = ini;
