@@ -113,6 +113,8 @@ std::string PrepararTextoXml(std::string_view b) {
         fimDecl = 0;
     }
     std::string corpo = t.substr(fimDecl);
+    if (std::size_t nulo = corpo.find('\0'); nulo != std::string::npos)
+        throw EFiscalError("XML inválido: caractere nulo na posição " + std::to_string(nulo + fimDecl));
     std::size_t pos = 0;
     if (!Utf8Valido(corpo, &pos))
         throw EFiscalError("O XML não está codificado em UTF-8 (byte inválido na posição " + std::to_string(pos + fimDecl) +
