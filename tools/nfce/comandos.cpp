@@ -39,8 +39,7 @@ bool Arquivo(const Opcoes& o, std::string& arquivo) {
 
 void Configurar(NFeEngine& e, const Opcoes& o) {
     e.Configuracoes.pastaInstalacao = PastaInstalacao();
-    e.Configuracoes.pathSchemas = Valor(o, "schemas").empty() ? (fs::path(PastaInstalacao()) / "Schemas").string()
-                                                                : Valor(o, "schemas");
+    e.Configuracoes.pathSchemas = Valor(o, "schemas");  // empty: installation folder + "/Schemas"
     e.Configuracoes.arquivoServicos = Valor(o, "servicos");
 }
 
@@ -104,7 +103,7 @@ int Validar(const Opcoes& o) {
     int r = 0;
     for (std::size_t i = 0; i < e.NotasFiscais.Count(); ++i) {
         NotaFiscal& nf = e.NotasFiscais[i];
-        std::vector<std::string> erros = ValidarNFeSchema(nf.XMLOriginal(), e.Configuracoes.pathSchemas);
+        std::vector<std::string> erros = ValidarNFeSchema(nf.XMLOriginal(), e.Configuracoes.PastaSchemas());
         std::string rotulo = e.NotasFiscais.Count() > 1 ? "Documento " + std::to_string(i + 1) + ": " : "";
         if (erros.empty()) {
             std::cout << rotulo << "Documento válido\n";
