@@ -39,12 +39,16 @@ bool CNFProibido(int64_t cNF) {
     return false;
 }
 
-int64_t SortearCNF(int64_t nNF) {
-    std::uniform_int_distribution<int64_t> dist(0, 99'999'998);
+int64_t SortearCNF(int64_t nNF, const std::function<int64_t()>& sorteio) {
     for (;;) {
-        int64_t c = dist(Gerador());
+        int64_t c = sorteio();
         if (c != nNF && !CNFProibido(c)) return c;
     }
+}
+
+int64_t SortearCNF(int64_t nNF) {
+    std::uniform_int_distribution<int64_t> dist(0, 99'999'998);
+    return SortearCNF(nNF, [&] { return dist(Gerador()); });
 }
 
 char Modulo11(std::string_view digitos, int pesoInicial, int pesoFinal) {
