@@ -5,11 +5,11 @@ namespace tkavlo::fiscal {
 NFeServicos& NFeEngine::Servicos() {
     const NFeServicos::Opcoes& o = servicos_.GetOpcoes();
     if (o.arquivoServicos != Configuracoes.arquivoServicos || o.pastaInstalacao != Configuracoes.pastaInstalacao ||
-        o.pastaSchemas != Configuracoes.pathSchemas) {
+        o.pastaSchemas != Configuracoes.PastaSchemas()) {
         NFeServicos::Opcoes n = o;
         n.arquivoServicos = Configuracoes.arquivoServicos;
         n.pastaInstalacao = Configuracoes.pastaInstalacao;
-        n.pastaSchemas = Configuracoes.pathSchemas;
+        n.pastaSchemas = Configuracoes.PastaSchemas();
         servicos_.SetOpcoes(n);
     }
     return servicos_;

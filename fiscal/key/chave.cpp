@@ -39,12 +39,16 @@ bool CNFProibido(int64_t cNF) {
     return false;
 }
 
-int64_t SortearCNF(int64_t nNF) {
-    std::uniform_int_distribution<int64_t> dist(0, 99'999'998);
+int64_t SortearCNF(int64_t nNF, const std::function<int64_t()>& sorteio) {
     for (;;) {
-        int64_t c = dist(Gerador());
+        int64_t c = sorteio();
         if (c != nNF && !CNFProibido(c)) return c;
     }
+}
+
+int64_t SortearCNF(int64_t nNF) {
+    std::uniform_int_distribution<int64_t> dist(0, 99'999'998);
+    return SortearCNF(nNF, [&] { return dist(Gerador()); });
 }
 
 char Modulo11(std::string_view digitos, int pesoInicial, int pesoFinal) {
@@ -92,17 +96,22 @@ PartesChave DecomporChave(std::string_view c) {
     return p;
 }
 
-bool ValidarChave(std::string_view chave) {
+std::string MotivoChaveInvalida(std::string_view chave) {
     std::string c = SomenteNumeros(chave);
-    if (c.size() != 44) return false;
-    if (Modulo11(std::string_view(c).substr(0, 43)) != c[43]) return false;
+    if (c.size() != 44)
+        return "A chave deve ter 44 dígitos (encontrados " + std::to_string(c.size()) + ")";
+    char dv = Modulo11(std::string_view(c).substr(0, 43));
+    if (dv != c[43])
+        return std::string("Dígito verificador inválido: esperado ") + dv + ", informado " + c[43];
     PartesChave p = DecomporChave(c);
-    if (!UFCodigoValido(p.cUF)) return false;
-    if (p.mes < 1 || p.mes > 12) return false;
+    if (!UFCodigoValido(p.cUF)) return "Código de UF inválido: " + c.substr(0, 2);
+    if (p.mes < 1 || p.mes > 12) return "Mês de emissão inválido: " + c.substr(4, 2);
     bool cpf = (p.modelo == 55 || p.modelo == 65) &&
                ((p.serie >= 910 && p.serie <= 969) || (p.tpEmis == 3 && c[29] == '2'));
-    if (cpf) return ValidarCPF(std::string_view(c).substr(9, 11));
-    return ValidarCNPJ(p.documento);
+    if (cpf) return ValidarCPF(std::string_view(c).substr(9, 11)) ? "" : "CPF do emitente inválido: " + c.substr(9, 11);
+    return ValidarCNPJ(p.documento) ? "" : "CNPJ do emitente inválido: " + p.documento;
 }
+
+bool ValidarChave(std::string_view chave) { return MotivoChaveInvalida(chave).empty(); }
 
 }  // namespace tkavlo::fiscal

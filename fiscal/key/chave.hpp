@@ -4,6 +4,7 @@
 //  pos  1-2  cUF | 3-6 AAMM | 7-20 CNPJ (or 000+CPF) | 21-22 model | 23-25 series
 //  pos 26-34 nNF | 35 tpEmis | 36-43 cNF | 44 check digit
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,8 @@ bool CNFProibido(int64_t cNF);
 
 // Draws a random cNF in 0..99,999,998 that is neither forbidden nor equal to nNF.
 int64_t SortearCNF(int64_t nNF);
+// Same rule over any source of draws (the other overload uses a seeded mt19937_64).
+int64_t SortearCNF(int64_t nNF, const std::function<int64_t()>& sorteio);
 
 // Builds the key. `site` is -1 for NF-e/NFC-e (eight-digit code). A cNF of 0 or -1 is
 // drawn (see SortearCNF); below -1 it becomes 0 without drawing; any other value is used
@@ -29,6 +32,9 @@ char Modulo11(std::string_view digitos, int pesoInicial = 2, int pesoFinal = 9);
 // True for a well-formed key: 44 digits (non-digits are ignored), check digit, state code,
 // month, and the issuer's CNPJ (or CPF for series 910-969) check digits.
 bool ValidarChave(std::string_view chave);
+
+// The reason a key is invalid, in Portuguese; "" for a valid key (same rules as ValidarChave).
+std::string MotivoChaveInvalida(std::string_view chave);
 
 // Pieces of a key (digits only, 44 long).
 struct PartesChave {

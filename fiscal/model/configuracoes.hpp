@@ -57,6 +57,12 @@ struct Configuracoes {
     std::string pastaInstalacao;
     // Explicit service table file (optional, takes precedence).
     std::string arquivoServicos;
+
+    // pathSchemas, or pastaInstalacao + "/Schemas" when pathSchemas is empty.
+    std::string PastaSchemas() const {
+        if (!pathSchemas.empty() || pastaInstalacao.empty()) return pathSchemas;
+        return pastaInstalacao + (pastaInstalacao.back() == '/' ? "Schemas" : "/Schemas");
+    }
 };
 
 }  // namespace tkavlo::fiscal

@@ -51,10 +51,18 @@ void NotaFiscal::SetXMLOriginal(std::string xml) {
     } else {
         xmlOriginal_ = kDeclaracaoUtf8 + xml.substr(ini);
     }
-    xmlAssinado_ = (xmlOriginal_.find("<Signature") != std::string::npos ||
-                    xmlOriginal_.find(":Signature") != std::string::npos)
-                       ? xmlOriginal_
-                       : std::string();
+    // signed when a Signature element (any prefix) is present
+    bool assinado = false;
+    const char* base = xmlOriginal_.data();
+    const char* fim = base + xmlOriginal_.size();
+    for (const char* p = base; !assinado && p < fim;) {
+        const void* achado = memmem(p, static_cast<std::size_t>(fim - p), "Signature", 9);
+        if (!achado) break;
+        const char* a = static_cast<const char*>(achado);
+        assinado = a > base && (a[-1] == '<' || a[-1] == ':') && a + 9 < fim && (a[9] == '>' || a[9] == ' ');
+        p = a + 9;
+    }
+    xmlAssinado_ = assinado ? xmlOriginal_ : std::string();
 }
 
 std::string NotaFiscal::GerarXML() {

@@ -23,9 +23,13 @@ void Coletar(void* ctx, const xmlError* e) {
 }
 void ColetarMut(void* ctx, xmlError* e) { Coletar(ctx, e); }
 
+// Parsed schemas are kept for the life of the process (parsing nfe_v4.00.xsd is slow).
 struct SchemaCache {
     std::mutex m;
-    std::map<std::string, xmlSchemaPtr> schemas;  // kept for the life of the process
+    std::map<std::string, xmlSchemaPtr> schemas;
+    ~SchemaCache() {
+        for (auto& [arquivo, s] : schemas) xmlSchemaFree(s);
+    }
 };
 SchemaCache& Cache() {
     static SchemaCache c;

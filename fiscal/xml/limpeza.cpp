@@ -45,6 +45,10 @@ void CodificarUtf8(std::string& d, int32_t cp) {
 
 bool Utf8Valido(std::string_view s, std::size_t* pos) {
     for (std::size_t i = 0; i < s.size();) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         std::size_t ini = i;
         if (DecodificarUtf8(s, i) < 0) {
             if (pos) *pos = ini;
@@ -83,7 +87,22 @@ char Dobrar(int32_t cp) {
 }
 }  // namespace
 
+namespace {
+// Text that cleaning would leave unchanged: printable ASCII, no blank runs, no blank at
+// either end (the common case of codes, names and numbers).
+bool JaLimpo(std::string_view s) {
+    if (s.empty() || s.front() == ' ' || s.back() == ' ') return s.empty();
+    char anterior = 0;
+    for (char c : s) {
+        if (c < 32 || c > 126 || (c == ' ' && anterior == ' ')) return false;
+        anterior = c;
+    }
+    return true;
+}
+}  // namespace
+
 std::string LimparTexto(std::string_view s, bool retirarAcentos, bool retirarEspacos) {
+    if (JaLimpo(s)) return std::string(s);
     // 1. folding / control characters
     std::string a;
     a.reserve(s.size());
@@ -122,16 +141,21 @@ std::string LimparTexto(std::string_view s, bool retirarAcentos, bool retirarEsp
 }
 
 void AcrescentarEscapado(std::string& d, std::string_view s) {
-    for (char c : s) {
+    std::size_t inicio = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c != '&' && c != '<' && c != '>' && c != '"' && c != '\'') continue;
+        d.append(s.data() + inicio, i - inicio);
+        inicio = i + 1;
         switch (c) {
             case '&': d += "&amp;"; break;
             case '<': d += "&lt;"; break;
             case '>': d += "&gt;"; break;
             case '"': d += "&quot;"; break;
-            case '\'': d += "&#39;"; break;
-            default: d += c;
+            default: d += "&#39;"; break;
         }
     }
+    d.append(s.data() + inicio, s.size() - inicio);
 }
 
 std::string EscaparXml(std::string_view s) {

@@ -251,6 +251,10 @@ void NFeXmlWriter::GerarICMS(const ICMS& i) {
     bool simples = nfe_.emit.crt == CRT::crtSimplesNacional || nfe_.emit.crt == CRT::crtMEI;
     if (simples) {
         const std::string& c = i.CSOSN;
+        if (c != "101" && c != "102" && c != "103" && c != "300" && c != "400" && c != "201" && c != "202" &&
+            c != "203" && c != "500" && c != "900")
+            g_.Alerta("N12a", "CSOSN", "Código de situação da operação - Simples Nacional",
+                      std::string(kAlertaInvalido) + " [" + c + "]");
         std::string grupo = c == "101" ? "ICMSSN101"
                             : (c == "102" || c == "103" || c == "300" || c == "400") ? "ICMSSN102"
                             : c == "500" ? "ICMSSN500"
@@ -308,6 +312,8 @@ void NFeXmlWriter::GerarICMS(const ICMS& i) {
         return;
     }
     const std::string& c = i.CST;
+    if (c != "00" && c != "20" && c != "40" && c != "41" && c != "50" && c != "60" && c != "90")
+        g_.Alerta("N12", "CST", "Tributação do ICMS", std::string(kAlertaInvalido) + " [" + c + "]");
     std::string grupo = c == "00" ? "ICMS00" : c == "20" ? "ICMS20" : (c == "40" || c == "41" || c == "50") ? "ICMS40"
                         : c == "60" ? "ICMS60" : "ICMS90";
     g_.Abrir(grupo);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "key/chave.hpp"
 
 using namespace tkavlo::fiscal;
@@ -25,15 +27,19 @@ TEST(ChaveAcesso, CnpjPontuadoECurtoSaoNormalizados) {
 }
 
 TEST(ChaveAcesso, CNFSorteadoNuncaProibidoNemIgualAoNumero) {
-    for (int i = 0; i < 2000; ++i) {
-        int64_t nNF = i % 3 == 0 ? 12345678 : i;
-        std::string k = GerarChaveAcesso(43, kJan2023, "11222333000181", 1, -1, 65, i % 2 ? 0 : -1, 1, nNF);
-        ASSERT_EQ(k.size(), 44u);
-        int64_t cnf = std::stoll(k.substr(35, 8));
-        ASSERT_FALSE(CNFProibido(cnf)) << k;
-        ASSERT_NE(cnf, nNF) << k;
-        ASSERT_LE(cnf, 99999998);
-        ASSERT_TRUE(ValidarChave(k)) << k;
+    // scripted draws: the twenty forbidden codes and the number itself are skipped
+    std::vector<int64_t> roteiro{0,        11111111, 22222222, 33333333, 44444444, 55555555, 66666666,
+                                 77777777, 88888888, 99999999, 12345678, 23456789, 34567890, 45678901,
+                                 56789012, 67890123, 78901234, 89012345, 90123456, 1234567,  124, 4242};
+    std::size_t i = 0;
+    EXPECT_EQ(SortearCNF(124, [&] { return roteiro.at(i++); }), 4242);
+    EXPECT_EQ(i, roteiro.size());
+    // real draws: in range, and the key built with them is valid
+    for (int k = 0; k < 200; ++k) {
+        std::string chave = GerarChaveAcesso(43, kJan2023, "11222333000181", 1, -1, 65, k % 2 ? 0 : -1, 1, 124);
+        int64_t cnf = std::stoll(chave.substr(35, 8));
+        ASSERT_TRUE(cnf >= 0 && cnf <= 99999998 && cnf != 124 && !CNFProibido(cnf)) << chave;
+        ASSERT_TRUE(ValidarChave(chave)) << chave;
     }
 }
 

@@ -78,8 +78,8 @@ TEST_F(QRCode, OfflineLevaDiaTotalEDigestNaCaixaDoEstado) {
 TEST_F(QRCode, TokenDeReservaSemCSC) {
     geral.SetCSC("");
     EXPECT_EQ(TokenReserva(kChave, "000001"), "11222333TK230001");
-    EXPECT_EQ(V2(43, TpAmb::taProducao, kChave).substr(std::string(V2(43, TpAmb::taProducao, kChave)).size() - 40),
-              "894D2C0901F6252BD8312D57833F1EAF8A8E1C83");
+    std::string qr = V2(43, TpAmb::taProducao, kChave);
+    EXPECT_EQ(qr.substr(qr.size() - 41), "|894D2C0901F6252BD8312D57833F1EAF8A8E1C83");
 }
 
 TEST_F(QRCode, Versao1ComIdDeSeisDigitosEDataEmHex) {

@@ -228,6 +228,12 @@ TEST_F(Escritor, GravarXMLEmPastaInexistenteENomes) {
     std::ifstream f(esperado);
     std::string conteudo((std::istreambuf_iterator<char>(f)), {});
     EXPECT_EQ(conteudo, nf.XMLOriginal());
+    // a new number changes the key: the file name follows, in the same folder
+    nf.NFe.ide.nNF = 123;
+    nf.GerarXML();
+    EXPECT_EQ(nf.NomeArq, (esperado.parent_path() / "43230111222333000181650010000001231000123450-nfe.xml").string());
+    nf.NFe.ide.nNF = 124;
+    nf.GerarXML();
 
     // explicit folder that does not exist yet; existing file replaced
     fs::path outra = base / "nova" / "sub";
