@@ -1,0 +1,42 @@
+#include "PesquisaFormasDePagamento.h"
+
+#include <QLabel>
+
+namespace tkavlo {
+
+QPointer<TfrmPesquisaFormasDePagamento> frmPesquisaFormasDePagamento;
+
+TfrmPesquisaFormasDePagamento::TfrmPesquisaFormasDePagamento(TfrmPrincipal &principal)
+    : TfrmPesquisaBase(principal, QStringLiteral("frmPesquisaFormasDePagamento"),
+                       QStringLiteral("TRAVEK - Pesquisa Formas de Pagamento"), {QStringLiteral("Nome")}, 0,
+                       {{QStringLiteral("COD_FORMA_PAGAMENTO"), QStringLiteral("Código")},
+                        {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição")},
+                        {QStringLiteral("FORMA_PAGAMENTO"), QStringLiteral("Forma")}})
+{
+    lblPesquisa->setText(rotulo(0));
+}
+
+QString TfrmPesquisaFormasDePagamento::rotulo(int) const { return QStringLiteral("Pesquisar por Nome"); }
+
+QList<sql::Row> TfrmPesquisaFormasDePagamento::busca(QSqlDatabase db, const QString &texto)
+{
+    if (!pesquisa::cabe(texto))
+        return {};
+    return sql::select(db,
+                       QStringLiteral("select * from FORMAS_PAGAMENTO where DESCRICAO starting with "
+                                      "cast(? as varchar(200)) order by DESCRICAO"),
+                       {texto});
+}
+
+QList<sql::Row> TfrmPesquisaFormasDePagamento::consulta(int, const QString &texto) const
+{
+    return busca(db(), texto);
+}
+
+void TfrmPesquisaFormasDePagamento::entrega(const sql::Row &linha, const LookupRequest &request)
+{
+    if (!linha.isEmpty() && request.isRaised())
+        request.followUp(linha);
+}
+
+} // namespace tkavlo
