@@ -32,16 +32,16 @@ QList<sql::Row> TfrmPesquisaEmpresas::busca(QSqlDatabase db, int tipoEmpresa, in
     switch (criterio) {
     case Cnpj:
         where = QStringLiteral("CPF_CNPJ = cast(? as varchar(14))");
-        order = QStringLiteral("CPF_CNPJ");
+        order = QStringLiteral("CPF_CNPJ, COD_EMPRESA");
         largura = 14;
         break;
     case Fantasia:
         where = QStringLiteral("FANTASIA starting with cast(? as varchar(100))");
-        order = QStringLiteral("FANTASIA");
+        order = QStringLiteral("FANTASIA, COD_EMPRESA");
         break;
     default:
         where = QStringLiteral("RAZAO_SOCIAL starting with cast(? as varchar(100))");
-        order = QStringLiteral("RAZAO_SOCIAL");
+        order = QStringLiteral("RAZAO_SOCIAL, COD_EMPRESA");
         break;
     }
     if (!pesquisa::cabe(texto, largura))

@@ -1,5 +1,7 @@
 #include "PesquisaFormasDePagamento.h"
 
+#include "shell/ProcessValues.h"
+
 #include <QLabel>
 
 namespace tkavlo {
@@ -18,19 +20,22 @@ TfrmPesquisaFormasDePagamento::TfrmPesquisaFormasDePagamento(TfrmPrincipal &prin
 
 QString TfrmPesquisaFormasDePagamento::rotulo(int) const { return QStringLiteral("Pesquisar por Nome"); }
 
-QList<sql::Row> TfrmPesquisaFormasDePagamento::busca(QSqlDatabase db, const QString &texto)
+QList<sql::Row> TfrmPesquisaFormasDePagamento::busca(QSqlDatabase db, const QString &codGerenciador,
+                                                     const QString &texto)
 {
     if (!pesquisa::cabe(texto))
         return {};
+    // Payment-form codes are numbered per company: only the chosen company's forms
+    // are offered, so a code handed over means the same form to the caller.
     return sql::select(db,
-                       QStringLiteral("select * from FORMAS_PAGAMENTO where DESCRICAO starting with "
-                                      "cast(? as varchar(200)) order by DESCRICAO"),
-                       {texto});
+                       QStringLiteral("select * from FORMAS_PAGAMENTO where COD_GERENCIADOR = ? and DESCRICAO "
+                                      "starting with cast(? as varchar(200)) order by DESCRICAO"),
+                       {codGerenciador.toInt(), texto});
 }
 
 QList<sql::Row> TfrmPesquisaFormasDePagamento::consulta(int, const QString &texto) const
 {
-    return busca(db(), texto);
+    return busca(db(), codigo_gerenciador, texto);
 }
 
 void TfrmPesquisaFormasDePagamento::entrega(const sql::Row &linha, const LookupRequest &request)

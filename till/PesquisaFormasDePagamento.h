@@ -5,14 +5,14 @@
 
 namespace tkavlo {
 
-// "TRAVEK - Pesquisa Formas de Pagamento": payment forms whose description starts
-// with the text. Confirming a row hands it to the caller's follow-up.
+// "TRAVEK - Pesquisa Formas de Pagamento": the chosen company's payment forms whose
+// description starts with the text. Confirming a row hands it to the caller's follow-up.
 class TfrmPesquisaFormasDePagamento : public TfrmPesquisaBase {
     Q_OBJECT
 public:
     explicit TfrmPesquisaFormasDePagamento(TfrmPrincipal &principal);
 
-    static QList<sql::Row> busca(QSqlDatabase db, const QString &texto);
+    static QList<sql::Row> busca(QSqlDatabase db, const QString &codGerenciador, const QString &texto);
 
 protected:
     QString rotulo(int criterio) const override;

@@ -57,12 +57,12 @@ QList<sql::Row> TfrmPesquisaProdutos::busca(QSqlDatabase db, int criterio, const
         break;
     case ClasFiscal:
         where = QStringLiteral("position(cast(? as varchar(200)) in NCM) > 0");
-        order = QStringLiteral("NCM");
+        order = QStringLiteral("NCM, COD_PRODUTO");
         largura = 10;
         break;
     default:
         where = QStringLiteral("DESCRICAO starting with cast(? as varchar(200))");
-        order = QStringLiteral("DESCRICAO");
+        order = QStringLiteral("DESCRICAO, COD_PRODUTO");
         break;
     }
     if (!pesquisa::cabe(texto, largura))
