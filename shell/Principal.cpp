@@ -1,6 +1,7 @@
 #include "Principal.h"
 #include "Brand.h"
 #include "Dialogs.h"
+#include "MdiBackground.h"
 #include "ProcessValues.h"
 
 #include "app/IniFile.h"
@@ -14,7 +15,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -37,12 +37,8 @@ TfrmPrincipal::TfrmPrincipal(QSqlDatabase db, const sql::Row &usuario, QWidget *
     setObjectName(QStringLiteral("frmPrincipal"));
     setWindowTitle(QStringLiteral("TRAVEK - Módulo KAVLO"));
 
-    m_mdi = new QMdiArea(this);
+    m_mdi = new MdiBackground(this);
     m_mdi->setObjectName(QStringLiteral("mdiArea"));
-    QLinearGradient fundo(0, 0, 0, 900);
-    fundo.setColorAt(0, QColor(0xe8, 0xf0, 0xf6));
-    fundo.setColorAt(1, QColor(0xc9, 0xdb, 0xe8));
-    m_mdi->setBackground(fundo);
     setCentralWidget(m_mdi);
 
     QStyle *st = style();
@@ -139,7 +135,10 @@ void TfrmPrincipal::criaMenus()
     mnuDiversos->addAction(actTEF);
     mnuSobre = menuBar()->addMenu(QStringLiteral("&Sobre"));
     mnuSobre->setObjectName(QStringLiteral("mnuSobre"));
-    menuBar()->addAction(actSair);
+    // The menu bar's own "&Sair" entry, as text.
+    auto *sairMenu = menuBar()->addAction(QStringLiteral("&Sair"));
+    sairMenu->setObjectName(QStringLiteral("mnuSair"));
+    connect(sairMenu, &QAction::triggered, this, &QWidget::close);
 
     tlbPrincipal = addToolBar(QStringLiteral("Principal"));
     tlbPrincipal->setObjectName(QStringLiteral("tlbPrincipal"));
@@ -181,7 +180,7 @@ void TfrmPrincipal::criaBarraDeStatus()
     auto panel = [this](const QString &name, int width) {
         auto *l = new QLabel(this);
         l->setObjectName(name);
-        l->setFixedWidth(width);
+        l->setMinimumWidth(width); // grows when the text needs more room
         l->setContentsMargins(4, 0, 4, 0);
         statusBar()->addWidget(l);
         return l;

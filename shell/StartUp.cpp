@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QPalette>
 #include <QPointer>
+#include <QScreen>
 #include <QStyleFactory>
 
 #include <memory>
@@ -61,6 +62,9 @@ int runTill()
 
     TfrmPrincipal principal(data->Connection(), login.usuario());
     frmPrincipal = &principal;
+    // Maximised, also where no window manager handles the request.
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        principal.setGeometry(screen->availableGeometry());
     principal.showMaximized();
     const int code = QApplication::exec();
     // Working windows go before the data module closes the connection.

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -48,6 +49,9 @@ TfrmPesquisaBase::TfrmPesquisaBase(TfrmPrincipal &principal, const QString &obje
                                      " padding: 6px 10px; }").arg(objectName));
         auto *titulo = new QLabel(caption, this);
         titulo->setObjectName(QStringLiteral("lblTituloJanela"));
+        titulo->setCursor(Qt::SizeAllCursor);
+        titulo->installEventFilter(this); // dragging the caption moves the window
+        m_titulo = titulo;
         outer->addWidget(titulo);
     }
 
@@ -168,7 +172,9 @@ void TfrmPesquisaBase::preencheGrade()
         m_model->appendRow(items);
     }
     grdPesquisa->resizeColumnsToContents();
-    grdPesquisa->horizontalHeader()->setStretchLastSection(true);
+    for (int i = 0; i < m_colunas.size(); ++i)
+        if (m_colunas.at(i).estica)
+            grdPesquisa->horizontalHeader()->setSectionResizeMode(i, QHeaderView::Stretch);
     if (!m_rows.isEmpty())
         grdPesquisa->setCurrentIndex(m_model->index(0, 0));
 }
@@ -206,8 +212,14 @@ void TfrmPesquisaBase::fecha()
 
 bool TfrmPesquisaBase::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick && watched == grdPesquisa->viewport())
-        return false; // the grid's own doubleClicked confirms a row
+    if (watched == m_titulo && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove)) {
+        auto *m = static_cast<QMouseEvent *>(event);
+        if (event->type() == QEvent::MouseButtonPress)
+            m_arrasto = m->globalPosition().toPoint() - frameGeometry().topLeft();
+        else if (m->buttons() & Qt::LeftButton)
+            move(m->globalPosition().toPoint() - m_arrasto);
+        return true;
+    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto *k = static_cast<QKeyEvent *>(event);

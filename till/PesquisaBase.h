@@ -29,7 +29,8 @@ public:
     struct Coluna {
         QString campo;
         QString titulo;
-        bool valor = false; // money column, "######0.00"
+        bool valor = false;  // money column, "######0.00"
+        bool estica = false; // takes the grid's spare width
     };
 
     // The request this search answers; replaces any earlier one.
@@ -79,6 +80,8 @@ private:
 
     QSqlDatabase m_db;
     QList<Coluna> m_colunas;
+    QWidget *m_titulo = nullptr;
+    QPoint m_arrasto;
     QList<sql::Row> m_rows;
     QStandardItemModel *m_model;
     LookupRequest m_request;

@@ -9,7 +9,7 @@ QPointer<TfrmPesquisaEmpresas> frmPesquisaEmpresas;
 TfrmPesquisaEmpresas::TfrmPesquisaEmpresas(TfrmPrincipal &principal)
     : TfrmPesquisaBase(principal, QStringLiteral("frmPesquisaEmpresas"), QStringLiteral("TRAVEK - Pesquisa Empresas"),
                        {QStringLiteral("Nome"), QStringLiteral("CNPJ"), QStringLiteral("Fantasia")}, Nome,
-                       {{QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Razão Social")},
+                       {{QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Razão Social"), false, true},
                         {QStringLiteral("FANTASIA"), QStringLiteral("Fantasia")},
                         {QStringLiteral("CPF_CNPJ"), QStringLiteral("CPF/CNPJ")}})
 {

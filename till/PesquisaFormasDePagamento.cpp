@@ -12,7 +12,7 @@ TfrmPesquisaFormasDePagamento::TfrmPesquisaFormasDePagamento(TfrmPrincipal &prin
     : TfrmPesquisaBase(principal, QStringLiteral("frmPesquisaFormasDePagamento"),
                        QStringLiteral("TRAVEK - Pesquisa Formas de Pagamento"), {QStringLiteral("Nome")}, 0,
                        {{QStringLiteral("COD_FORMA_PAGAMENTO"), QStringLiteral("Código")},
-                        {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição")},
+                        {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), false, true},
                         {QStringLiteral("FORMA_PAGAMENTO"), QStringLiteral("Forma")}})
 {
     lblPesquisa->setText(rotulo(0));

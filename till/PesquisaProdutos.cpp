@@ -17,7 +17,7 @@ TfrmPesquisaProdutos::TfrmPesquisaProdutos(TfrmPrincipal &principal)
                        {QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Clas. Fiscal")},
                        Descricao,
                        {{QStringLiteral("COD_PRODUTO"), QStringLiteral("Código")},
-                        {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição")},
+                        {QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), false, true},
                         {QStringLiteral("VALOR_VENDA"), QStringLiteral("Valor"), true}})
 {
     lblPesquisa->setText(rotulo(Descricao));
