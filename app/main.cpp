@@ -1,27 +1,46 @@
 #include "InitCommand.h"
+#include "RegisterForms.h"
 #include "data/DbError.h"
+#include "shell/StartUp.h"
+#include "shell/TillApplication.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include <cstdio>
+#include <cstring>
 
-int main(int argc, char *argv[])
+namespace {
+
+// "tkavlo --init-db": prepares the installation and its database, no windows.
+int initDb(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("TRAVEK - Módulo NFC-e"));
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const QStringList args = app.arguments().mid(1);
-    if (args.contains(QStringLiteral("--init-db"))) {
-        try {
-            tkavlo::runInitCommand([&out](const QString &line) { out << line << Qt::endl; });
-            return 0;
-        } catch (const std::exception &e) {
-            err << QString::fromUtf8(e.what()) << Qt::endl;
-            return 1;
-        }
+    try {
+        tkavlo::runInitCommand([&out](const QString &line) { out << line << Qt::endl; });
+        return 0;
+    } catch (const std::exception &e) {
+        err << QString::fromUtf8(e.what()) << Qt::endl;
+        return 1;
     }
-    err << "Uso: tkavlo --init-db" << Qt::endl;
-    return 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--init-db") == 0)
+            return initDb(argc, argv);
+
+    tkavlo::TillApplication app(argc, argv);
+    // Qt's own options (-platform …) are taken by the application object; the till has none.
+    if (QCoreApplication::arguments().size() > 1) {
+        QTextStream(stderr) << "Uso: tkavlo [--init-db]" << Qt::endl;
+        return 2;
+    }
+    tkavlo::registerForms();
+    return tkavlo::runTill();
 }

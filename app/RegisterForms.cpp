@@ -1,0 +1,12 @@
+#include "RegisterForms.h"
+
+#include "till/RegisterLookups.h"
+
+namespace tkavlo {
+
+void registerForms()
+{
+    registerLookupForms();
+}
+
+} // namespace tkavlo

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace tkavlo {
+
+// Registers the working windows of every module with the main window's opener.
+// Each module that brings windows adds its one call here.
+void registerForms();
+
+} // namespace tkavlo

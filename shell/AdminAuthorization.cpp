@@ -1,0 +1,42 @@
+#include "AdminAuthorization.h"
+#include "Dialogs.h"
+
+#include "data/Sql.h"
+
+namespace tkavlo {
+
+namespace {
+const QString kCaption = QStringLiteral("TRAVEK - Autenticação Administrador ");
+}
+
+bool autorizaAdministrador(QSqlDatabase db, int tipoUsuarioAtual)
+{
+    if (tipoUsuarioAtual == 1)
+        return true;
+    const std::optional<QString> codigo =
+        dialogs().inputQuery(kCaption, QStringLiteral("Insira o Código do Administrador"));
+    if (!codigo)
+        return false;
+    const std::optional<QString> senha =
+        dialogs().inputQuery(kCaption, QStringLiteral("Insira a Senha do Administrador"), QString(), QLatin1Char('*'));
+    if (!senha)
+        return false;
+
+    bool numero = false;
+    const int cod = codigo->trimmed().toInt(&numero);
+    bool autorizado = false;
+    if (numero) {
+        // The password never goes into the statement: it is compared here, exactly
+        // (the database's "=" would ignore trailing blanks).
+        const QList<sql::Row> rows = sql::select(
+            db, QStringLiteral("select SENHA from USUARIOS where COD_USUARIO = ? and TIPO_USUARIO = 1"), {cod});
+        for (const sql::Row &r : rows)
+            autorizado = autorizado || (!r.value(QStringLiteral("SENHA")).isNull()
+                                        && r.value(QStringLiteral("SENHA")).toString() == *senha);
+    }
+    if (!autorizado)
+        dialogs().error(QStringLiteral("Usuário administrador inválido."));
+    return autorizado;
+}
+
+} // namespace tkavlo

@@ -1,0 +1,94 @@
+#include "QtDialogs.h"
+#include "MaskedEchoStyle.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace tkavlo {
+
+namespace {
+
+QtDialogs g_qtDialogs;
+Dialogs *g_current = nullptr;
+
+QString orDefault(const QString &caption, const char *fallback)
+{
+    return caption.isEmpty() ? QString::fromUtf8(fallback) : caption;
+}
+
+void box(QMessageBox::Icon icon, const QString &caption, const QString &text)
+{
+    QMessageBox mb(icon, caption, text, QMessageBox::Ok, QApplication::activeWindow());
+    mb.exec();
+}
+
+} // namespace
+
+Dialogs &dialogs() { return g_current ? *g_current : g_qtDialogs; }
+void setDialogs(Dialogs *service) { g_current = service; }
+
+std::optional<QString> QtDialogs::inputQuery(const QString &caption, const QString &prompt, const QString &value,
+                                             QChar passwordChar)
+{
+    QInputDialog dlg(QApplication::activeWindow());
+    dlg.setWindowTitle(caption);
+    dlg.setLabelText(prompt);
+    dlg.setTextValue(value);
+    dlg.setOkButtonText(QStringLiteral("OK"));
+    dlg.setCancelButtonText(QStringLiteral("Cancelar"));
+    if (!passwordChar.isNull()) {
+        dlg.setTextEchoMode(QLineEdit::Password);
+        if (auto *edit = dlg.findChild<QLineEdit *>())
+            MaskedEchoStyle::apply(edit, passwordChar);
+    }
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.textValue();
+}
+
+void QtDialogs::message(const QString &text, const QString &caption)
+{
+    box(QMessageBox::NoIcon, orDefault(caption, "TRAVEK - Módulo NFC-e"), text);
+}
+
+void QtDialogs::information(const QString &text, const QString &caption)
+{
+    box(QMessageBox::Information, orDefault(caption, "Informação"), text);
+}
+
+void QtDialogs::warning(const QString &text, const QString &caption)
+{
+    box(QMessageBox::Warning, orDefault(caption, "Atenção"), text);
+}
+
+void QtDialogs::error(const QString &text, const QString &caption)
+{
+    box(QMessageBox::Critical, orDefault(caption, "Erro"), text);
+}
+
+bool QtDialogs::confirm(const QString &text, const QString &caption)
+{
+    QMessageBox mb(QMessageBox::Question, orDefault(caption, "Confirmação"), text, QMessageBox::NoButton,
+                   QApplication::activeWindow());
+    QPushButton *yes = mb.addButton(QStringLiteral("Sim"), QMessageBox::YesRole);
+    mb.addButton(QStringLiteral("Não"), QMessageBox::NoRole);
+    mb.setDefaultButton(yes);
+    mb.exec();
+    return mb.clickedButton() == static_cast<QAbstractButton *>(yes);
+}
+
+QString QtDialogs::openFileName(const QString &caption, const QString &folder, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, folder, filter);
+}
+
+QString QtDialogs::saveFileName(const QString &caption, const QString &folder, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, folder, filter);
+}
+
+} // namespace tkavlo

@@ -1,0 +1,40 @@
+#include "TillApplication.h"
+#include "Dialogs.h"
+
+#include "data/DbError.h"
+
+namespace tkavlo {
+
+namespace {
+TillApplication::ErrorHandler &handler()
+{
+    static TillApplication::ErrorHandler h;
+    return h;
+}
+} // namespace
+
+TillApplication::TillApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+
+void TillApplication::setUnhandledErrorHandler(ErrorHandler h) { handler() = std::move(h); }
+
+void TillApplication::reportUnhandledError(const QString &message)
+{
+    if (handler())
+        handler()(message);
+    else
+        dialogs().error(message);
+}
+
+bool TillApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const DbError &e) {
+        reportUnhandledError(e.message());
+    } catch (const std::exception &e) {
+        reportUnhandledError(QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+} // namespace tkavlo

@@ -1,0 +1,28 @@
+#pragma once
+#include "PesquisaBase.h"
+
+#include <QPointer>
+
+namespace tkavlo {
+
+// "TRAVEK - Pesquisa Produtos": active products of kind 1 by code (contains),
+// description (starts with) or NCM (contains). Confirming hands the product code
+// over (produtoSemCodigo…) and runs the caller's add-item action.
+class TfrmPesquisaProdutos : public TfrmPesquisaBase {
+    Q_OBJECT
+public:
+    enum Criterio { Codigo = 0, Descricao = 1, ClasFiscal = 2 };
+    explicit TfrmPesquisaProdutos(TfrmPrincipal &principal);
+
+    static QList<sql::Row> busca(QSqlDatabase db, int criterio, const QString &texto);
+
+protected:
+    QString rotulo(int criterio) const override;
+    QList<sql::Row> consulta(int criterio, const QString &texto) const override;
+    void entrega(const sql::Row &linha, const LookupRequest &request) override;
+    void showEvent(QShowEvent *event) override;
+};
+
+extern QPointer<TfrmPesquisaProdutos> frmPesquisaProdutos;
+
+} // namespace tkavlo

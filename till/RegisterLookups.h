@@ -1,0 +1,25 @@
+#pragma once
+#include "LookupRequest.h"
+
+namespace tkavlo {
+
+class TfrmPrincipal;
+class TfrmPesquisaProdutos;
+class TfrmPesquisaEmpresas;
+class TfrmPesquisaFormasDePagamento;
+class TfrmConsultaDePrecos;
+
+// Registers the look-up windows with the main window's opener: "frmPesquisaProdutos",
+// "frmConsultaDePrecos", "frmPesquisaEmpresas", "frmPesquisaFormasDePagamento".
+void registerLookupForms();
+
+// Open a search through the main window (one instance; an open one is brought
+// forward) and hand it the caller's request. Return nullptr when the window could
+// not be opened.
+TfrmPesquisaProdutos *pesquisaProdutos(TfrmPrincipal &principal, LookupRequest request);
+// tipoEmpresa: 0 customers, 3 sales representatives.
+TfrmPesquisaEmpresas *pesquisaEmpresas(TfrmPrincipal &principal, int tipoEmpresa, LookupRequest request);
+TfrmPesquisaFormasDePagamento *pesquisaFormasDePagamento(TfrmPrincipal &principal, LookupRequest request);
+TfrmConsultaDePrecos *consultaDePrecos(TfrmPrincipal &principal);
+
+} // namespace tkavlo
