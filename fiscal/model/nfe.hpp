@@ -166,6 +166,11 @@ struct Pag {
     Decimal4 vTroco;
 };
 
+// Intermediary of the sale (marketplace), written when CNPJ is filled.
+struct InfIntermed {
+    std::string CNPJ, idCadIntTran;
+};
+
 struct ObsCampo {
     std::string xCampo, xTexto;
 };
@@ -219,6 +224,7 @@ struct NFe {
     Total total;
     Transp transp;
     Pag pag;
+    InfIntermed infIntermed;
     InfAdic infAdic;
     InfRespTec infRespTec;
     InfNFeSupl infNFeSupl;

@@ -44,7 +44,7 @@ TpAmb ParaAmb(const std::string& s) { return ParaInt(s, 2) == 1 ? TpAmb::taProdu
 enum class Grupo : unsigned char {
     Outro, Ide, Prod, Imposto, Det, ICMS, PIS, COFINS, ICMSTot, DetPag, Card, Pag, InfProt, Emit, EnderEmit, Dest,
     EnderDest, Avulsa, AutXML, NFref, Transp, InfAdic, ObsCont, ObsFisco, ProcRef, InfRespTec, InfNFeSupl, Reference,
-    Signature, X509Data
+    Signature, X509Data, InfIntermed
 };
 
 Grupo Classificar(N nome) {
@@ -57,7 +57,8 @@ Grupo Classificar(N nome) {
         {"avulsa", Grupo::Avulsa}, {"autXML", Grupo::AutXML}, {"NFref", Grupo::NFref}, {"transp", Grupo::Transp},
         {"infAdic", Grupo::InfAdic}, {"obsCont", Grupo::ObsCont}, {"obsFisco", Grupo::ObsFisco},
         {"procRef", Grupo::ProcRef}, {"infRespTec", Grupo::InfRespTec}, {"infNFeSupl", Grupo::InfNFeSupl},
-        {"Reference", Grupo::Reference}, {"Signature", Grupo::Signature}, {"X509Data", Grupo::X509Data}};
+        {"Reference", Grupo::Reference}, {"Signature", Grupo::Signature}, {"X509Data", Grupo::X509Data},
+        {"infIntermed", Grupo::InfIntermed}};
     for (const Par& p : pares)
         if (Eq(nome, p.nome)) return p.g;
     return Grupo::Outro;
@@ -357,6 +358,9 @@ private:
             nfe.transp.modFrete = static_cast<ModFrete>(ParaInt32(v, 9));
         } else if (pai == Grupo::Pag && Eq(c, "vTroco")) {
             nfe.pag.vTroco = ParaDec(v);
+        } else if (pai == Grupo::InfIntermed) {
+            if (Eq(c, "CNPJ")) nfe.infIntermed.CNPJ = v;
+            else if (Eq(c, "idCadIntTran")) nfe.infIntermed.idCadIntTran = v;
         } else if (pai == Grupo::InfAdic) {
             if (Eq(c, "infAdFisco")) nfe.infAdic.infAdFisco = v;
             else if (Eq(c, "infCpl")) nfe.infAdic.infCpl = v;

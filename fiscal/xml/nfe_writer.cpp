@@ -73,6 +73,13 @@ std::string NFeXmlWriter::GerarXml() {
     g_.Int("X02", "modFrete", 1, 1, Oc::Obrigatorio, static_cast<int>(n.transp.modFrete), "Modalidade do frete");
     g_.Fechar();
     GerarPag();
+    if (!Trim(n.infIntermed.CNPJ).empty()) {
+        g_.Abrir("infIntermed");
+        g_.Esp("YB02", "CNPJ", 14, 14, Oc::Obrigatorio, SomenteNumeros(n.infIntermed.CNPJ), "CNPJ do intermediador");
+        g_.Str("YB03", "idCadIntTran", 2, 60, Oc::Obrigatorio, n.infIntermed.idCadIntTran,
+               "Identificador cadastrado no intermediador");
+        g_.Fechar();
+    }
     GerarInfAdic();
     GerarInfRespTec();
     g_.Fechar();  // infNFe

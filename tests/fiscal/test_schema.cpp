@@ -73,6 +73,10 @@ TEST_F(AssinaturaDeTeste, NFCeRicaAssinadaEValidaNoSchema) {
         NotasFiscais notas(cfg);
         NotaFiscal& nf = notas.Add();
         teste::PreencherNFCeRica(nf.NFe, regime);
+        if (regime == CRT::crtRegimeNormal) {
+            nf.NFe.ide.indIntermed = 1;
+            nf.NFe.infIntermed = {"01027058000191", "LOJA-123"};
+        }
         nf.NFe.infNFeSupl.qrCode = "https://www.sefaz.rs.gov.br/NFCE/NFCE-COM.aspx?p=43230111222333000181650010000001241000123457"
                                    "|2|1|1|955868888A368E31B14DA2E004D32B3483F9CF44";
         nf.NFe.infNFeSupl.urlChave = "www.sefaz.rs.gov.br/nfce/consulta";

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "core/erro.hpp"
+#include "engine.hpp"
 #include "services/nfe_servicos.hpp"
 
 using namespace tkavlo::fiscal;
@@ -108,4 +109,23 @@ TEST(NFeServicos, ArquivoAoLadoDoProgramaSubstituiATabela) {
               "https://127.0.0.1:8443/aut");
     EXPECT_EQ(Erro(s, "NFCe", "SP", "NFeAutorizacao"), "Sessão \"NFCe_SP_P\", não encontrada no arquivo \"NFeServicos\"");
     fs::remove_all(pasta);
+}
+
+TEST(NFeServicos, MotorUsaAPastaDeInstalacao) {
+    fs::path home = fs::temp_directory_path() / "tkavlo_home_servicos";
+    fs::create_directories(home / "Schemas");
+    fs::copy_file(fs::path(TKAVLO_SCHEMAS_SOURCE) / "nfe_v4.00.xsd", home / "Schemas" / "nfe_v4.00.xsd",
+                  fs::copy_options::overwrite_existing);
+    std::ofstream(home / "NFeServicos.ini") << "[NFCe_RS_H]\nNFeAutorizacao_4.00=https://127.0.0.1:8443/aut\n"
+                                               "URL-QRCode_2.00=https://127.0.0.1:8443/qr\n";
+    NFeEngine eng;
+    EXPECT_EQ(eng.QRCode().GetURLConsultaNFCe(43, TpAmb::taHomologacao, 4.00).empty(), false);  // compiled-in table
+    eng.Configuracoes.pastaInstalacao = home.string();
+    EXPECT_EQ(eng.Configuracoes.PastaSchemas(), (home / "Schemas").string());
+    EXPECT_EQ(eng.Servicos().LerServicoDeParams("NFCe", "RS", TpAmb::taHomologacao, "NFeAutorizacao", 4.00).url,
+              "https://127.0.0.1:8443/aut");
+    std::string qr = eng.QRCode().GetURLQRCode(43, TpAmb::taHomologacao, "43230111222333000181650010000001241000123457",
+                                               "", DataHora::De(2023, 1, 15), Decimal4(1), Decimal4(0), "", 4.00);
+    EXPECT_EQ(qr.rfind("https://127.0.0.1:8443/qr?p=4323", 0), 0u) << qr;
+    fs::remove_all(home);
 }

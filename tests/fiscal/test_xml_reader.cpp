@@ -24,7 +24,8 @@ protected:
         NotaFiscal& nf = tmp.Add();
         teste::PreencherNFCeRica(nf.NFe, CRT::crtRegimeNormal);
         NFe& n = nf.NFe;
-        n.ide.indIntermed = 0;
+        n.ide.indIntermed = 1;
+        n.infIntermed = {"01027058000191", "LOJA-123"};
         n.emit.IM = "12345";
         n.emit.CNAE = "4711302";
         n.dest.EnderDest.xLgr = "RUA A";
@@ -123,6 +124,8 @@ TEST_F(Leitor, AmostrasDeOutrosProgramas) {
 
 TEST_F(Leitor, IdaEVoltaReproduzOTexto) {
     std::string xml = XmlCompleto();
+    ASSERT_NE(xml.find("</pag><infIntermed><CNPJ>01027058000191</CNPJ><idCadIntTran>LOJA-123</idCadIntTran>"),
+              std::string::npos);
     ASSERT_TRUE(notas.LoadFromString(xml));
     NotaFiscal& nf = notas[0];
     EXPECT_EQ(nf.XMLOriginal(), xml);
