@@ -1,0 +1,48 @@
+#pragma once
+// Settings of one NFC-e issue that live outside the engine's own configuration: where the
+// certificate, the documents and the receipt go, and the machine-local choices read from
+// travek.ini. Filled by NfceConfigurator (actConfiguraNFe); read by NfceTransmitter and
+// NfceIssue.
+#include <QDate>
+#include <QString>
+
+#include <string>
+
+namespace tkavlo::checkout {
+
+// Machine-local values (travek.ini and the installation folder).
+struct NfceLocalSettings {
+    QString installFolder;
+    // [CSC] ID_CSC, as the sale screen read it when it was created.
+    QString idCSC;
+    // [NFCE] AMBIENTE: 1 production (the default, as the company always issues), 2 homologation
+    // (demo and test installations, whose documents must never count as real).
+    int ambiente = 1;
+    // [NFCE] CA_SERVIDORES: PEM file of the authorities that sign the tax authority's server
+    // certificate; empty = the system's bundle.
+    QString caServidores;
+
+    static NfceLocalSettings read(const QString &settingsFile, const QString &installFolder);
+};
+
+// What actConfiguraNFe decided for this issue, beside NFeEngine::Configuracoes.
+struct NfceEngineSettings {
+    QString monthFolder;        // "yyyyMM" of the sale's DATA_LANCAMENTO
+    QString saveFolder;         // <home>/Danfes/<yyyyMM>/ : events, exchange files, documents
+    QString pdfFolder;          // <home>/Danfes/<yyyyMM>/NFCe : DANFE PDFs
+    QString certificateFolder;  // <home>/Certificados : the PKCS#12 files
+    std::string certificadoSerie;
+    std::string certificadoPin;  // secret: never logged, never shown
+    QString uf;
+    int ambiente = 1;
+    QString printerName;        // DANFE printer (CUPS name)
+    bool preview = false;       // DANFE preview before printing: off
+    QString caBundle;
+    long timeoutMs = 5000;
+    bool tls12 = true;
+
+    // <saveFolder>NFCe/<key>-nfe.xml: where the engine keeps the document of a key.
+    QString documentPath(const QString &chave) const;
+};
+
+} // namespace tkavlo::checkout

@@ -1,0 +1,36 @@
+#pragma once
+// Item-level tax rules of the NFC-e assembled from a sale: CFOP, ICMS by regime, the
+// company's CRT, and the conversion of the sale tables' amounts into engine values.
+#include "data/Sql.h"
+
+#include <QVariant>
+#include <string>
+
+namespace tkavlo::fiscal {
+struct ICMS;
+class Decimal4;
+enum class CRT;
+}
+
+namespace tkavlo::checkout {
+
+// CFOP of an item: 5405-like CFOP_ST of the company for a product flagged for tax
+// substitution (when set and not zero), else "5102".
+std::string cfopDoItem(const QVariant &substTribProduto, const QVariant &cfopStEmpresa);
+
+// CRT of the company: any ENQUADRAMENTO_FEDERAL other than 0 (or empty) is Simples Nacional.
+fiscal::CRT crtDaEmpresa(const QVariant &enquadramentoFederal);
+
+// ICMS group of one NFCE_PRODUTOS row. The regime test reads ENQUADRAMENTO_FEDERAL = 1
+// (Simples Nacional: CSOSN, 500 for a substitution item); anything else uses the CST.
+// Codes outside the lists stay unset.
+void icmsDoItem(const sql::Row &item, const QVariant &enquadramentoFederal, fiscal::ICMS &icms);
+
+// RoundFin(n, value) of a single-precision column.
+double arredonda(int casas, const QVariant &valor);
+// Engine fixed point: value x 10000 rounded to the nearest whole number, ties to even.
+fiscal::Decimal4 paraDecimal4(double valor);
+// Both at once: RoundFin(n, value) as an engine amount.
+fiscal::Decimal4 valorMotor(int casas, const QVariant &valor);
+
+} // namespace tkavlo::checkout
