@@ -1,0 +1,45 @@
+#pragma once
+// An installation ready to issue NFC-e for demo company 1: demo database, the test
+// certificate in Certificados/ with its serial and PIN in the company record, the official
+// schemas, travek.ini in homologation and an NFeServicos.ini sending RS to a sefaz-sim.
+#include "KitTeste.h"
+#include "tests/support/TestInstallation.h"
+#include "data/Conecta.h"
+#include "checkout/NfceSettings.h"
+#include "data/Sql.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+
+#include <memory>
+
+namespace tkavlo::test {
+
+struct ItemVenda {
+    int codProduto;
+    double quantidade;
+    double valorUnitario;
+    QString csosn = QStringLiteral("102");
+};
+
+class NfceInstallation {
+public:
+    explicit NfceInstallation(const std::string &cenario = "100");
+
+    QSqlDatabase db() { return m_inst.module().Connection(); }
+    QString home() const { return m_inst.path(); }
+    sql::Row gerenciador();
+    checkout::NfceLocalSettings local() const;
+    fiscal::exchange::teste::ProcessoSimulador &sim() { return *m_sim; }
+
+    // A sale of company 1 (CUPOM + CUPOM_ITENS as the sale screen leaves them); its number.
+    int novaVenda(const QList<ItemVenda> &itens, const QDate &data = QDate::currentDate(), const QString &cpf = {});
+    double estoque(int codProduto);
+    int contar(const QString &sqlCount, const QVariantList &params = {});
+
+private:
+    TestInstallation m_inst;
+    std::unique_ptr<fiscal::exchange::teste::ProcessoSimulador> m_sim;
+};
+
+} // namespace tkavlo::test

@@ -1,0 +1,256 @@
+// The NFC-e road against the demo database and sefaz-sim over real TLS.
+#include <gtest/gtest.h>
+
+#include "NfceFixture.h"
+#include "checkout/NfceIssue.h"
+#include "data/DemoData.h"
+#include "engine.hpp"
+#include "fiscal/exchange/Validador.h"
+
+#include <QFile>
+#include <QProcess>
+
+using namespace tkavlo;
+using namespace tkavlo::checkout;
+using tkavlo::test::ItemVenda;
+using tkavlo::test::NfceInstallation;
+
+namespace {
+
+const int kEmpresa = demo::kEmpresaSimples;
+
+// The road with recording callbacks.
+struct Road {
+    NfceInstallation &inst;
+    QStringList memo, impressoes, pdfs;
+    QString textoMemo;
+    bool impressoraFalha = false;
+    std::unique_ptr<NfceIssue> issue;
+
+    explicit Road(NfceInstallation &i) : inst(i)
+    {
+        NfceCallbacks cb;
+        cb.appendLine = [this](const QString &l) { memo << l; };
+        cb.replaceText = [this](const QString &t) { textoMemo = t; };
+        cb.printDanfe = [this](const NfceDanfeJob &job) {
+            if (impressoraFalha)
+                throw std::runtime_error("Impressora \"" + job.printerName.toStdString() + "\" não encontrada");
+            impressoes << QString::fromStdString(job.nota.NFe.infNFe.ID);
+            EXPECT_FALSE(job.viaConsumidor);
+        };
+        cb.writePdf = [this](const NfceDanfeJob &job) {
+            EXPECT_TRUE(job.viaConsumidor);
+            const QString pdf = job.pdfFolder + "/" + QString::fromStdString(job.nota.NFe.infNFe.ID).mid(3) + "-nfe.pdf";
+            pdfs << pdf;
+            return pdf;
+        };
+        issue = std::make_unique<NfceIssue>(inst.db(), inst.gerenciador(), inst.local(), cb);
+    }
+
+    NfceOutcome emitir(int cupom, double total) { return issue->emitir({kEmpresa, cupom, total}); }
+    std::string erro(int cupom, double total)
+    {
+        try {
+            emitir(cupom, total);
+        } catch (const std::exception &e) {
+            return e.what();
+        }
+        return "(nenhum erro)";
+    }
+};
+
+QList<sql::Row> nfcesDaVenda(NfceInstallation &inst, int cupom)
+{
+    return sql::select(inst.db(), "select * from NFCE where COD_GERENCIADOR = ? and COD_CUPOM = ? order by COD_NFCE",
+                       {kEmpresa, cupom});
+}
+
+int fluxos(NfceInstallation &inst, int cupom)
+{
+    return inst.contar("select count(*) from FLUXO_DE_CAIXA where COMPLEMENTO = ?", {QStringLiteral("Venda Cupom Nº:%1").arg(cupom)});
+}
+
+} // namespace
+
+TEST(NfceEmissao, VendaAutorizadaGravaLinhaEstoqueFluxoEDepoisImprime)
+{
+    NfceInstallation inst("100");
+    const QDate lancamento = QDate::currentDate().addMonths(-1);  // launched last month, finalised now
+    const int cupom = inst.novaVenda({{1, 1, 18.9}, {6, 2.3456, 9.49}}, lancamento);
+    const double estoque1 = inst.estoque(1), estoque6 = inst.estoque(6);
+    Road road(inst);
+    const NfceOutcome out = road.emitir(cupom, 41.16);
+
+    EXPECT_TRUE(out.autorizada);
+    EXPECT_EQ(out.cStat, 100);
+    EXPECT_EQ(out.codNfce, 1);
+    EXPECT_EQ(out.protocolo.size(), 15);
+    EXPECT_TRUE(out.erroImpressao.isEmpty()) << out.erroImpressao.toStdString();
+    const auto linhas = nfcesDaVenda(inst, cupom);
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0].value("STATUS").toInt(), 1);
+    EXPECT_EQ(linhas[0].value("CSTAT").toInt(), 100);
+    EXPECT_EQ(linhas[0].value("NOTA_FISCAL_CHAVE").toString(), out.chave);
+    EXPECT_EQ(linhas[0].value("NOTA_FISCAL_PROTOCOLO").toString(), out.protocolo);
+    EXPECT_NEAR(inst.estoque(1), estoque1 - 1, 1e-4);
+    EXPECT_NEAR(inst.estoque(6), estoque6 - 2.346, 1e-4);
+    EXPECT_EQ(fluxos(inst, cupom), 1);
+    EXPECT_EQ(inst.contar("select count(*) from NFCE_PRODUTOS where COD_NFCE = 1 and COD_GERENCIADOR = ?", {kEmpresa}), 2);
+
+    EXPECT_EQ(road.memo, QStringList({"Aguarde a transmissão.", "Validando... OK", "Assinando... OK",
+                                      "Salvando Arquivo... OK", "Transmitindo... ", "Arquivo gerado em: " + out.arquivoXml}));
+    const QString arquivo = inst.home() + "/Danfes/" + lancamento.toString("yyyyMM") + "/NFCe/" + out.chave + "-nfe.xml";
+    EXPECT_EQ(out.arquivoXml, arquivo);
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray xml = f.readAll();
+    EXPECT_TRUE(road.textoMemo.startsWith("<?xml")) << road.textoMemo.left(80).toStdString();
+    EXPECT_TRUE(xml.contains("<nfeProc") && xml.contains("<nProt>" + out.protocolo.toUtf8() + "</nProt>"));
+
+    // The authorised file: valid nfeProc, signature verified by the xmlsec1 command.
+    const auto schemas = fiscal::exchange::teste::pastaSchemas();
+    const auto proc = fiscal::exchange::Schema::carregar(fiscal::exchange::localizarSchema(schemas, "procNFe", "4.00"));
+    EXPECT_EQ(proc->validarTexto(xml.toStdString()), "");
+    QProcess xmlsec;
+    xmlsec.start("xmlsec1", {"--verify", "--id-attr:Id", "infNFe", "--trusted-pem",
+                             QString::fromStdString((fiscal::exchange::teste::certificados().pasta / "ca.pem").string()),
+                             arquivo});
+    ASSERT_TRUE(xmlsec.waitForFinished(30000));
+    EXPECT_EQ(xmlsec.exitCode(), 0) << xmlsec.readAllStandardError().toStdString();
+
+    // The document as the sale made it (reloaded from the authorised file).
+    const fiscal::NFe &d = road.issue->engine().NotasFiscais[0].NFe;
+    EXPECT_EQ(d.ide.nNF, 1);
+    EXPECT_EQ(d.ide.cUF, 43);
+    EXPECT_EQ(d.ide.verProc, "2018.3.0.0.8");
+    EXPECT_EQ(d.emit.crt, fiscal::CRT::crtSimplesNacional);
+    EXPECT_EQ(d.emit.EnderEmit.CEP, "90160093");
+    EXPECT_TRUE(d.dest.CNPJCPF.empty());
+    EXPECT_EQ(d.dest.indIEDest, fiscal::IndIEDest::inNaoContribuinte);
+    ASSERT_EQ(d.autXML.size(), 1u);
+    ASSERT_EQ(d.det.size(), 2u);
+    EXPECT_EQ(d.det[0].prod.CFOP, "5102");
+    EXPECT_EQ(d.det[0].imposto.icms.CSOSN, "102");
+    EXPECT_EQ(d.det[1].prod.CFOP, "5405");
+    EXPECT_EQ(d.det[1].imposto.icms.CSOSN, "500");
+    EXPECT_EQ(d.det[1].prod.qCom.Bruto(), 23460);
+    EXPECT_EQ(d.det[1].prod.qTrib.Bruto(), 23500);
+    EXPECT_EQ(d.det[1].prod.CEST, "0300700");
+    ASSERT_EQ(d.pag.detPag.size(), 1u);
+    EXPECT_EQ(d.pag.detPag[0].tPag, "01");
+    EXPECT_EQ(d.pag.detPag[0].vPag.Bruto(), 411600);
+    EXPECT_FALSE(d.infNFeSupl.qrCode.empty());
+
+    EXPECT_EQ(road.impressoes, QStringList({"NFe" + out.chave}));
+    EXPECT_EQ(road.pdfs, QStringList({inst.home() + "/Danfes/" + lancamento.toString("yyyyMM") + "/NFCe/" + out.chave + "-nfe.pdf"}));
+}
+
+TEST(NfceEmissao, OutrosCaminhos)
+{
+    struct Caso {
+        std::string cenario;
+        bool erro, autorizada, impressa, pdf;
+        int cStat;
+        bool impressoraFalha = false;
+    } casos[] = {
+        {"rejeicao:778:Rejeicao: Informado NCM inexistente", true, false, false, false, 0},
+        {"110", false, false, true, true, 110},
+        {"100", false, true, false, true, 100, true},  // printer fails after the authorisation
+    };
+    NfceInstallation inst("100");
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.cenario);
+        inst.sim().definirCenario(c.cenario);
+        const int cupom = inst.novaVenda({{5, 1, 8.49}});
+        const double estoque = inst.estoque(5);
+        Road road(inst);
+        road.impressoraFalha = c.impressoraFalha;
+        NfceOutcome out;
+        if (c.erro) {
+            EXPECT_EQ(road.erro(cupom, 8.49), "Rejeicao: Informado NCM inexistente");
+        } else {
+            out = road.emitir(cupom, 8.49);
+            EXPECT_EQ(out.cStat, c.cStat);
+            EXPECT_EQ(out.autorizada, c.autorizada);
+        }
+        const auto linhas = nfcesDaVenda(inst, cupom);
+        ASSERT_EQ(linhas.size(), 1);
+        EXPECT_EQ(linhas[0].value("STATUS").toInt(), c.autorizada ? 1 : 0);
+        EXPECT_EQ(linhas[0].value("NOTA_FISCAL_CHAVE").toString().size(), 44);  // stored before the send
+        EXPECT_EQ(linhas[0].value("CSTAT").isNull(), !c.autorizada);
+        EXPECT_NEAR(inst.estoque(5), c.autorizada ? estoque - 1 : estoque, 1e-4);
+        EXPECT_EQ(fluxos(inst, cupom), c.autorizada ? 1 : 0);
+        EXPECT_EQ(road.impressoes.size(), c.impressa ? 1 : 0);
+        EXPECT_EQ(road.pdfs.size(), c.pdf ? 1 : 0);
+        EXPECT_EQ(out.erroImpressao.startsWith("Erro na impressão do DANFE NFC-e: Impressora"), c.impressoraFalha)
+            << out.erroImpressao.toStdString();
+    }
+}
+
+TEST(NfceEmissao, RejeitadaEDepoisFinalizadaDeNovoTomaONumeroSeguinte)
+{
+    NfceInstallation inst("rejeicao:539:Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso");
+    const int cupom = inst.novaVenda({{1, 1, 18.9}});
+    Road road(inst);
+    EXPECT_NE(road.erro(cupom, 18.9), "(nenhum erro)");
+    inst.sim().definirCenario("100");
+    const NfceOutcome out = road.emitir(cupom, 18.9);
+    EXPECT_TRUE(out.autorizada);
+    EXPECT_FALSE(out.reaproveitada);
+    EXPECT_EQ(out.codNfce, 2);
+    const auto linhas = nfcesDaVenda(inst, cupom);
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_EQ(linhas[0].value("STATUS").toInt(), 0);
+    EXPECT_EQ(linhas[1].value("STATUS").toInt(), 1);
+    EXPECT_EQ(fluxos(inst, cupom), 1);
+}
+
+TEST(NfceEmissao, RespostaPerdidaESegundoFinalizarNaoEmiteOutra)
+{
+    NfceInstallation inst("lento-depois");  // authorises and stores, then stalls past the time-out
+    const int cupom = inst.novaVenda({{2, 3, 9.99}});
+    const double estoque = inst.estoque(2);
+    Road road(inst);
+    EXPECT_NE(road.erro(cupom, 29.97), "(nenhum erro)");
+    ASSERT_EQ(nfcesDaVenda(inst, cupom).size(), 1);
+    EXPECT_EQ(fluxos(inst, cupom), 0);
+
+    inst.sim().definirCenario("100");
+    const NfceOutcome out = road.emitir(cupom, 29.97);
+    EXPECT_TRUE(out.autorizada);
+    EXPECT_TRUE(out.reaproveitada);
+    EXPECT_EQ(out.codNfce, 1);
+    const auto linhas = nfcesDaVenda(inst, cupom);
+    ASSERT_EQ(linhas.size(), 1);  // one NFC-e for the sale, not two
+    EXPECT_EQ(linhas[0].value("STATUS").toInt(), 1);
+    EXPECT_EQ(linhas[0].value("NOTA_FISCAL_PROTOCOLO").toString(), out.protocolo);
+    EXPECT_EQ(inst.sim().requisicoes("enviNFe"), 1);
+    EXPECT_NEAR(inst.estoque(2), estoque - 3, 1e-4);
+    EXPECT_EQ(fluxos(inst, cupom), 1);
+    EXPECT_EQ(road.impressoes.size(), 1);
+    QFile f(out.arquivoXml);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("<nProt>" + out.protocolo.toUtf8()));
+}
+
+TEST(NfceEmissao, CadastroRuimParaAntesDeGravarQualquerCoisa)
+{
+    NfceInstallation inst("100");
+    const int cupom = inst.novaVenda({{1, 1, 18.9}});
+    struct Caso {
+        const char *coluna;
+        QVariant valor;
+    } casos[] = {{"CEP", "9016-093"}, {"CERTIFICADO_PIN", ""}, {"CERTIFICADO_PIN", "errado"}, {"TOKEN_NFCE", ""}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.coluna);
+        const sql::Row original = inst.gerenciador();
+        sql::updateRows(inst.db(), "GERENCIADOR", {{c.coluna, c.valor}}, {{"COD_GERENCIADOR", kEmpresa}});
+        Road road(inst);
+        const std::string erro = road.erro(cupom, 18.9);
+        EXPECT_NE(erro, "(nenhum erro)");
+        EXPECT_EQ(erro.find(inst.gerenciador().value("CERTIFICADO_PIN").toString().toStdString() + "\""), std::string::npos);
+        EXPECT_TRUE(nfcesDaVenda(inst, cupom).isEmpty());
+        sql::updateRows(inst.db(), "GERENCIADOR", {{c.coluna, original.value(c.coluna)}}, {{"COD_GERENCIADOR", kEmpresa}});
+    }
+    EXPECT_EQ(inst.sim().requisicoes("enviNFe"), 0);
+}

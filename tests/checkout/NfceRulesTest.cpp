@@ -1,0 +1,146 @@
+// Item tax rules, amount conversion and the engine configuration (no network).
+#include <gtest/gtest.h>
+
+#include "checkout/NfceConfigurator.h"
+#include "checkout/NfceTaxRules.h"
+#include "engine.hpp"
+#include "KitTeste.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace tkavlo;
+using namespace tkavlo::checkout;
+
+TEST(NfceRegras, CfopDoItem)
+{
+    struct Caso {
+        QVariant subst, cfopSt;
+        std::string esperado;
+    } casos[] = {
+        {1, 5405, "5405"}, {QStringLiteral("1"), 5405, "5405"}, {1, 0, "5102"}, {1, QVariant(), "5102"},
+        {0, 5405, "5102"}, {QVariant(), 5405, "5102"}, {2, 5405, "5102"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(cfopDoItem(c.subst, c.cfopSt), c.esperado) << c.subst.toString().toStdString();
+}
+
+TEST(NfceRegras, IcmsPorRegime)
+{
+    struct Caso {
+        int enquadramento;
+        sql::Row item;
+        std::string csosn, cst;
+    } casos[] = {
+        {1, {{"SUBST_TRIB", "1"}, {"CSOSN", "102"}}, "500", ""},  // substitution wins over the item's CSOSN
+        {1, {{"SUBST_TRIB", "0"}, {"CSOSN", "102"}}, "102", ""},
+        {1, {{"SUBST_TRIB", "0"}, {"CSOSN", "900"}}, "900", ""},
+        {1, {{"SUBST_TRIB", "0"}, {"CSOSN", "104"}}, "", ""},     // outside the list: unset
+        {1, {{"CSOSN", "abc"}}, "", ""},
+        {0, {{"CST", 0}, {"CSOSN", "102"}}, "", "00"},
+        {0, {{"CST", 60}}, "", "60"},
+        {0, {{"CST", 45}}, "", ""},
+        {0, {{"CST", 80}}, "", ""},
+        {2, {{"CST", 41}, {"SUBST_TRIB", "1"}}, "", "41"},          // CRT 1 but CST-based item taxes
+    };
+    for (const auto &c : casos) {
+        fiscal::ICMS icms;
+        icmsDoItem(c.item, c.enquadramento, icms);
+        EXPECT_EQ(icms.CSOSN, c.csosn) << c.enquadramento << " " << c.item.value("CSOSN").toString().toStdString();
+        EXPECT_EQ(icms.CST, c.cst) << c.enquadramento << " " << c.item.value("CST").toString().toStdString();
+    }
+    EXPECT_EQ(crtDaEmpresa(2), fiscal::CRT::crtSimplesNacional);
+    EXPECT_EQ(crtDaEmpresa(1), fiscal::CRT::crtSimplesNacional);
+    EXPECT_EQ(crtDaEmpresa(0), fiscal::CRT::crtRegimeNormal);
+}
+
+TEST(NfceRegras, OrigemEModalidadesForaDasListasFicamSemValor)
+{
+    struct Caso {
+        QVariant origem, modalidade;
+        int orig, modBC, modBCST;
+    } casos[] = {{0, 3, 0, 3, 3}, {2, 0, 2, 0, 0}, {3, 4, -1, -1, 4}, {QVariant(), 6, -1, -1, -1}};
+    for (const auto &c : casos) {
+        fiscal::ICMS icms;
+        icmsDoItem({{"ORIGEM", c.origem}, {"ICMS_MODALIDADE", c.modalidade}, {"BASE_CALCULO_ICMS", 10.5f}}, 1, icms);
+        EXPECT_EQ(icms.orig, c.orig);
+        EXPECT_EQ(icms.modBC, c.modBC);
+        EXPECT_EQ(icms.modBCST, c.modBCST);
+        EXPECT_EQ(icms.vBC.Bruto(), 105000);
+    }
+}
+
+TEST(NfceRegras, ValoresDoMotor)
+{
+    // Single-precision columns, RoundFin, then x10000 to the nearest (ties to even).
+    EXPECT_EQ(valorMotor(3, QVariant(2.3456f)).Bruto(), 23460);
+    EXPECT_EQ(valorMotor(2, QVariant(2.3456f)).Bruto(), 23500);
+    EXPECT_EQ(valorMotor(2, QVariant(18.9f)).Bruto(), 189000);
+    EXPECT_EQ(valorMotor(2, QVariant(0.125)).Bruto(), 1300);  // RoundFin rounds half up
+    EXPECT_EQ(paraDecimal4(1.23456).Bruto(), 12346);
+    EXPECT_EQ(paraDecimal4(-1.5).Bruto(), -15000);
+}
+
+TEST(NfceConfiguracao, PassosDaConfiguracao)
+{
+    fiscal::NFeEngine engine;
+    NfceConfigurator::applyFixedSettings(engine);
+    engine.NotasFiscais.Add();
+    NfceLocalSettings local;
+    local.installFolder = QStringLiteral("/tmp/casa");
+    local.idCSC = QStringLiteral("1");
+    const sql::Row g{{"CERTIFICADO_SERIE", " 0A1B "}, {"CERTIFICADO_PIN", "1234"}, {"TOKEN_NFCE", "  ABC123  "},
+                     {"UF", "rs"}, {"IMPRESSORA_NFCE", "Termica"}};
+    // The folder follows the sale's launch date, not the clock.
+    const NfceEngineSettings s = NfceConfigurator().configure(engine, g, QDate(2023, 1, 31), local);
+    EXPECT_EQ(engine.NotasFiscais.Count(), 0u);
+    EXPECT_EQ(s.monthFolder, "202301");
+    EXPECT_EQ(s.saveFolder, "/tmp/casa/Danfes/202301/");
+    EXPECT_EQ(s.pdfFolder, "/tmp/casa/Danfes/202301/NFCe");
+    EXPECT_EQ(s.documentPath("123"), "/tmp/casa/Danfes/202301/NFCe/123-nfe.xml");
+    EXPECT_EQ(s.certificadoSerie, "0A1B");
+    EXPECT_EQ(s.uf, "RS");
+    EXPECT_EQ(s.printerName, "Termica");
+    EXPECT_EQ(engine.Configuracoes.Geral.IdCSC(), "000001");
+    EXPECT_EQ(engine.Configuracoes.Geral.CSC(), "ABC123");
+    EXPECT_EQ(engine.Configuracoes.Geral.ambiente, fiscal::TpAmb::taProducao);
+    local.ambiente = 2;
+    NfceConfigurator().configure(engine, g, QDate(2023, 1, 31), local);
+    EXPECT_EQ(engine.Configuracoes.Geral.ambiente, fiscal::TpAmb::taHomologacao);
+}
+
+TEST(NfceConfiguracao, VerificacaoPreviaDoCadastro)
+{
+    QTemporaryDir casa;
+    QFile::link(QString::fromStdString(fiscal::exchange::teste::pastaSchemas().string()), casa.filePath("Schemas"));
+    NfceLocalSettings local;
+    local.installFolder = casa.path();
+    local.idCSC = QStringLiteral("1");
+    const sql::Row bom{{"CEP", "90160093"}, {"COD_CIDADE", 4314902}, {"CERTIFICADO_SERIE", "AB"},
+                       {"CERTIFICADO_PIN", "x"}, {"TOKEN_NFCE", "T"}};
+    ASSERT_TRUE(NfceConfigurator::preflight(bom, local).isEmpty()) << NfceConfigurator::preflight(bom, local).join("|").toStdString();
+    struct Caso {
+        const char *coluna;
+        QVariant valor;
+        const char *trecho;
+    } casos[] = {
+        {"CEP", "90160-093", "CEP"},
+        {"COD_CIDADE", QVariant(), "município"},
+        {"CERTIFICADO_SERIE", " ", "série do certificado"},
+        {"CERTIFICADO_PIN", "", "PIN"},
+        {"TOKEN_NFCE", "  ", "CSC"},
+    };
+    for (const auto &c : casos) {
+        sql::Row g = bom;
+        g[c.coluna] = c.valor;
+        const QStringList p = NfceConfigurator::preflight(g, local);
+        ASSERT_EQ(p.size(), 1) << c.coluna;
+        EXPECT_TRUE(p.first().contains(QString::fromUtf8(c.trecho))) << p.first().toStdString();
+    }
+    NfceLocalSettings semCsc = local;
+    semCsc.idCSC = QStringLiteral("abc");
+    EXPECT_TRUE(NfceConfigurator::preflight(bom, semCsc).join("").contains("ID_CSC"));
+    NfceLocalSettings semSchemas = local;
+    semSchemas.installFolder = QStringLiteral("/nao/existe");
+    EXPECT_TRUE(NfceConfigurator::preflight(bom, semSchemas).join("").contains("schemas"));
+}
