@@ -3,6 +3,8 @@
 #include "checkout/NfceTaxRules.h"
 #include "engine.hpp"
 
+#include <QHash>
+
 namespace tkavlo::checkout {
 
 using namespace tkavlo::fiscal;
@@ -74,6 +76,13 @@ NotaFiscal &NfceDocumentBuilder::gerar(NFeEngine &engine, const Row &g, const Ro
     // Items.
     const QVariant enquadramento = g.value(QStringLiteral("ENQUADRAMENTO_FEDERAL"));
     const QVariant cfopSt = g.value(QStringLiteral("CFOP_ST"));
+    // Substitution flag of every product of the items, read once (by product code only).
+    QHash<QString, QVariant> substituicao;
+    for (const Row &r : sql::select(m_db, QStringLiteral("select p.COD_PRODUTO, p.SUBST_TRIB from PRODUTOS p where "
+                                                         "p.COD_PRODUTO in (select i.COD_PRODUTO from NFCE_PRODUTOS i "
+                                                         "where i.COD_NFCE = ? and i.COD_GERENCIADOR = ?)"),
+                                    {nfce.value(QStringLiteral("COD_NFCE")), nfce.value(QStringLiteral("COD_GERENCIADOR"))}))
+        substituicao.insert(r.value(QStringLiteral("COD_PRODUTO")).toString(), r.value(QStringLiteral("SUBST_TRIB")));
     for (const Row &i : itens) {
         Det det;
         Prod &p = det.prod;
@@ -83,9 +92,7 @@ NotaFiscal &NfceDocumentBuilder::gerar(NFeEngine &engine, const Row &g, const Ro
         p.xProd = str(i, "DESCRICAO_PRODUTO");
         p.NCM = str(i, "NCM");
         p.EXTIPI.clear();
-        const QVariant substProduto = sql::scalar(m_db, QStringLiteral("select SUBST_TRIB from PRODUTOS where COD_PRODUTO = ?"),
-                                                  {i.value(QStringLiteral("COD_PRODUTO"))});
-        p.CFOP = cfopDoItem(substProduto, cfopSt);
+        p.CFOP = cfopDoItem(substituicao.value(i.value(QStringLiteral("COD_PRODUTO")).toString()), cfopSt);
         p.uCom = p.uTrib = str(i, "UNIDADE");
         p.qCom = valorMotor(3, i.value(QStringLiteral("QUANTIDADE")));
         p.qTrib = valorMotor(2, i.value(QStringLiteral("QUANTIDADE")));

@@ -42,6 +42,9 @@ Row NfceRecords::criarNfce(int codGerenciador, int codCupom)
         {"CPF", c.value("CPF")},
         {"STATUS", 0},
     };
+    // The NFC-e and its items are stored together (one commit instead of one per row).
+    const bool propria = m_db.transaction();
+    try {
     nfce = insertNumbered(m_db, kNfce, nfce, {wholeTable(QStringLiteral("SEQUENCIAL")), perCompany(QStringLiteral("COD_NFCE"))});
 
     const QList<Row> itensCupom = sql::select(
@@ -74,6 +77,13 @@ Row NfceRecords::criarNfce(int codGerenciador, int codCupom)
                                 "COFINS_ST", "CEST", "CSOSN", "INCIDE_FATURAMENTO", "CST"})
             p.insert(QLatin1String(col), i.value(QLatin1String(col)));
         insertNumbered(m_db, kNfceProdutos, p, {wholeTable(QStringLiteral("SEQUENCIAL"))});
+    }
+    if (propria && !m_db.commit())
+        throw std::runtime_error("Não foi possível gravar a NFC-e da venda.");
+    } catch (...) {
+        if (propria)
+            m_db.rollback();
+        throw;
     }
     return nfce;
 }

@@ -62,7 +62,7 @@ ex::WebServicesNFe &NfceTransmitter::ws()
     return *m_ws;
 }
 
-NfceEnvio NfceTransmitter::enviar(NotaFiscal &nf)
+void NfceTransmitter::preparar(NotaFiscal &nf)
 {
     abrirCertificado();
     if (nf.XMLOriginal().empty())
@@ -82,7 +82,12 @@ NfceEnvio NfceTransmitter::enviar(NotaFiscal &nf)
 
     ex::validarNFe(nf.XMLAssinado(), m_engine.Configuracoes.PastaSchemas(), "4.00", nf.Alertas);
     nf.GravarXML();
+}
 
+NfceEnvio NfceTransmitter::enviar(NotaFiscal &nf)
+{
+    preparar(nf);
+    const auto &ide = nf.NFe.ide;
     ex::DocumentoNFe doc;
     doc.chave = nf.NFe.infNFe.ID.substr(3);
     doc.nNF = std::to_string(ide.nNF);
@@ -90,7 +95,7 @@ NfceEnvio NfceTransmitter::enviar(NotaFiscal &nf)
     doc.cUF = ide.cUF;
     doc.tpAmb = static_cast<int>(ide.tpAmb);
     doc.xmlAssinado = nf.XMLAssinado();
-    doc.digestValue = a.digestValue;
+    doc.digestValue = nf.NFe.signature.DigestValue;
     doc.nomeArq = nf.NomeArq;
     std::vector<ex::DocumentoNFe> docs{doc};
     ws().envia(docs, "1", true);

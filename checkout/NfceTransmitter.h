@@ -48,6 +48,8 @@ public:
     // (rejection, time-out, transport failure) otherwise. The authorised document (nfeProc)
     // replaces the file's content.
     NfceEnvio enviar(fiscal::NotaFiscal &nf);
+    // The local part of enviar(): signature, QR code, schema validation, saved file.
+    void preparar(fiscal::NotaFiscal &nf);
 
     // Protocol consultation of a key. When `arquivoDocumento` names the signed document of that
     // key, an authorised verdict turns that file into the nfeProc.
