@@ -232,3 +232,49 @@ TEST_F(Engine, ValidarDevolveAsMensagensDoSchema) {
     EXPECT_FALSE(nf.ErroValidacao.empty());
     EXPECT_NE(erro.find("xNome"), std::string::npos);
 }
+
+#ifdef TKAVLO_NFCE
+// The nfce tool with the installation's settings: travek.ini [NFCE]/[CSC], the PIN from the
+// environment; assinar, enviar and consultar against the simulator.
+TEST_F(Engine, FerramentaNfceAssinaEnviaEConsulta) {
+    Simulador("100");
+    const kit::Certificados& c = kit::certificados();
+    std::ofstream(home_ / "travek.ini") << "[CSC]\nID_CSC=1\n[NFCE]\nCERTIFICADO_SERIE=" << c.serie
+                                        << "\nUF=RS\nAMBIENTE=2\nCERTIFICADOS=" << c.pasta.string()
+                                        << "\nCA_BUNDLE=" << (c.pasta / "ca.pem").string() << "\n";
+    NotaFiscal& nf = Nota();
+    nf.GerarXML();
+    const fs::path arquivo = home_ / "nota.xml";
+    nf.GravarXML(arquivo.string());
+    const std::string chave = SomenteNumeros(nf.NFe.infNFe.ID);
+    const fs::path saida = home_ / "saida.txt";
+    auto nfce = [&](const std::string& args) {
+        return kit::executar("TKAVLO_HOME=" + Aspas(home_) + " TKAVLO_CERTIFICADO_PIN=" + Aspas(c.pin) +
+                             " TKAVLO_TOKEN_NFCE=0123456789ABCDEF " + Aspas(TKAVLO_NFCE) + " " + args +
+                             " --schemas " + Aspas(kit::pastaSchemas()) + " > " + Aspas(saida) + " 2>&1");
+    };
+
+    ASSERT_TRUE(nfce("assinar " + Aspas(arquivo))) << Ler(saida);
+    EXPECT_TRUE(AssinaturaConfere(arquivo));
+    EXPECT_NE(Ler(arquivo).find("<infNFeSupl><qrCode>"), std::string::npos);
+
+    ASSERT_TRUE(nfce("enviar " + Aspas(arquivo))) << Ler(saida);
+    EXPECT_TRUE(Ler(saida).starts_with("100 - ")) << Ler(saida);
+    EXPECT_TRUE(SchemaConfere(arquivo, "procNFe_v4.00.xsd"));
+    EXPECT_TRUE(AssinaturaConfere(arquivo));
+
+    ASSERT_TRUE(nfce("consultar " + chave)) << Ler(saida);
+    EXPECT_TRUE(Ler(saida).starts_with("100 - ")) << Ler(saida);
+    NotaFiscal& nunca = Nota(125);  // a valid key the authority never saw
+    nunca.GerarXML();
+    EXPECT_FALSE(nfce("consultar " + SomenteNumeros(nunca.NFe.infNFe.ID)));
+    EXPECT_EQ(Ler(saida).find("inválida"), std::string::npos) << Ler(saida);
+
+    // no secret in anything written under the installation folder
+    for (const auto& e : fs::recursive_directory_iterator(home_)) {
+        if (!e.is_regular_file() || e.path().filename() == "travek.ini") continue;
+        EXPECT_EQ(Ler(e.path()).find(c.pin), std::string::npos) << e.path();
+        EXPECT_EQ(Ler(e.path()).find("0123456789ABCDEF"), std::string::npos) << e.path();
+    }
+}
+#endif
