@@ -12,12 +12,14 @@ NumberRule wholeTable(const QString &field) { return {field, {}}; }
 
 NumberRule perCompany(const QString &field) { return {field, {QStringLiteral("COD_GERENCIADOR")}}; }
 
-int nextNumber(QSqlDatabase db, const QString &table, const NumberRule &rule, const sql::Row &values)
+namespace {
+
+// "select coalesce(max(field), 0) + 1 from table where scope...", its values appended to params.
+QString nextNumberQuery(const QString &table, const NumberRule &rule, const sql::Row &values, QVariantList &params)
 {
     sql::requireIdentifier(table);
     sql::requireIdentifier(rule.field);
-    QString stmt = QStringLiteral("select max(%1) from %2").arg(rule.field, table);
-    QVariantList params;
+    QString query = QStringLiteral("select coalesce(max(%1), 0) + 1 from %2").arg(rule.field, table);
     QStringList conds;
     for (const QString &col : rule.scope) {
         sql::requireIdentifier(col);
@@ -30,36 +32,18 @@ int nextNumber(QSqlDatabase db, const QString &table, const NumberRule &rule, co
         }
     }
     if (!conds.isEmpty())
-        stmt += QStringLiteral(" where ") + conds.join(QStringLiteral(" and "));
-    const QVariant maior = sql::scalar(db, stmt, params);
-    const int highest = maior.isNull() ? 0 : maior.toInt();
-    return highest <= 0 ? 1 : highest + 1;
-}
-
-namespace {
-
-// "(select coalesce(max(field), 0) + 1 from table where scope...)", its values appended to params.
-QString nextNumberExpression(const QString &table, const NumberRule &rule, const sql::Row &values, QVariantList &params)
-{
-    sql::requireIdentifier(rule.field);
-    QString expr = QStringLiteral("(select coalesce(max(%1), 0) + 1 from %2").arg(rule.field, table);
-    QStringList conds;
-    for (const QString &col : rule.scope) {
-        sql::requireIdentifier(col);
-        const QVariant v = values.value(col);
-        if (v.isNull()) {
-            conds << col + QStringLiteral(" is null");
-        } else {
-            conds << col + QStringLiteral(" = ?");
-            params << v;
-        }
-    }
-    if (!conds.isEmpty())
-        expr += QStringLiteral(" where ") + conds.join(QStringLiteral(" and "));
-    return expr + QLatin1Char(')');
+        query += QStringLiteral(" where ") + conds.join(QStringLiteral(" and "));
+    return query;
 }
 
 } // namespace
+
+int nextNumber(QSqlDatabase db, const QString &table, const NumberRule &rule, const sql::Row &values)
+{
+    QVariantList params;
+    const QString query = nextNumberQuery(table, rule, values, params);
+    return std::max(1, sql::scalar(db, query, params).toInt());
+}
 
 sql::Row insertNumbered(QSqlDatabase db, const QString &table, sql::Row values,
                         const QList<NumberRule> &rules, int maxAttempts)
@@ -78,7 +62,7 @@ sql::Row insertNumbered(QSqlDatabase db, const QString &table, sql::Row values,
     }
     for (const NumberRule &rule : rules) {
         cols << rule.field;
-        exprs << nextNumberExpression(table, rule, values, params);
+        exprs << QLatin1Char('(') + nextNumberQuery(table, rule, values, params) + QLatin1Char(')');
         numbered << rule.field;
     }
     const QString statement = QStringLiteral("insert into %1 (%2) values (%3) returning %4")

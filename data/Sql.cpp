@@ -58,6 +58,17 @@ QString whereClause(const Row &where, QVariantList &params)
     return parts.join(QStringLiteral(" and "));
 }
 
+// Runs `statement` restricted by `where` and answers the number of rows it changed.
+int execCounting(QSqlDatabase db, QString statement, const Row &where, QVariantList &params)
+{
+    if (!where.isEmpty())
+        statement += QStringLiteral(" where ") + whereClause(where, params);
+    QSqlQuery q = run(db, statement, params, true);
+    const int n = q.numRowsAffected();
+    q.finish();
+    return n;
+}
+
 } // namespace
 
 bool isPlainIdentifier(const QString &name)
@@ -142,26 +153,14 @@ int updateRows(QSqlDatabase db, const QString &table, const Row &values, const R
         sets << it.key() + QStringLiteral(" = ?");
         params << it.value();
     }
-    QString stmt = QStringLiteral("update %1 set %2").arg(table, sets.join(QLatin1Char(',')));
-    if (!where.isEmpty())
-        stmt += QStringLiteral(" where ") + whereClause(where, params);
-    QSqlQuery q = run(db, stmt, params, true);
-    const int n = q.numRowsAffected();
-    q.finish();
-    return n;
+    return execCounting(db, QStringLiteral("update %1 set %2").arg(table, sets.join(QLatin1Char(','))), where, params);
 }
 
 int deleteRows(QSqlDatabase db, const QString &table, const Row &where)
 {
     requireIdentifier(table);
     QVariantList params;
-    QString stmt = QStringLiteral("delete from %1").arg(table);
-    if (!where.isEmpty())
-        stmt += QStringLiteral(" where ") + whereClause(where, params);
-    QSqlQuery q = run(db, stmt, params, true);
-    const int n = q.numRowsAffected();
-    q.finish();
-    return n;
+    return execCounting(db, QStringLiteral("delete from %1").arg(table), where, params);
 }
 
 } // namespace tkavlo::sql

@@ -1,13 +1,15 @@
 #pragma once
 // Failure of the fiscal exchange layer: the text is the Portuguese message shown to the user.
-#include <stdexcept>
+// It is an EFiscalError, so callers of the engine catch one type.
 #include <string>
+
+#include "fiscal/core/erro.hpp"
 
 namespace tkavlo::fiscal::exchange {
 
-class ErroFiscal : public std::runtime_error {
+class ErroFiscal : public tkavlo::fiscal::EFiscalError {
 public:
-    explicit ErroFiscal(const std::string& mensagem) : std::runtime_error(mensagem) {}
+    explicit ErroFiscal(const std::string& mensagem) : EFiscalError(mensagem) {}
 };
 
 // Text of the last OpenSSL errors (emptied queue), for diagnostics.

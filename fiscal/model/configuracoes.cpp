@@ -1,8 +1,23 @@
 #include "model/configuracoes.hpp"
 
+#include <filesystem>
+
 #include "core/texto.hpp"
 
+namespace fs = std::filesystem;
+
 namespace tkavlo::fiscal {
+
+std::string PastaDoExecutavel() {
+    std::error_code ec;
+    fs::path p = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path(ec).string() : p.parent_path().string();
+}
+
+std::string ConfigArquivos::PastaSalvar() const {
+    if (!pathSalvar.empty()) return pathSalvar;
+    return (fs::path(pastaPrograma.empty() ? PastaDoExecutavel() : pastaPrograma) / "Docs").string();
+}
 
 void ConfigGeral::SetCSC(const std::string& csc) { csc_ = Trim(csc); }
 

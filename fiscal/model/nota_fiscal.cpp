@@ -16,16 +16,10 @@ namespace fs = std::filesystem;
 namespace tkavlo::fiscal {
 
 namespace {
-std::string PastaDoExecutavel() {
-    std::error_code ec;
-    fs::path p = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::current_path(ec).string() : p.parent_path().string();
-}
-
 std::string Dig(int v, int largura) { return PadEsquerda(std::to_string(v), static_cast<std::size_t>(largura)); }
 }  // namespace
 
-NotaFiscal::NotaFiscal(const Configuracoes& cfg) : cfg_(cfg) {
+NotaFiscal::NotaFiscal(const Configuracoes& cfg, NFeEngine* engine) : cfg_(cfg), engine_(engine) {
     Ide& i = NFe.ide;
     i.modelo = static_cast<int>(cfg.Geral.modeloDF);
     i.tpNF = 1;
@@ -79,9 +73,7 @@ std::string NotaFiscal::GerarXML() {
 
 std::string NotaFiscal::PastaDocumentos() const {
     const ConfigArquivos& a = cfg_.Arquivos;
-    fs::path pasta = !a.pathNFe.empty()      ? fs::path(a.pathNFe)
-                     : !a.pathSalvar.empty() ? fs::path(a.pathSalvar)
-                                             : fs::path(a.pastaPrograma.empty() ? PastaDoExecutavel() : a.pastaPrograma) / "Docs";
+    fs::path pasta = !a.pathNFe.empty() ? fs::path(a.pathNFe) : fs::path(a.PastaSalvar());
     std::vector<TipoPasta> ordem = a.ordenacaoPath;
     if (ordem.empty()) ordem = {TipoPasta::tpCNPJ, TipoPasta::tpIE, TipoPasta::tpModelo, TipoPasta::tpData, TipoPasta::tpLiteral};
     DataHora data = a.emissaoPathNFe && !NFe.ide.dEmi.Vazia() ? NFe.ide.dEmi : DataHora::Agora();
@@ -162,7 +154,7 @@ bool NotaFiscal::GravarXML(const std::string& nomeArquivo, const std::string& pa
 }
 
 NotaFiscal& NotasFiscais::Add() {
-    itens_.push_back(std::make_unique<NotaFiscal>(cfg_));
+    itens_.push_back(std::make_unique<NotaFiscal>(cfg_, engine_));
     return *itens_.back();
 }
 

@@ -7,9 +7,10 @@
 //   nf.GerarXML();                                // key + XML -> XMLOriginal, Alertas
 //   nf.GravarXML();                               // <folder>/<key>-nfe.xml -> NomeArq
 //
-// The signing step (next layer) sets the Signature and infNFeSupl groups of the model,
-// regenerates with GerarXML() and gets XMLAssinado filled automatically, because
-// SetXMLOriginal keeps XMLAssinado equal to XMLOriginal whenever it holds a signature.
+//   nf.Assinar();                                 // signature, QR code, saved (item of an engine)
+//   nf.Validar();                                 // schema of the signed text
+//
+// XMLAssinado follows XMLOriginal whenever that holds a signature (SetXMLOriginal).
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,11 +20,15 @@
 
 namespace tkavlo::fiscal {
 
+class NFeEngine;
+
 inline constexpr const char* kDeclaracaoUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 class NotaFiscal {
 public:
-    explicit NotaFiscal(const Configuracoes& cfg);
+    // `engine` gives the certificate and the QR-code settings to Assinar (items of
+    // NFeEngine::NotasFiscais have it).
+    explicit NotaFiscal(const Configuracoes& cfg, NFeEngine* engine = nullptr);
 
     tkavlo::fiscal::NFe NFe;  // the document model, filled by the caller
 
@@ -45,24 +50,38 @@ public:
     // Saves XMLOriginal (generated first when empty) and sets NomeArq. Throws EFiscalError
     // ("ID Inválido. Impossível Salvar XML", "Erro ao salvar.\n<motivo>").
     bool GravarXML(const std::string& nomeArquivo = "", const std::string& pasta = "");
+    // Signs infNFe with the engine's certificate (issuer CNPJ checked against it), reads the
+    // signature back into NFe.signature, and for model 65 puts the QR code and urlChave into
+    // infNFeSupl and regenerates (the signature stays valid). Saved when Arquivos.salvar is
+    // on and salvarApenasNFeProcessadas off. Throws EFiscalError.
+    void Assinar();
+    // Validates XMLAssinado (else XMLOriginal) against the schema folder; on failure fills
+    // ErroValidacao / ErroValidacaoCompleto and throws "Falha na validação dos dados da nota: ...".
+    void Validar();
+
     std::string CalcularNomeArquivoCompleto(const std::string& nomeArquivo = "", const std::string& pasta = "") const;
     // The document folder of the configuration (created by GravarXML when missing).
     std::string PastaDocumentos() const;
 
 private:
     const Configuracoes& cfg_;
+    NFeEngine* engine_;
     std::string xmlOriginal_, xmlAssinado_;
 };
 
 class NotasFiscais {
 public:
-    explicit NotasFiscais(const Configuracoes& cfg) : cfg_(cfg) {}
+    explicit NotasFiscais(const Configuracoes& cfg, NFeEngine* engine = nullptr) : cfg_(cfg), engine_(engine) {}
 
     NotaFiscal& Add();
     NotaFiscal& Items(std::size_t i) { return *itens_.at(i); }
     NotaFiscal& operator[](std::size_t i) { return *itens_.at(i); }
     std::size_t Count() const { return itens_.size(); }
     void Clear() { itens_.clear(); }
+
+    // Assinar / Validar of every item, in order (the first failure raises).
+    void Assinar();
+    void Validar();
 
     // Reads one or several documents and appends one item per document, each with NomeArq
     // = caminho. Returns true when this call added at least one item. All or nothing: a
@@ -73,6 +92,7 @@ public:
 private:
     bool Carregar(std::string_view bytes, const std::string& caminho, bool gerarXML);
     const Configuracoes& cfg_;
+    NFeEngine* engine_;
     std::vector<std::unique_ptr<NotaFiscal>> itens_;
 };
 

@@ -1,8 +1,13 @@
 #include "comandos.hpp"
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+
+#define SI_NO_CONVERSION  // plain 8-bit text, as the fiscal library reads INI files
+#include <SimpleIni.h>
 
 #include "core/erro.hpp"
 #include "core/texto.hpp"
@@ -41,6 +46,81 @@ void Configurar(NFeEngine& e, const Opcoes& o) {
     e.Configuracoes.pastaInstalacao = PastaInstalacao();
     e.Configuracoes.pathSchemas = Valor(o, "schemas");  // empty: installation folder + "/Schemas"
     e.Configuracoes.arquivoServicos = Valor(o, "servicos");
+}
+
+// The first line of a file (a secret: never echoed).
+std::string PrimeiraLinha(const std::string& arquivo) {
+    std::ifstream f(arquivo);
+    if (!f) throw EFiscalError("Arquivo não encontrado: " + arquivo);
+    std::string linha;
+    std::getline(f, linha);
+    return Trim(linha);
+}
+
+std::string Segredo(const Opcoes& o, const std::string& opcaoArquivo, const char* variavel) {
+    if (std::string a = Valor(o, opcaoArquivo); !a.empty()) return PrimeiraLinha(a);
+    const char* v = std::getenv(variavel);
+    return v ? Trim(v) : std::string();
+}
+
+// Settings of the signing and web-service commands: travek.ini of the installation folder
+// (sections [NFCE] and [CSC]), each overridden by its command-line option.
+struct Instalacao {
+    CSimpleIniA ini;
+    const Opcoes& o;
+    explicit Instalacao(const Opcoes& opcoes) : ini(false, false, false), o(opcoes) {
+        ini.LoadFile((fs::path(PastaInstalacao()) / "travek.ini").c_str());  // a missing file is fine
+    }
+    std::string operator()(const std::string& opcao, const char* secao, const char* chave) const {
+        std::string v = Valor(o, opcao);
+        return v.empty() ? Trim(ini.GetValue(secao, chave, "")) : v;
+    }
+};
+
+// Engine set up as the finalisation does, minus what only the database knows. The document's
+// environment and state apply when neither the file nor an option gives one.
+void ConfigurarEnvio(NFeEngine& e, const Opcoes& o, const NFe* doc) {
+    Configurar(e, o);
+    Instalacao inst(o);
+    Configuracoes& k = e.Configuracoes;
+    k.Certificados.pasta = inst("certificados", "NFCE", "CERTIFICADOS");
+    k.Certificados.NumeroSerie = inst("serie", "NFCE", "CERTIFICADO_SERIE");
+    k.Certificados.Senha = Segredo(o, "pin-arquivo", "TKAVLO_CERTIFICADO_PIN");
+    k.Geral.SetCSC(Segredo(o, "csc-arquivo", "TKAVLO_TOKEN_NFCE"));
+    k.Geral.SetIdCSC(inst("idcsc", "CSC", "ID_CSC"));
+    k.WebServices.caBundle = inst("ca", "NFCE", "CA_BUNDLE");
+    k.WebServices.salvar = true;
+    std::string uf = inst("uf", "NFCE", "UF");
+    if (uf.empty() && doc) uf = doc->emit.EnderEmit.UF;
+    if (!uf.empty()) k.WebServices.UF = uf;
+    std::string amb = inst("ambiente", "NFCE", "AMBIENTE");
+    if (amb.empty()) k.Geral.ambiente = doc ? doc->ide.tpAmb : TpAmb::taProducao;
+    else if (amb == "1" || amb == "2") k.Geral.ambiente = amb == "1" ? TpAmb::taProducao : TpAmb::taHomologacao;
+    else throw EFiscalError("Ambiente inválido: " + amb + " (use 1 - Produção ou 2 - Homologação)");
+    k.Geral.atualizarXMLCancelado = true;
+    std::string pasta = Valor(o, "pasta");
+    if (pasta.empty()) {
+        std::time_t t = std::time(nullptr);
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        char mes[8];
+        std::strftime(mes, sizeof mes, "%Y%m", &tm);
+        pasta = (fs::path(PastaInstalacao()) / "Danfes" / mes).string();
+    }
+    k.Arquivos.pathSalvar = pasta;
+}
+
+// Loads the one document of a file for assinar / enviar (NomeArq = the file itself).
+bool CarregarUm(NFeEngine& e, const std::string& arquivo) {
+    if (!e.NotasFiscais.LoadFromFile(arquivo)) {
+        std::cerr << "Nenhuma NF-e encontrada no arquivo " << arquivo << "\n";
+        return false;
+    }
+    if (e.NotasFiscais.Count() > 1) {
+        std::cerr << "O arquivo " << arquivo << " tem " << e.NotasFiscais.Count() << " documentos; informe um só.\n";
+        return false;
+    }
+    return true;
 }
 
 const char* Ambiente(TpAmb a) { return a == TpAmb::taProducao ? "1 - Produção" : "2 - Homologação"; }
@@ -155,6 +235,50 @@ int Mostrar(const Opcoes& o) {
         if (!n.infNFeSupl.qrCode.empty()) std::cout << "QR-Code:      " << n.infNFeSupl.qrCode << "\n";
     }
     return 0;
+}
+
+int Assinar(const Opcoes& o) {
+    std::string arquivo;
+    if (!Arquivo(o, arquivo)) return 2;
+    NFeEngine e;
+    if (!CarregarUm(e, arquivo)) return 1;
+    ConfigurarEnvio(e, o, &e.NotasFiscais[0].NFe);
+    NotaFiscal& nf = e.NotasFiscais[0];
+    nf.Assinar();
+    nf.Validar();
+    std::cout << "Documento assinado e válido: " << nf.NomeArq << "\n"
+              << "DigestValue: " << nf.NFe.signature.DigestValue << "\n";
+    if (!nf.NFe.infNFeSupl.qrCode.empty()) std::cout << "QR-Code: " << nf.NFe.infNFeSupl.qrCode << "\n";
+    return 0;
+}
+
+int Enviar(const Opcoes& o) {
+    std::string arquivo;
+    if (!Arquivo(o, arquivo)) return 2;
+    NFeEngine e;
+    if (!CarregarUm(e, arquivo)) return 1;
+    ConfigurarEnvio(e, o, &e.NotasFiscais[0].NFe);
+    e.Enviar(1, false);
+    const NotaFiscal& nf = e.NotasFiscais[0];
+    const ProcNFe& p = nf.NFe.procNFe;
+    std::cout << p.cStat << " - " << p.xMotivo << "\nProtocolo: " << p.nProt << "\nArquivo: " << nf.NomeArq << "\n";
+    return p.cStat == 100 ? 0 : 1;
+}
+
+int Consultar(const Opcoes& o) {
+    if (o.argumentos.size() != 1) {
+        std::cerr << "Informe a chave de acesso.\n";
+        return 2;
+    }
+    const std::string chave = SomenteNumeros(o.argumentos[0]);
+    if (!MotivoChaveInvalida(chave).empty()) throw EFiscalError("Chave \"" + o.argumentos[0] + "\" inválida.");
+    NFeEngine e;
+    ConfigurarEnvio(e, o, nullptr);
+    const bool achou = e.Consultar(chave);
+    const auto& r = e.WebServices().ResultadoConsulta();
+    std::cout << r.cStat << " - " << r.xMotivo << "\n";
+    if (!r.Protocolo.empty()) std::cout << "Protocolo: " << r.Protocolo << " em " << r.DhRecbto << "\n";
+    return achou ? 0 : 1;
 }
 
 }  // namespace nfce

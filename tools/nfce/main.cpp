@@ -14,8 +14,20 @@ const char* kUso =
     "  nfce qrcode ARQUIVO [--csc TOKEN --idcsc N] [--servicos NFeServicos.ini]\n"
     "  nfce validar ARQUIVO [--schemas PASTA]\n"
     "  nfce mostrar ARQUIVO\n"
+    "  nfce assinar ARQUIVO     assina (QR-Code incluído), valida e grava no mesmo arquivo\n"
+    "  nfce enviar ARQUIVO      assina, valida, transmite; autorizado, grava o nfeProc no arquivo\n"
+    "  nfce consultar CHAVE     consulta o protocolo da chave na SEFAZ\n"
     "\n"
-    "A pasta de Schemas padrão é $TKAVLO_HOME/Schemas (ou ~/.local/share/travek/tKavlo/Schemas).\n";
+    "A pasta de instalação é $TKAVLO_HOME (ou ~/.local/share/travek/tKavlo): Schemas/,\n"
+    "Certificados/ (arquivos .pfx), NFeServicos.ini e travek.ini.\n"
+    "\n"
+    "Configuração de assinar/enviar/consultar: seção [NFCE] do travek.ini, chaves\n"
+    "CERTIFICADO_SERIE, UF, AMBIENTE (1 produção, 2 homologação; padrão: o do documento,\n"
+    "ou 1 na consulta), CERTIFICADOS (pasta), CA_BUNDLE (AC do servidor; vazio = a do sistema)\n"
+    "e a seção [CSC] ID_CSC. Opções com os mesmos valores: --serie --uf --ambiente\n"
+    "--certificados --ca --idcsc --schemas --servicos --pasta (arquivos de troca; padrão\n"
+    "Danfes/<aaaamm>). Segredos nunca vão na linha de comando nem no travek.ini: o PIN vem de\n"
+    "$TKAVLO_CERTIFICADO_PIN ou --pin-arquivo ARQ, o CSC de $TKAVLO_TOKEN_NFCE ou --csc-arquivo ARQ.\n";
 
 }  // namespace
 
@@ -46,6 +58,9 @@ int main(int argc, char** argv) {
         if (comando == "qrcode") return nfce::QRCode(o);
         if (comando == "validar") return nfce::Validar(o);
         if (comando == "mostrar") return nfce::Mostrar(o);
+        if (comando == "assinar") return nfce::Assinar(o);
+        if (comando == "enviar") return nfce::Enviar(o);
+        if (comando == "consultar") return nfce::Consultar(o);
         if (comando == "-h" || comando == "--help" || comando == "ajuda") {
             std::cout << kUso;
             return 0;

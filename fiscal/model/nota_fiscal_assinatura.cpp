@@ -1,0 +1,79 @@
+// NotaFiscal::Assinar / Validar and their collection forms: the document model on top of
+// the exchange layer's signer and schema validator.
+#include "core/documento.hpp"
+#include "core/erro.hpp"
+#include "core/texto.hpp"
+#include "engine.hpp"
+#include "fiscal/exchange/Assinador.h"
+#include "fiscal/exchange/Validador.h"
+#include "model/nota_fiscal.hpp"
+
+namespace tkavlo::fiscal {
+
+namespace {
+
+// Why a 14-digit CNPJ fails its check.
+std::string MotivoCNPJ(const std::string& cnpj) {
+    if (cnpj.find_first_not_of(cnpj[0]) == std::string::npos) return "CNPJ inválido (" + cnpj + ")";
+    return "Dígito verificador inválido (" + cnpj + ")";
+}
+
+}  // namespace
+
+void NotaFiscal::Assinar() {
+    if (!engine_) throw EFiscalError("Documento fora do componente NFeEngine: não há certificado para assinar");
+    std::shared_ptr<const exchange::Certificado> cert = engine_->Certificado();
+    if (engine_->AntesDeAssinar) {
+        engine_->AntesDeAssinar(*this);
+    } else {
+        const std::string doc = SomenteNumeros(NFe.emit.CNPJCPF), dono = SomenteNumeros(cert->cnpj());
+        if (doc.size() == 14 && dono.size() == 14) {
+            if (!ValidarCNPJ(doc) || doc.find_first_not_of(doc[0]) == std::string::npos)
+                throw EFiscalError("Erro CNPJ Documento: " + MotivoCNPJ(doc));
+            if (doc.compare(0, 8, dono, 0, 8) != 0)
+                throw EFiscalError("O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
+        }
+    }
+    GerarXML();
+    SetXMLOriginal(exchange::assinarXml(xmlOriginal_, *cert, "NFe", "infNFe"));
+    exchange::DadosAssinatura a = exchange::lerAssinatura(xmlOriginal_);
+    NFe.signature = {a.uri, a.digestValue, a.signatureValue, a.x509Certificate};
+
+    if (NFe.ide.modelo == 65) {
+        QRCodeNFCe q = engine_->QRCode();
+        const std::string destino =
+            !NFe.dest.idEstrangeiro.empty() ? NFe.dest.idEstrangeiro : SomenteNumeros(NFe.dest.CNPJCPF);
+        NFe.infNFeSupl.qrCode = q.GetURLQRCode(NFe.ide.cUF, NFe.ide.tpAmb, NFe.infNFe.ID, destino, NFe.ide.dEmi,
+                                               NFe.total.icmsTot.vNF, NFe.total.icmsTot.vICMS, a.digestValue,
+                                               NFe.infNFe.versao);
+        if (NFe.infNFe.versao >= 4.00 - 1e-9)
+            NFe.infNFeSupl.urlChave = q.GetURLConsultaNFCe(NFe.ide.cUF, NFe.ide.tpAmb, NFe.infNFe.versao);
+        GerarXML();  // infNFeSupl between infNFe and Signature; the signature covers infNFe only
+    }
+    if (cfg_.Arquivos.salvar && !cfg_.Arquivos.salvarApenasNFeProcessadas) GravarXML(NomeArq);
+}
+
+void NotaFiscal::Validar() {
+    ErroValidacao.clear();
+    ErroValidacaoCompleto.clear();
+    const std::string& xml = xmlAssinado_.empty() ? xmlOriginal_ : xmlAssinado_;
+    try {
+        exchange::validarNFe(xml, cfg_.PastaSchemas(), FormatarDouble(NFe.infNFe.versao, 2), Alertas);
+    } catch (const EFiscalError& e) {
+        ErroValidacaoCompleto = e.what();
+        // The validator's part: what follows the first line ("Falha na validação ... nota: N").
+        std::size_t quebra = ErroValidacaoCompleto.find('\n');
+        ErroValidacao = quebra == std::string::npos ? ErroValidacaoCompleto : ErroValidacaoCompleto.substr(quebra + 1);
+        throw;
+    }
+}
+
+void NotasFiscais::Assinar() {
+    for (auto& nf : itens_) nf->Assinar();
+}
+
+void NotasFiscais::Validar() {
+    for (auto& nf : itens_) nf->Validar();
+}
+
+}  // namespace tkavlo::fiscal
