@@ -45,7 +45,7 @@ void ReportPageView::refresh()
         pageLabel_->setPixmap(QPixmap::fromImage(pageImage(report_.pages[page_], 96.0 * zoom_ / 100.0)));
     }
     pageLabel_->adjustSize();
-    emit pageChanged(page_, pageCount());
+    Q_EMIT pageChanged(page_, pageCount());
 }
 
 } // namespace tkavlo::reports

@@ -20,7 +20,7 @@ public:
     int currentPage() const { return page_; }  // 0-based
     int zoom() const { return zoom_; }         // percent
 
-public slots:
+public Q_SLOTS:
     void firstPage() { showPage(0); }
     void previousPage() { showPage(page_ - 1); }
     void nextPage() { showPage(page_ + 1); }
@@ -30,7 +30,7 @@ public slots:
     void zoomIn() { setZoom(zoom_ + 10); }
     void zoomOut() { setZoom(zoom_ - 10); }
 
-signals:
+Q_SIGNALS:
     void pageChanged(int index, int count);
 
 private:

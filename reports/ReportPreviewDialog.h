@@ -23,7 +23,7 @@ public:
     // Chooses the PDF file name for "Salvar PDF"; the default asks with a file dialog.
     std::function<QString()> choosePdfFile;
 
-public slots:
+public Q_SLOTS:
     void printReport();
     void savePdf();
 

@@ -68,6 +68,11 @@ QStringList TextMetrics::wrap(const FontSpec &font, const QString &text, double 
     const double limit = widthMm * pxPerMm_ + 0.5;
     const QStringList paragraphs = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
     for (const QString &paragraph : paragraphs) {
+        // A line that fits is kept as written (runs of blanks are part of some layouts).
+        if (fm.horizontalAdvance(paragraph) <= limit) {
+            out << paragraph;
+            continue;
+        }
         const QStringList words = paragraph.split(u' ', Qt::SkipEmptyParts);
         QString line;
         for (QString word : words) {
