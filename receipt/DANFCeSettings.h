@@ -53,7 +53,7 @@ struct DANFCeSettings {
     QString Logo;  // file path, or the image data itself
     bool ExpandeLogoMarca = false;
     int TamanhoLogoWidth = 77, TamanhoLogoHeight = 50;
-    reports::FontSpec FonteLinhaItem{QStringLiteral("Lucida Console"), 7};
+    reports::FontStyle FonteLinhaItem{QStringLiteral("Lucida Console"), 7};
     tkavlo::receipt::CasasDecimais CasasDecimais;
     QString Impressora;  // empty: the default printer
     int NumCopias = 1;

@@ -7,7 +7,7 @@
 namespace tkavlo::receipt {
 
 using reports::BandKind;
-using reports::FontSpec;
+using reports::FontStyle;
 using reports::HAlign;
 using E = reports::ReportElement;
 
@@ -25,23 +25,23 @@ DanfeBuilder::DanfeBuilder(const DANFCeSettings &cfg, reports::TextMetrics &metr
     largura_ = std::max(20.0, t_.printableWidth());
 }
 
-FontSpec DanfeBuilder::fonte(double pontos, bool negrito) const
+FontStyle DanfeBuilder::fonte(double pontos, bool negrito) const
 {
-    FontSpec f{QStringLiteral("Arial"), pontos * escala_};
+    FontStyle f{QStringLiteral("Arial"), pontos * escala_};
     f.bold = negrito;
     return f;
 }
 
-FontSpec DanfeBuilder::fonteItem() const
+FontStyle DanfeBuilder::fonteItem() const
 {
-    FontSpec f = cfg_.FonteLinhaItem;
+    FontStyle f = cfg_.FonteLinhaItem;
     f.pointSize *= escala_;
     return f;
 }
 
 reports::ReportBand &DanfeBuilder::banda(double altura) { return t_.addBand(BandKind::Title, altura); }
 
-void DanfeBuilder::texto(const QString &texto, const FontSpec &f, HAlign a)
+void DanfeBuilder::texto(const QString &texto, const FontStyle &f, HAlign a)
 {
     if (texto.trimmed().isEmpty())
         return;
@@ -50,14 +50,14 @@ void DanfeBuilder::texto(const QString &texto, const FontSpec &f, HAlign a)
     banda(metrics_.lineHeight(f)).add(e);
 }
 
-void DanfeBuilder::rotulo(const QString &texto, const FontSpec &f, HAlign a)
+void DanfeBuilder::rotulo(const QString &texto, const FontStyle &f, HAlign a)
 {
     E e = E::label(0, 0, largura_, texto).withFont(f);
     e.align = a;
     banda(metrics_.lineHeight(f)).add(e);
 }
 
-void DanfeBuilder::par(const QString &esquerda, const QString &direita, const FontSpec &f, bool quebrar)
+void DanfeBuilder::par(const QString &esquerda, const QString &direita, const FontStyle &f, bool quebrar)
 {
     const double direitaLargura = std::min(largura_ / 2, metrics_.width(f, direita) + 1.0);
     reports::ReportBand &b = banda(metrics_.lineHeight(f));
@@ -82,7 +82,7 @@ void DanfeBuilder::imagem(const QImage &img, double larguraMm, double alturaMm, 
     banda(alturaMm).add(e);
 }
 
-void DanfeBuilder::lateral(const E &esquerda, double larguraEsquerda, const QString &texto, const FontSpec &f,
+void DanfeBuilder::lateral(const E &esquerda, double larguraEsquerda, const QString &texto, const FontStyle &f,
                            HAlign a)
 {
     reports::ReportBand &b = banda(esquerda.height);

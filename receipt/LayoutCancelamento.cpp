@@ -14,7 +14,7 @@ reports::ReportTemplate layoutCancelamento(const DadosDanfe &d, const DANFCeSett
 {
     const fiscal::NFe &n = d.nfe;
     DanfeBuilder b(cfg, metrics);
-    const reports::FontSpec normal = b.fonte(7), negrito = b.fonte(7, true);
+    const reports::FontStyle normal = b.fonte(7), negrito = b.fonte(7, true);
 
     b.centro(QStringLiteral("DANFE NFC-e - Documento Auxiliar"), negrito);
     b.centro(QStringLiteral("DOCUMENTO CANCELADO"), negrito);
@@ -31,7 +31,7 @@ reports::ReportTemplate layoutCancelamento(const DadosDanfe &d, const DANFCeSett
     b.centro(linhaEnderecoEmitente(n.emit), normal);
 
     if (!d.resumido) {
-        const reports::FontSpec f = b.fonteItem();
+        const reports::FontStyle f = b.fonteItem();
         b.texto(espalharLinha(QStringLiteral("#|Cód|Descrição|Qtd|Un|Vl Unit.|Vl Total"), f, b.largura(), metrics), f);
     }
     b.centro(quebrarLinhas(qs(n.infAdic.infCpl)), normal);
@@ -54,7 +54,7 @@ reports::ReportTemplate layoutCancelamento(const DadosDanfe &d, const DANFCeSett
              normal);
     b.centro(QStringLiteral("Consulte pela Chave de Acesso em ") + d.urlChave, normal);
     if (n.procNFe.cStat == 0) {
-        reports::FontSpec vermelho = negrito;
+        reports::FontStyle vermelho = negrito;
         vermelho.color = Qt::red;
         b.centro(QStringLiteral("NFC-E NÃO ENVIADA PARA SEFAZ"), vermelho);
     } else {
@@ -69,7 +69,7 @@ reports::ReportTemplate layoutCancelamento(const DadosDanfe &d, const DANFCeSett
     b.centro(QStringLiteral("Protocolo de Autorização: ") + qs(n.procNFe.nProt) + u' '
                  + formatarDataHora(n.procNFe.dhRecbto),
              normal);
-    reports::FontSpec sistema = b.fonte(6, true);
+    reports::FontStyle sistema = b.fonte(6, true);
     sistema.italic = true;
     b.rotulo(cfg.Sistema.isEmpty() ? QStringLiteral("Sistema NFC-e  ") : cfg.Sistema + QString(8, u' '), sistema,
              reports::HAlign::Right);

@@ -12,7 +12,7 @@ namespace tkavlo::receipt {
 namespace {
 
 using fiscal::Decimal4;
-using reports::FontSpec;
+using reports::FontStyle;
 using reports::HAlign;
 using E = reports::ReportElement;
 
@@ -53,8 +53,8 @@ public:
 private:
     bool homologacao() const { return n_.ide.tpAmb == fiscal::TpAmb::taHomologacao; }
     bool contingenciaPendente() const { return n_.ide.tpEmis != fiscal::TpEmis::teNormal && !temProtocolo(n_); }
-    FontSpec normal() const { return b_.fonte(7); }
-    FontSpec negrito() const { return b_.fonte(7, true); }
+    FontStyle normal() const { return b_.fonte(7); }
+    FontStyle negrito() const { return b_.fonte(7, true); }
 
     void emitente()
     {
@@ -101,7 +101,7 @@ private:
 
     void legenda()
     {
-        const FontSpec f = b_.fonteItem();
+        const FontStyle f = b_.fonteItem();
         b_.texto(espalharLinha(QStringLiteral("#|Cód|Descrição|Qtd|Un|Vl Unit.|Vl Total"), f, b_.largura(),
                                b_.metrics()),
                  f);
@@ -126,7 +126,7 @@ private:
     void item(const fiscal::Det &det)
     {
         const fiscal::Prod &p = det.prod;
-        const FontSpec f = b_.fonteItem();
+        const FontStyle f = b_.fonteItem();
         const QString numero = zeros(det.prod.nItem > 0 ? det.prod.nItem : (&det - n_.det.data()) + 1, 3);
         const QString qtd = formatarQuantidade(p.qCom, cfg_.CasasDecimais);
         const QString un = qs(p.uCom);
@@ -161,7 +161,7 @@ private:
     void ajustesItem(const fiscal::Det &det)
     {
         const fiscal::Prod &p = det.prod;
-        const FontSpec f = b_.fonteItem();
+        const FontStyle f = b_.fonteItem();
         const Decimal4 desc = descontoItem(det);
         const Decimal4 acrescimo = p.vSeg + p.vOutro;
         if (desc > Decimal4()) {
@@ -223,11 +223,11 @@ private:
     void consulta()
     {
         b_.centro(QStringLiteral("Consulte pela Chave de Acesso em"), negrito());
-        FontSpec url = normal();
+        FontStyle url = normal();
         url.pointSize = tamanhoQueCabe(d_.urlChave, url, b_.largura(), 5 * url.pointSize / 7, b_.metrics());
         b_.centro(d_.urlChave, url);
         if (n_.ide.tpEmis == fiscal::TpEmis::teNormal && n_.procNFe.cStat == 0) {
-            FontSpec vermelho = negrito();
+            FontStyle vermelho = negrito();
             vermelho.color = Qt::red;
             b_.centro(QStringLiteral("NFC-E NÃO ENVIADA PARA SEFAZ"), vermelho);
         } else {
@@ -342,7 +342,7 @@ private:
         if (!qs(n_.infAdic.infCpl).isEmpty())
             obs << quebrarLinhas(qs(n_.infAdic.infCpl));
         b_.texto(obs.join(u'\n'), normal());
-        FontSpec sistema = b_.fonte(6, true);
+        FontStyle sistema = b_.fonte(6, true);
         sistema.italic = true;
         b_.rotulo(cfg_.Sistema.isEmpty() ? QStringLiteral("Sistema NFC-e  ") : cfg_.Sistema + QString(8, u' '), sistema,
                   HAlign::Right);

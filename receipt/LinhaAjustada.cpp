@@ -28,7 +28,7 @@ QString spread(const QString &texto, int comprimento)
 
 } // namespace
 
-QString espalharLinha(const QString &texto, const reports::FontSpec &fonte, double larguraMm,
+QString espalharLinha(const QString &texto, const reports::FontStyle &fonte, double larguraMm,
                       reports::TextMetrics &metrics)
 {
     const int marcas = texto.count(u'|');
@@ -46,7 +46,7 @@ QString espalharLinha(const QString &texto, const reports::FontSpec &fonte, doub
 }
 
 QString ajustarDescricao(const QString &modelo, const QString &marcador, const QString &descricao,
-                         const reports::FontSpec &fonte, double larguraMm, reports::TextMetrics &metrics)
+                         const reports::FontStyle &fonte, double larguraMm, reports::TextMetrics &metrics)
 {
     const QString desc = descricao.trimmed();
     QString linha;
@@ -58,7 +58,7 @@ QString ajustarDescricao(const QString &modelo, const QString &marcador, const Q
     return linha;
 }
 
-double tamanhoQueCabe(const QString &texto, reports::FontSpec fonte, double larguraMm, double minimo,
+double tamanhoQueCabe(const QString &texto, reports::FontStyle fonte, double larguraMm, double minimo,
                       reports::TextMetrics &metrics)
 {
     while (fonte.pointSize > minimo && metrics.width(fonte, texto) > larguraMm)

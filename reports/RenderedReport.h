@@ -16,7 +16,7 @@ struct DrawOp {
     enum class Kind { Text, Line, Image, Squares };
     Kind kind = Kind::Text;
     QRectF rect;              // mm; Line: y is the line's centre, width its length
-    FontSpec font;            // Text
+    FontStyle font;            // Text
     HAlign align = HAlign::Left;
     QStringList lines;        // Text: one entry per printed line
     double lineHeight = 0;    // Text: mm between baselines

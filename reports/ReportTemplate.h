@@ -16,7 +16,7 @@
 
 namespace tkavlo::reports {
 
-struct FontSpec {
+struct FontStyle {
     QString family = QStringLiteral("Arial");
     double pointSize = 10.0;
     bool bold = false;
@@ -24,7 +24,7 @@ struct FontSpec {
     bool underline = false;
     QColor color = Qt::black;
 
-    friend bool operator==(const FontSpec &, const FontSpec &) = default;
+    friend bool operator==(const FontStyle &, const FontStyle &) = default;
 };
 
 enum class ElementKind {
@@ -45,7 +45,7 @@ struct ReportElement {
     double top = 0, left = 0;
     double width = 0;       // <= 0: up to the band's right edge
     double height = 0;      // <= 0: one line of the element's font
-    FontSpec font;
+    FontStyle font;
     HAlign align = HAlign::Left;
     QString text;           // Label, Memo
     QString pipeline;       // DataField: pipeline name
@@ -74,7 +74,7 @@ struct ReportElement {
 
     // Fluent adjustments.
     ReportElement &named(const QString &n) { name = n; return *this; }
-    ReportElement &withFont(const FontSpec &f) { font = f; return *this; }
+    ReportElement &withFont(const FontStyle &f) { font = f; return *this; }
     ReportElement &size(double pt) { font.pointSize = pt; return *this; }
     ReportElement &family(const QString &f) { font.family = f; return *this; }
     ReportElement &bold(bool on = true) { font.bold = on; return *this; }

@@ -7,31 +7,31 @@ namespace {
 
 constexpr double kDpi = 720.0;
 
-QString cacheKey(const FontSpec &f)
+QString cacheKey(const FontStyle &f)
 {
     return QStringLiteral("%1|%2|%3%4%5").arg(f.family).arg(f.pointSize).arg(f.bold).arg(f.italic).arg(f.underline);
 }
 
 } // namespace
 
-QFont makeFont(const FontSpec &spec)
+QFont makeFont(const FontStyle &style)
 {
     QFont font;
-    const QString family = spec.family.toLower();
+    const QString family = style.family.toLower();
     if (family == u"lucida console" || family == u"courier new" || family == u"courier") {
-        font.setFamilies({spec.family, QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono")});
+        font.setFamilies({style.family, QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono")});
         font.setStyleHint(QFont::TypeWriter);
         font.setFixedPitch(true);
     } else if (family == u"arial" || family == u"helvetica") {
-        font.setFamilies({spec.family, QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+        font.setFamilies({style.family, QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
         font.setStyleHint(QFont::SansSerif);
     } else {
-        font.setFamilies({spec.family, QStringLiteral("Liberation Sans")});
+        font.setFamilies({style.family, QStringLiteral("Liberation Sans")});
     }
-    font.setPointSizeF(spec.pointSize);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
+    font.setPointSizeF(style.pointSize);
+    font.setBold(style.bold);
+    font.setItalic(style.italic);
+    font.setUnderline(style.underline);
     font.setKerning(false);
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
@@ -44,7 +44,7 @@ TextMetrics::TextMetrics() : device_(1, 1, QImage::Format_Mono), pxPerMm_(kDpi /
     device_.setDotsPerMeterY(dpm);
 }
 
-const QFontMetricsF &TextMetrics::metrics(const FontSpec &font)
+const QFontMetricsF &TextMetrics::metrics(const FontStyle &font)
 {
     const QString key = cacheKey(font);
     auto it = cache_.find(key);
@@ -53,15 +53,15 @@ const QFontMetricsF &TextMetrics::metrics(const FontSpec &font)
     return *it.value();
 }
 
-double TextMetrics::width(const FontSpec &font, const QString &text)
+double TextMetrics::width(const FontStyle &font, const QString &text)
 {
     return metrics(font).horizontalAdvance(text) / pxPerMm_;
 }
 
-double TextMetrics::lineHeight(const FontSpec &font) { return metrics(font).height() / pxPerMm_; }
-double TextMetrics::ascent(const FontSpec &font) { return metrics(font).ascent() / pxPerMm_; }
+double TextMetrics::lineHeight(const FontStyle &font) { return metrics(font).height() / pxPerMm_; }
+double TextMetrics::ascent(const FontStyle &font) { return metrics(font).ascent() / pxPerMm_; }
 
-QStringList TextMetrics::wrap(const FontSpec &font, const QString &text, double widthMm)
+QStringList TextMetrics::wrap(const FontStyle &font, const QString &text, double widthMm)
 {
     QStringList out;
     const QFontMetricsF &fm = metrics(font);

@@ -12,7 +12,7 @@ const QString kItemFormat = QStringLiteral("#,0.00;-#,0.00");
 
 // Every element of a template starts in the template's text font.
 struct Styled {
-    FontSpec font;
+    FontStyle font;
     E operator()(E e) const { e.font = font; return e; }
 };
 
@@ -36,7 +36,7 @@ ReportTemplate base(const QString &name, QSizeF page, OutputDevice device)
 ReportTemplate rollTemplate()
 {
     ReportTemplate t = base(QStringLiteral("pprCupom"), QSizeF(80, 297), OutputDevice::Printer);
-    const Styled s{FontSpec{QStringLiteral("Arial"), 7}};
+    const Styled s{FontStyle{QStringLiteral("Arial"), 7}};
 
     ReportBand &h = t.addBand(BandKind::Header, 65.1);
     h.add(E::picture(1.9, 0, 69.9, 25.4).named("imgLogo"));
@@ -90,8 +90,8 @@ ReportTemplate rollTemplate()
 ReportTemplate a4Template()
 {
     ReportTemplate t = base(QStringLiteral("pprCupomA4"), QSizeF(210, 297), OutputDevice::Screen);
-    const Styled s{FontSpec{QStringLiteral("Arial"), 10}};
-    const Styled header{FontSpec{QStringLiteral("Arial"), 11, true}};
+    const Styled s{FontStyle{QStringLiteral("Arial"), 10}};
+    const Styled header{FontStyle{QStringLiteral("Arial"), 11, true}};
 
     ReportBand &h = t.addBand(BandKind::Header, 51.1);
     h.add(s(E::dataField(0.8, 2.4, 125.4, kGerenciador, "FANTASIA")).size(12).bold());

@@ -38,7 +38,7 @@ TEST(DanfeFormatos, NumbersKeysAndCodes)
 TEST(LinhaAjustada, SpreadsBlanksEvenlyWithTheRemainderToTheRight)
 {
     tkavlo::reports::TextMetrics m;
-    const tkavlo::reports::FontSpec mono{QStringLiteral("Lucida Console"), 7};
+    const tkavlo::reports::FontStyle mono{QStringLiteral("Lucida Console"), 7};
     const double charW = m.width(mono, QStringLiteral("0"));
     // Room for 20 characters: 3 letters and 3 marks -> 17 blanks -> 5, 6, 6 (remainder to the right).
     const QString s = espalharLinha(QStringLiteral("A|B|C|"), mono, charW * 20.5, m);
