@@ -1,0 +1,365 @@
+// The DANFE NFC-e of a sale, in printing order.
+#include "BlocosDanfe.h"
+#include "DanfeBuilder.h"
+#include "DanfeFormatos.h"
+#include "LayoutsDanfe.h"
+#include "LinhaAjustada.h"
+#include "QrCodeSimbolo.h"
+
+#include <QColor>
+
+namespace tkavlo::receipt {
+namespace {
+
+using fiscal::Decimal4;
+using reports::FontStyle;
+using reports::HAlign;
+using E = reports::ReportElement;
+
+const QString kMarcador = QStringLiteral("\x01");
+
+class Venda {
+public:
+    Venda(const DadosDanfe &d, const DANFCeSettings &cfg, reports::TextMetrics &m)
+        : d_(d), n_(d.nfe), cfg_(cfg), b_(cfg, m)
+    {
+    }
+
+    reports::ReportTemplate montar()
+    {
+        emitente();
+        b_.centro(QStringLiteral("DOCUMENTO AUXILIAR DA NOTA FISCAL DE CONSUMIDOR ELETRÔNICA"), b_.fonte(6, true));
+        avisoAmbiente();
+        if (!d_.resumido) {
+            legenda();
+            for (const fiscal::Det &det : n_.det)
+                item(det);
+            b_.espaco(b_.px(2));
+        }
+        totais();
+        pagamentos();
+        consulta();
+        if (cfg_.ImprimeQRCodeLateral) {
+            lateral();
+        } else {
+            consumidor();
+            mensagemFiscal();
+            b_.qrCode(d_.qrCode, b_.px(137));
+        }
+        rodape();
+        return b_.resultado(QStringLiteral("DANFCe"));
+    }
+
+private:
+    bool homologacao() const { return n_.ide.tpAmb == fiscal::TpAmb::taHomologacao; }
+    bool contingenciaPendente() const { return n_.ide.tpEmis != fiscal::TpEmis::teNormal && !temProtocolo(n_); }
+    FontStyle normal() const { return b_.fonte(7); }
+    FontStyle negrito() const { return b_.fonte(7, true); }
+
+    void emitente()
+    {
+        QStringList linhas;
+        if (cfg_.ImprimeNomeFantasia && !qs(n_.emit.xFant).isEmpty())
+            linhas << qs(n_.emit.xFant);
+        const QString cnpj = QStringLiteral("CNPJ: ") + formatarCpfCnpj(qs(n_.emit.CNPJCPF)) + u' ' + qs(n_.emit.xNome);
+        const QString endereco = linhaEnderecoEmitente(n_.emit);
+        const QImage logo = carregarLogo(cfg_.Logo);
+        const double logoW = b_.px(cfg_.TamanhoLogoWidth), logoH = b_.px(cfg_.TamanhoLogoHeight);
+        if (!logo.isNull() && cfg_.ImprimeLogoLateral) {
+            E img = E::picture(0, 0, logoW, logoH);
+            img.image = logo;
+            img.keepAspect = true;
+            QStringList texto;
+            if (cfg_.ImprimeNomeFantasia && !qs(n_.emit.xFant).isEmpty())
+                texto << qs(n_.emit.xFant);
+            texto << cnpj << endereco;
+            b_.lateral(img, logoW, texto.join(u'\n'), normal(), HAlign::Left);
+            return;
+        }
+        if (!logo.isNull()) {
+            const bool natural = cfg_.ExpandeLogoMarca;
+            const double altura = natural ? std::min(logo.height() * 25.4 / 96.0, b_.largura()) : logoH;
+            b_.imagem(logo, natural ? b_.largura() : logoW, altura, natural);
+        }
+        if (cfg_.ImprimeNomeFantasia && !qs(n_.emit.xFant).isEmpty())
+            b_.centro(qs(n_.emit.xFant), b_.fonte(9, true));
+        b_.centro(cnpj, normal());
+        b_.centro(endereco, normal());
+    }
+
+    void avisoAmbiente()
+    {
+        if (homologacao()) {
+            b_.centro(QStringLiteral("EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO"), negrito());
+            b_.centro(QStringLiteral("SEM VALOR FISCAL"), negrito());
+        }
+        if (contingenciaPendente()) {
+            b_.centro(QStringLiteral("EMITIDA EM CONTINGÊNCIA"), negrito());
+            b_.centro(QStringLiteral("Pendente de Autorização"), negrito());
+        }
+    }
+
+    void legenda()
+    {
+        const FontStyle f = b_.fonteItem();
+        b_.texto(espalharLinha(QStringLiteral("#|Cód|Descrição|Qtd|Un|Vl Unit.|Vl Total"), f, b_.largura(),
+                               b_.metrics()),
+                 f);
+    }
+
+    QString codigo(const fiscal::Prod &p) const
+    {
+        const QString gtin = qs(p.cEAN);
+        if (cfg_.ImprimeCodigoEan && !gtin.isEmpty() && gtin != u"SEM GTIN")
+            return gtin;
+        return qs(p.cProd);
+    }
+
+    Decimal4 descontoItem(const fiscal::Det &det) const
+    {
+        Decimal4 desc = det.prod.vDesc;
+        if (cfg_.ExibeICMSDesoneradoComoDesconto)
+            desc += det.imposto.icms.vICMSDeson;
+        return desc;
+    }
+
+    void item(const fiscal::Det &det)
+    {
+        const fiscal::Prod &p = det.prod;
+        const FontStyle f = b_.fonteItem();
+        const QString numero = zeros(det.prod.nItem > 0 ? det.prod.nItem : (&det - n_.det.data()) + 1, 3);
+        const QString qtd = formatarQuantidade(p.qCom, cfg_.CasasDecimais);
+        const QString un = qs(p.uCom);
+        const QString vUnit = formatarValorUnitario(p.vUnCom, cfg_.CasasDecimais);
+        const QString total = formatarValor(p.vProd);
+        const double larguraAjuste = b_.largura() - b_.px(40);
+        if (cfg_.ImprimeEmUmaLinha()) {
+            const QString modelo = numero + u' ' + codigo(p) + u' ' + kMarcador + u' ' + qtd + u' ' + un
+                                   + QStringLiteral(" X ") + vUnit + u' ' + total;
+            b_.texto(ajustarDescricao(modelo, kMarcador, qs(p.xProd), f, larguraAjuste, b_.metrics()), f);
+        } else {
+            if (cfg_.ImprimeEmDuasLinhas()) {
+                const QString modelo = numero + u' ' + codigo(p) + u' ' + kMarcador;
+                b_.texto(ajustarDescricao(modelo, kMarcador, qs(p.xProd), f, larguraAjuste, b_.metrics()), f);
+            } else {
+                QString linha = numero + u' ' + codigo(p) + u' ' + qs(p.xProd);
+                if (cfg_.ExibeInforAdicProduto == InforAdicProduto::NaDescricao && !qs(det.infAdProd).isEmpty())
+                    linha += u'\n' + quebrarLinhas(qs(det.infAdProd));
+                b_.texto(linha, f);
+            }
+            // Spread over the band less 10 px and less the room of the item total beside it.
+            const double larguraSegunda = b_.largura() - b_.px(10) - b_.metrics().width(f, total);
+            const QString segunda = espalharLinha(QStringLiteral("| ") + qtd + u'|' + un + QStringLiteral(" X ") + vUnit
+                                                      + u'|',
+                                                  f, larguraSegunda, b_.metrics());
+            b_.par(segunda, total, f, false);
+        }
+        if (cfg_.ImprimeDescAcrescItem)
+            ajustesItem(det);
+    }
+
+    void ajustesItem(const fiscal::Det &det)
+    {
+        const fiscal::Prod &p = det.prod;
+        const FontStyle f = b_.fonteItem();
+        const Decimal4 desc = descontoItem(det);
+        const Decimal4 acrescimo = p.vSeg + p.vOutro;
+        if (desc > Decimal4()) {
+            b_.par(QStringLiteral("Desconto"), u'-' + formatarValor(desc), f);
+            if (p.vFrete.Zero() && acrescimo.Zero())
+                b_.par(QStringLiteral("Valor Líquido"), formatarValor(p.vProd - desc), f);
+        }
+        if (p.vFrete > Decimal4()) {
+            b_.par(QStringLiteral("Frete"), u'+' + formatarValor(p.vFrete), f);
+            if (acrescimo.Zero())
+                b_.par(QStringLiteral("Valor Líquido"), formatarValor(p.vProd - desc + p.vFrete), f);
+        }
+        if (acrescimo > Decimal4()) {
+            b_.par(QStringLiteral("Acréscimo"), u'+' + formatarValor(acrescimo), f);
+            b_.par(QStringLiteral("Valor Líquido"), formatarValor(p.vProd - desc + p.vFrete + acrescimo), f);
+        }
+    }
+
+    void totais()
+    {
+        const fiscal::ICMSTot &t = n_.total.icmsTot;
+        b_.par(QStringLiteral("QTD. TOTAL DE ITENS"), zeros(static_cast<qint64>(n_.det.size()), 3), normal());
+        b_.par(QStringLiteral("VALOR TOTAL R$"), formatarValor(t.vProd), negrito());
+        Decimal4 desc = t.vDesc;
+        if (cfg_.ExibeICMSDesoneradoComoDesconto)
+            desc += t.vICMSDeson;
+        const Decimal4 acrescimos = t.vSeg + t.vOutro;
+        if (desc > Decimal4())
+            b_.par(QStringLiteral("Descontos R$"), u'-' + formatarValor(desc), normal());
+        if (t.vFrete > Decimal4())
+            b_.par(QStringLiteral("Frete R$"), u'+' + formatarValor(t.vFrete), normal());
+        if (acrescimos > Decimal4())
+            b_.par(QStringLiteral("Acréscimos R$"), u'+' + formatarValor(acrescimos), normal());
+        if (desc > Decimal4() || t.vFrete > Decimal4() || acrescimos > Decimal4())
+            b_.par(QStringLiteral("VALOR A PAGAR R$"), formatarValor(t.vNF), negrito());
+    }
+
+    QString descricaoPagamento(const fiscal::DetPag &p) const
+    {
+        const QString tipo = textoFormaPagamento(qs(p.tPag), qs(p.xPag));
+        QString texto = tipo;
+        if (cfg_.DescricaoPagamentos.bandeira && !textoBandeira(qs(p.tBand)).isEmpty())
+            texto += u' ' + textoBandeira(qs(p.tBand)) + u' ';
+        if (cfg_.DescricaoPagamentos.autorizacao && !qs(p.cAut).isEmpty())
+            texto += (texto.endsWith(u' ') ? QString() : QStringLiteral(" ")) + QStringLiteral("- Aut: ") + qs(p.cAut);
+        return texto.trimmed().isEmpty() ? tipo : texto.trimmed();
+    }
+
+    void pagamentos()
+    {
+        b_.par(QStringLiteral("FORMA DE PAGAMENTO"), QStringLiteral("Valor Pago"), negrito());
+        for (const fiscal::DetPag &p : n_.pag.detPag)
+            b_.par(descricaoPagamento(p), formatarValor(p.vPag), normal());
+        const Decimal4 troco = n_.pag.vTroco.Zero() ? Decimal4(cfg_.vTroco) : n_.pag.vTroco;
+        if (troco > Decimal4())
+            b_.par(QStringLiteral("Troco R$"), formatarValor(troco), normal());
+    }
+
+    void consulta()
+    {
+        b_.centro(QStringLiteral("Consulte pela Chave de Acesso em"), negrito());
+        FontStyle url = normal();
+        url.pointSize = tamanhoQueCabe(d_.urlChave, url, b_.largura(), 5 * url.pointSize / 7, b_.metrics());
+        b_.centro(d_.urlChave, url);
+        if (n_.ide.tpEmis == fiscal::TpEmis::teNormal && n_.procNFe.cStat == 0) {
+            FontStyle vermelho = negrito();
+            vermelho.color = Qt::red;
+            b_.centro(QStringLiteral("NFC-E NÃO ENVIADA PARA SEFAZ"), vermelho);
+        } else {
+            b_.centro(formatarChave(chaveAcesso(n_)), normal());
+        }
+    }
+
+    QStringList linhasConsumidor() const
+    {
+        QStringList l{identificacaoConsumidor(n_.dest)};
+        if (consumidorIdentificado(n_.dest) && !qs(n_.dest.xNome).isEmpty())
+            l << qs(n_.dest.xNome);
+        if (!enderecoConsumidor(n_.dest).isEmpty())
+            l << enderecoConsumidor(n_.dest);
+        return l;
+    }
+
+    QString via() const
+    {
+        return QStringLiteral("Via ") + (cfg_.ViaConsumidor ? QStringLiteral("Consumidor") : QStringLiteral("Empresa"));
+    }
+
+    QStringList linhasProtocolo() const
+    {
+        QStringList l;
+        if (!temProtocolo(n_))
+            return l;
+        l << QStringLiteral("Protocolo de Autorização: ") + qs(n_.procNFe.nProt);
+        if (!n_.procNFe.dhRecbto.Vazia())
+            l << QStringLiteral("Data de Autorização ") + formatarDataHora(n_.procNFe.dhRecbto);
+        return l;
+    }
+
+    QString numeroNFCe() const { return QStringLiteral("NFC-e nº ") + zeros(n_.ide.nNF, 9); }
+    QString serie() const { return QStringLiteral("Série ") + zeros(n_.ide.serie, 3); }
+
+    void consumidor()
+    {
+        for (const QString &l : linhasConsumidor())
+            b_.centro(l, l.startsWith(u"CONSUMIDOR") ? negrito() : normal());
+        QString numero = numeroNFCe() + u' ' + serie() + u' ' + formatarDataHora(n_.ide.dEmi);
+        if (!temProtocolo(n_))
+            numero += u' ' + via();
+        b_.centro(numero, negrito());
+        for (const QString &l : linhasProtocolo())
+            b_.centro(l, l.startsWith(u"Protocolo") ? negrito() : normal());
+    }
+
+    QStringList blocoHomologacao() const
+    {
+        QStringList l;
+        if (homologacao())
+            l << QStringLiteral("EMITIDA EM AMBIENTE DE HOMOLOGAÇÃO") << QStringLiteral("SEM VALOR FISCAL");
+        if (!qs(n_.procNFe.xMsg).isEmpty())
+            l << qs(n_.procNFe.xMsg);
+        return l;
+    }
+
+    QStringList blocoContingencia() const
+    {
+        if (!contingenciaPendente())
+            return {};
+        return {QStringLiteral("EMITIDA EM CONTINGÊNCIA"), QStringLiteral("Pendente de Autorização")};
+    }
+
+    void mensagemFiscal()
+    {
+        b_.centro(blocoHomologacao().join(u'\n'), negrito());
+        b_.centro(blocoContingencia().join(u'\n'), negrito());
+        if (cfg_.NFeCancelada)
+            b_.centro(QStringLiteral("NFC-e CANCELADA"), b_.fonte(9, true));
+    }
+
+    void lateral()
+    {
+        const double lado = b_.px(137);
+        QStringList linhas = linhasConsumidor();
+        linhas << numeroNFCe() << serie() << formatarDataHora(n_.ide.dEmi);
+        if (!temProtocolo(n_))
+            linhas << via();
+        linhas << linhasProtocolo() << blocoHomologacao() << blocoContingencia();
+        if (cfg_.NFeCancelada)
+            linhas << QStringLiteral("NFC-e CANCELADA");
+        QList<QRectF> quadrados;
+        if (!d_.qrCode.isEmpty())
+            quadrados = QrCodeSimbolo(d_.qrCode).quadrados(lado, lado);
+        b_.lateral(E::squaresBox(0, 0, lado, lado, quadrados), lado, linhas.join(u'\n'), normal(), HAlign::Left);
+    }
+
+    QString linhaTributos() const
+    {
+        const double soma = cfg_.vTribFed + cfg_.vTribEst + cfg_.vTribMun;
+        if (cfg_.ImprimeTributos == ImprimeTributos::Separadamente && soma > 0) {
+            return QStringLiteral("Tributos Incidentes Lei Federal 12.741/12 - Total R$ %1 Federal R$ %2 "
+                                  "Estadual R$ %3 Municipal R$ %4")
+                .arg(formatarValor(Decimal4(soma)), formatarValor(Decimal4(cfg_.vTribFed)),
+                     formatarValor(Decimal4(cfg_.vTribEst)), formatarValor(Decimal4(cfg_.vTribMun)));
+        }
+        if (cfg_.ImprimeTributos == ImprimeTributos::Normal && n_.total.icmsTot.vTotTrib > Decimal4())
+            return QStringLiteral("Tributos Totais Incidentes(Lei Federal 12.741/12): R$ %1")
+                .arg(formatarValor(n_.total.icmsTot.vTotTrib));
+        return QString();
+    }
+
+    void rodape()
+    {
+        b_.centro(linhaTributos(), normal());
+        QStringList obs;
+        if (cfg_.ImprimeInfContr)
+            for (const fiscal::ObsCampo &o : n_.infAdic.obsCont)
+                obs << quebrarLinhas(qs(o.xCampo) + QStringLiteral(": ") + qs(o.xTexto));
+        if (!qs(n_.infAdic.infCpl).isEmpty())
+            obs << quebrarLinhas(qs(n_.infAdic.infCpl));
+        b_.texto(obs.join(u'\n'), normal());
+        FontStyle sistema = b_.fonte(6, true);
+        sistema.italic = true;
+        b_.rotulo(cfg_.Sistema.isEmpty() ? QStringLiteral("Sistema NFC-e  ") : cfg_.Sistema + QString(8, u' '), sistema,
+                  HAlign::Right);
+        b_.espaco(b_.px(cfg_.EspacoFinal));
+    }
+
+    const DadosDanfe &d_;
+    const fiscal::NFe &n_;
+    const DANFCeSettings &cfg_;
+    DanfeBuilder b_;
+};
+
+} // namespace
+
+reports::ReportTemplate layoutVenda(const DadosDanfe &dados, const DANFCeSettings &cfg, reports::TextMetrics &metrics)
+{
+    return Venda(dados, cfg, metrics).montar();
+}
+
+} // namespace tkavlo::receipt
