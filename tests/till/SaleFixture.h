@@ -29,6 +29,8 @@ protected:
             sql::select(db(), QStringLiteral("select * from USUARIOS where COD_USUARIO = ?"), {codUsuario}).value(0);
         principal = std::make_unique<TfrmPrincipal>(db(), usuario);
         principal->show();
+        principal->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(principal.get())) << "focus changes need an active window";
         principal->actNFCe->trigger();
         tela = frmCadNFCe;
         ASSERT_FALSE(tela.isNull());
