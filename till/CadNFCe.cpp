@@ -4,6 +4,7 @@
 #include "LookupRequest.h"
 #include "NumeroDigitado.h"
 #include "RegisterLookups.h"
+#include "Transacao.h"
 
 #include "app/IniFile.h"
 #include "app/InstallFolder.h"
@@ -541,15 +542,21 @@ void TfrmCadNFCe::adicionaItemSemProtecao()
     if (double(itemcupom::valorTotal(unitario, quantidade)) > 9999999.99)
         throw ErroConversao(QStringLiteral("O total do item é grande demais."));
 
-    const sql::Row item = m_venda.insereItem(
-        itemcupom::doProduto(produto, m_principal.gerenciador(), m_venda.codCupom(), quantidade, unitario));
+    // Insert and sums in one transaction: one commit (one wait for the disk) per scan.
+    sql::Row item;
+    CupomTotals totais;
+    tudoOuNada(m_principal.qryTemp(), [&] {
+        item = m_venda.insereItem(
+            itemcupom::doProduto(produto, m_principal.gerenciador(), m_venda.codCupom(), quantidade, unitario));
+        totais = m_venda.totais();
+    });
     edtQuantidade->setText(QStringLiteral("1"));
     edtCodigoBarras->clear();
     edtCodigoBarras->setFocus();
     m_itens.append(item);
     grdItens->selectRow(m_itens.rowCount() - 1);
     grdItens->scrollToBottom();
-    atualizaTotais();
+    mostraTotais(totais.quantidade, totais.valorTotal);
 }
 
 void TfrmCadNFCe::recarregaItens()
