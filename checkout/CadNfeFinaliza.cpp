@@ -176,8 +176,7 @@ void TfrmCadNfeFinaliza::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-        // Fixed border, centred.
-        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        // Fixed size, centred.
         sub->adjustSize();
         if (QMdiArea *mdi = sub->mdiArea())
             sub->move((mdi->viewport()->width() - sub->width()) / 2, (mdi->viewport()->height() - sub->height()) / 2);
@@ -330,6 +329,8 @@ void TfrmCadNfeFinaliza::closeEvent(QCloseEvent *event)
     if (m_venda) {
         m_venda->Label7->clear();
         m_principal.CriaForm(QStringLiteral("frmCadNFCe"));
+        if (auto *venda = qobject_cast<QMdiSubWindow *>(m_venda->parentWidget()); venda && !venda->isMaximized())
+            venda->showMaximized();
         m_venda->edtCodigoBarras->setFocus();
     }
     QWidget::closeEvent(event);
