@@ -1,12 +1,16 @@
 #include "RegisterForms.h"
 
+#include "checkout/RegisterCheckout.h"
 #include "till/RegisterLookups.h"
+#include "till/RegisterSale.h"
 
 namespace tkavlo {
 
 void registerForms()
 {
     registerLookupForms();
+    registerSaleForms();
+    registerCheckoutForms();
 }
 
 } // namespace tkavlo

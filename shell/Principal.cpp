@@ -291,8 +291,13 @@ QWidget *TfrmPrincipal::CriaForm(const QString &windowName, const FormFactory &c
 {
     if (QWidget *open = findForm(windowName)) {
         if (auto *sub = qobject_cast<QMdiSubWindow *>(open->parentWidget())) {
-            if (sub->isMinimized())
-                sub->showNormal();
+            if (sub->isMinimized()) {
+                // A window that opens maximised (the sale screen) comes back maximised.
+                if (open->property("maximizada").toBool())
+                    sub->showMaximized();
+                else
+                    sub->showNormal();
+            }
             m_mdi->setActiveSubWindow(sub);
         } else {
             open->show();
@@ -325,7 +330,10 @@ QWidget *TfrmPrincipal::CriaForm(const QString &windowName, const FormFactory &c
         sub->setAttribute(Qt::WA_DeleteOnClose);
         // A working window that closes itself takes its frame with it.
         connect(w, &QObject::destroyed, sub, &QObject::deleteLater);
-        sub->show();
+        if (w->property("maximizada").toBool())
+            sub->showMaximized();
+        else
+            sub->show();
         m_mdi->setActiveSubWindow(sub);
     }
     return w;

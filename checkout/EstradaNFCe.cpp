@@ -1,0 +1,43 @@
+#include "EstradaNFCe.h"
+
+#include <stdexcept>
+
+namespace tkavlo {
+
+namespace {
+
+class EstradaNaoConfigurada : public EstradaNFCe {
+public:
+    int actCriarNFCE(TfrmCadNfeFinaliza &) override { falha(); }
+    void actConfiguraNFe(TfrmCadNfeFinaliza &) override { falha(); }
+    void actGeraNfce(TfrmCadNfeFinaliza &) override { falha(); }
+    int transmite(TfrmCadNfeFinaliza &) override { falha(); }
+    void geraPdfDanfe(TfrmCadNfeFinaliza &) override { falha(); }
+
+private:
+    [[noreturn]] static void falha()
+    {
+        throw std::runtime_error("A emissão de NFC-e não está configurada nesta versão do tKavlo. "
+                                 "Para finalizar sem NFC-e, use TIPO_CUPOM 0 (cupom não fiscal) ou 2 (cupom A4).");
+    }
+};
+
+FabricaEstradaNFCe &fabrica()
+{
+    static FabricaEstradaNFCe f;
+    return f;
+}
+
+} // namespace
+
+void setEstradaNFCe(FabricaEstradaNFCe f) { fabrica() = std::move(f); }
+
+std::unique_ptr<EstradaNFCe> criaEstradaNFCe()
+{
+    if (fabrica())
+        if (auto estrada = fabrica()())
+            return estrada;
+    return std::make_unique<EstradaNaoConfigurada>();
+}
+
+} // namespace tkavlo

@@ -1,0 +1,337 @@
+#include "tests/till/SaleFixture.h"
+
+#include "app/IniFile.h"
+#include "app/InstallFolder.h"
+#include "app/LocalSettings.h"
+#include "checkout/BaixaEstoque.h"
+#include "checkout/CadNfeFinaliza.h"
+#include "checkout/EstradaNFCe.h"
+#include "checkout/RegisterCheckout.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace tkavlo::test {
+namespace {
+
+// Records what the receipts were asked to print; can be told to fail.
+struct RecibosGravados : ImpressoraRecibos {
+    RecibosGravados() { setRecibos(this); }
+    ~RecibosGravados() override { setRecibos(nullptr); }
+    void pprCupom(const DadosRecibo &d) override { registra(QStringLiteral("pprCupom"), d); }
+    void pprCupomA4(const DadosRecibo &d) override { registra(QStringLiteral("pprCupomA4"), d); }
+    void registra(const QString &qual, const DadosRecibo &d)
+    {
+        if (falha)
+            throw std::runtime_error("Impressora desligada");
+        chamadas << qual;
+        ultimo = d;
+    }
+    QStringList chamadas;
+    DadosRecibo ultimo;
+    bool falha = false;
+};
+
+// An NFC-e road that stores an NFCE row copied from the sale and answers `cstat`.
+struct EstradaDeTeste : EstradaNFCe {
+    static inline QStringList passos;
+    static inline int cstat = 100;
+    int actCriarNFCE(TfrmCadNfeFinaliza &j) override
+    {
+        passos << "actCriarNFCE";
+        QSqlDatabase db = j.principal().qryTemp();
+        const VendaCupom &v = j.telaVenda().venda();
+        sql::insertRow(db, "NFCE", {{"SEQUENCIAL", 1}, {"COD_NFCE", 1}, {"COD_GERENCIADOR", v.codGerenciador()},
+                                    {"COD_CUPOM", v.codCupom()}, {"VALOR_TOTAL_NFCE", v.cupom().value("VALOR_TOTAL")},
+                                    {"STATUS", 0}});
+        int seq = 1;
+        for (const sql::Row &i : j.telaVenda().itens())
+            sql::insertRow(db, "NFCE_PRODUTOS", {{"SEQUENCIAL", seq}, {"COD_NFCE", 1}, {"COD_ITEM", seq},
+                                                 {"COD_GERENCIADOR", v.codGerenciador()}, {"COD_CUPOM", v.codCupom()},
+                                                 {"COD_PRODUTO", i.value("COD_PRODUTO")}, {"QUANTIDADE", i.value("QUANTIDADE")}}),
+                ++seq;
+        return 1;
+    }
+    void actConfiguraNFe(TfrmCadNfeFinaliza &) override { passos << "actConfiguraNFe"; }
+    void actGeraNfce(TfrmCadNfeFinaliza &) override { passos << "actGeraNfce"; }
+    int transmite(TfrmCadNfeFinaliza &j) override
+    {
+        passos << "transmite";
+        j.MemoResp->appendPlainText("enviado");
+        return cstat;
+    }
+    void geraPdfDanfe(TfrmCadNfeFinaliza &) override { passos << "geraPdfDanfe"; }
+};
+
+class CadNfeFinalizaTest : public SaleFixture {
+protected:
+    void SetUp() override
+    {
+        SaleFixture::SetUp();
+        registerCheckoutForms();
+        EstradaDeTeste::passos.clear();
+        EstradaDeTeste::cstat = 100;
+    }
+    void TearDown() override
+    {
+        setEstradaNFCe({});
+        SaleFixture::TearDown();
+    }
+    // A sale of company 1 (TIPO_CUPOM as given): cafe 18,90 + arroz 24,90 with 1,00 off the arroz.
+    void vendaDeDoisItens(int tipoCupom)
+    {
+        empresa("TIPO_CUPOM", tipoCupom);
+        abre();
+        inicia();
+        escaneia(QStringLiteral("7891000000014"));
+        escaneia(QStringLiteral("7891000000045"));
+        dlg.answerInput("2");
+        dlg.answerInput("1,00");
+        QTest::keyClick(tela->edtCodigoBarras, Qt::Key_F8);
+        dlg.clear();
+    }
+    TfrmCadNfeFinaliza *finaliza()
+    {
+        QTest::keyClick(tela->edtCodigoBarras, Qt::Key_F9);
+        return frmCadNfeFinaliza.data();
+    }
+    static void paga(QLineEdit *box, const QString &valor)
+    {
+        box->setFocus();
+        box->setText(valor);
+        QTest::keyClick(box, Qt::Key_Return); // Enter leaves the box like Tab
+    }
+    double estoque(int produto)
+    {
+        return sql::scalar(db(), "select ESTOQUE from PRODUTOS where COD_PRODUTO = ?", {produto}).toDouble();
+    }
+    sql::Row cupomNoBanco()
+    {
+        return sql::select(db(), "select * from CUPOM where COD_CUPOM = ? and COD_GERENCIADOR = 1",
+                           {tela->venda().codCupom()}).value(0);
+    }
+    QList<sql::Row> fluxo() { return sql::select(db(), "select * from FLUXO_DE_CAIXA order by COD_FLUXO_DE_CAIXA"); }
+    QString trocoGravado() { return IniFile(InstallFolder::handOffFile()).readString(ini::Finaliza, ini::Troco); }
+    void esperaReinicio()
+    {
+        flushDeletes();
+        EXPECT_TRUE(frmCadNfeFinaliza.isNull()) << "the window closes";
+        EXPECT_EQ(statusVenda, QStringLiteral("N"));
+        EXPECT_EQ(tela->lblTotal->text(), QStringLiteral("0,00"));
+        EXPECT_EQ(tela->lblQuantidade->text(), QStringLiteral("0,00"));
+        EXPECT_EQ(tela->lblCPF->text(), QString());
+        EXPECT_EQ(tela->edtPedido->text(), QString());
+        EXPECT_TRUE(tela->itens().isEmpty());
+    }
+    RecibosGravados recibos;
+};
+
+TEST_F(CadNfeFinalizaTest, ShowingRecomputesAndStoresTheTotals)
+{
+    vendaDeDoisItens(0);
+    TfrmCadNfeFinaliza *f = finaliza();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("TRAVEK - Finaliza Venda"));
+    EXPECT_EQ(f->cod_cupom(), QStringLiteral("1"));
+    EXPECT_EQ(f->edtTotalaPagar->text(), QStringLiteral("42,80"));
+    const sql::Row c = cupomNoBanco();
+    EXPECT_FLOAT_EQ(c.value("VALOR_TOTAL").toFloat(), 42.80f);
+    EXPECT_FLOAT_EQ(c.value("DESCONTO").toFloat(), 1.0f);
+    EXPECT_FLOAT_EQ(c.value("SUBTOTAL").toFloat(), 43.80f);
+    EXPECT_EQ(c.value("STATUS").toInt(), 0);
+    EXPECT_FLOAT_EQ(c.value("VLR_APROX_IMPOSTOS").toFloat(), 2.21f) << "IBPT of the discounted arroz, kept in the open row";
+    EXPECT_EQ(f->lblTroco->text(), QStringLiteral("Falta:"));
+    EXPECT_EQ(f->edtTroco->text(), QStringLiteral("-42,80"));
+    EXPECT_EQ(f->focusWidget(), f->edtDinheiro);
+
+    // "Voltar" closes; the stored totals and the open sale stay.
+    f->btnVoltar->click();
+    flushDeletes();
+    EXPECT_TRUE(frmCadNfeFinaliza.isNull());
+    EXPECT_FLOAT_EQ(cupomNoBanco().value("SUBTOTAL").toFloat(), 43.80f);
+    EXPECT_EQ(statusVenda, QStringLiteral("S"));
+    EXPECT_TRUE(fluxo().isEmpty());
+}
+
+TEST_F(CadNfeFinalizaTest, AnEmptySaleHasZeroTotals)
+{
+    empresa("TIPO_CUPOM", 0);
+    abre();
+    inicia();
+    TfrmCadNfeFinaliza *f = finaliza();
+    ASSERT_NE(f, nullptr);
+    EXPECT_FLOAT_EQ(cupomNoBanco().value("VALOR_TOTAL").toFloat(), 0.f);
+    EXPECT_FLOAT_EQ(cupomNoBanco().value("DESCONTO").toFloat(), 0.f);
+    EXPECT_EQ(f->lblTroco->text(), QStringLiteral("Troco:"));
+}
+
+TEST_F(CadNfeFinalizaTest, PaymentBoxesAreNormalisedAndGiveTheChange)
+{
+    vendaDeDoisItens(0);
+    TfrmCadNfeFinaliza *f = finaliza();
+    struct Caso { QLineEdit *box; QString digitado; QString caixa; QString total; QString rotulo; QString troco; };
+    const QList<Caso> casos{
+        {f->edtDinheiro, "42,79", "42,79", "42,79", "Falta:", "-0,01"},
+        {f->edtDinheiro, "42,8", "42,80", "42,80", "Troco:", "0,00"},
+        {f->edtDinheiro, "", "0,00", "0,00", "Falta:", "-42,80"},
+        {f->edtCartaoCredito, "20", "20,00", "20,00", "Falta:", "-22,80"},
+        {f->edtCartaoDebito, "20", "20,00", "40,00", "Falta:", "-2,80"},
+        {f->edtCheque, "10,00", "10,00", "50,00", "Troco:", "7,20"},
+    };
+    for (const Caso &c : casos) {
+        paga(c.box, c.digitado);
+        EXPECT_EQ(c.box->text(), c.caixa) << c.digitado.toStdString();
+        EXPECT_EQ(f->edtTotal->text(), c.total) << c.digitado.toStdString();
+        EXPECT_EQ(f->lblTroco->text(), c.rotulo) << c.digitado.toStdString();
+        EXPECT_EQ(f->edtTroco->text(), c.troco) << c.digitado.toStdString();
+        if (c.rotulo == QLatin1String("Troco:")) {
+            EXPECT_EQ(f->focusWidget(), f->btnFinalizar);
+        }
+    }
+    EXPECT_TRUE(dlg.shown().isEmpty());
+
+    // Text that is not an amount: message, the box keeps its text, nothing stored.
+    for (QLineEdit *e : {f->edtCartaoCredito, f->edtCartaoDebito, f->edtCheque})
+        e->setText(QStringLiteral("0,00")); // no change due, so the focus stays where the cashier puts it
+    for (const QString &ruim : {QStringLiteral("dez"), QStringLiteral("10.50"), QStringLiteral("-5"), QStringLiteral("1e9")}) {
+        dlg.clear();
+        paga(f->edtDinheiro, ruim);
+        EXPECT_EQ(dlg.texts(Kind::Error).size(), 1) << ruim.toStdString();
+        EXPECT_EQ(f->edtDinheiro->text(), ruim);
+        if (ruim != QLatin1String("1e9"))
+            f->edtDinheiro->setText(QStringLiteral("0,00"));
+    }
+    dlg.clear();
+    f->btnFinalizar->click();
+    EXPECT_EQ(dlg.texts(Kind::Error).size(), 1);
+    EXPECT_TRUE(recibos.chamadas.isEmpty());
+    EXPECT_TRUE(fluxo().isEmpty());
+    EXPECT_FALSE(frmCadNfeFinaliza.isNull());
+}
+
+TEST_F(CadNfeFinalizaTest, TipoCupomZeroPrintsTheRollLowersStockAndWritesTheCashFlow)
+{
+    vendaDeDoisItens(0);
+    TfrmCadNfeFinaliza *f = finaliza();
+    paga(f->edtDinheiro, "50");
+    f->btnFinalizar->click();
+    EXPECT_EQ(recibos.chamadas, QStringList{QStringLiteral("pprCupom")});
+    EXPECT_EQ(recibos.ultimo.troco, QStringLiteral("7,20"));
+    EXPECT_EQ(recibos.ultimo.identificacao, QStringLiteral("Sem Identificação"));
+    EXPECT_EQ(recibos.ultimo.itens.size(), 2);
+    EXPECT_FLOAT_EQ(recibos.ultimo.cupom.value("SUBTOTAL").toFloat(), 43.80f);
+    EXPECT_EQ(trocoGravado(), QStringLiteral("7,20"));
+    EXPECT_DOUBLE_EQ(estoque(1), 99.0);
+    EXPECT_DOUBLE_EQ(estoque(4), 99.0);
+    const QList<sql::Row> f1 = fluxo();
+    ASSERT_EQ(f1.size(), 1);
+    EXPECT_EQ(f1[0].value("COMPLEMENTO").toString(), QStringLiteral("Venda Cupom Nº:1"));
+    EXPECT_FLOAT_EQ(f1[0].value("CREDITO").toFloat(), 42.80f);
+    EXPECT_TRUE(f1[0].value("DEBITO").isNull());
+    EXPECT_EQ(f1[0].value("COD_GERENCIADOR").toInt(), 1);
+    EXPECT_EQ(f1[0].value("DATA").toDate(), QDate::currentDate());
+    esperaReinicio();
+
+    // The next sale's cash-flow entry takes the next key.
+    inicia();
+    escaneia(QStringLiteral("7891000000014"));
+    f = finaliza();
+    paga(f->edtDinheiro, "18,90");
+    f->btnFinalizar->click();
+    ASSERT_EQ(fluxo().size(), 2);
+    EXPECT_EQ(fluxo()[1].value("COD_FLUXO_DE_CAIXA").toInt(), fluxo()[0].value("COD_FLUXO_DE_CAIXA").toInt() + 1);
+    EXPECT_EQ(fluxo()[1].value("COMPLEMENTO").toString(), QStringLiteral("Venda Cupom Nº:2"));
+}
+
+TEST_F(CadNfeFinalizaTest, AFailedReceiptStopsBeforeStockAndCashFlow)
+{
+    vendaDeDoisItens(0);
+    recibos.falha = true;
+    TfrmCadNfeFinaliza *f = finaliza();
+    paga(f->edtDinheiro, "40");
+    f->btnFinalizar->click();
+    EXPECT_EQ(dlg.texts(Kind::Error), QStringList{QStringLiteral("Impressora desligada")});
+    EXPECT_TRUE(fluxo().isEmpty());
+    EXPECT_DOUBLE_EQ(estoque(1), 100.0);
+    EXPECT_EQ(trocoGravado(), QStringLiteral("-2,80")) << "the change, negative as shown, is written first";
+    EXPECT_FALSE(frmCadNfeFinaliza.isNull());
+    EXPECT_EQ(f->edtDinheiro->text(), QStringLiteral("40,00"));
+    EXPECT_EQ(statusVenda, QStringLiteral("S"));
+}
+
+TEST_F(CadNfeFinalizaTest, TipoCupomTwoAndOtherValuesLeaveStockAndCashFlowAlone)
+{
+    struct Caso { int tipo; QStringList recibos; QStringList mensagens; };
+    const QList<Caso> casos{{2, {"pprCupomA4"}, {"2"}}, {5, {}, {}}};
+    for (const Caso &c : casos) {
+        recibos.chamadas.clear();
+        principal.reset();
+        flushDeletes();
+        vendaDeDoisItens(c.tipo);
+        TfrmCadNfeFinaliza *f = finaliza();
+        ASSERT_NE(f, nullptr);
+        paga(f->edtCartaoDebito, "42,80");
+        f->btnFinalizar->click();
+        EXPECT_EQ(recibos.chamadas, c.recibos) << c.tipo;
+        EXPECT_EQ(dlg.texts(Kind::Message), c.mensagens) << c.tipo;
+        EXPECT_EQ(trocoGravado(), QStringLiteral("0,00"));
+        EXPECT_DOUBLE_EQ(estoque(1), 100.0);
+        EXPECT_TRUE(fluxo().isEmpty());
+        esperaReinicio();
+    }
+}
+
+TEST_F(CadNfeFinalizaTest, WithoutTheNfceRoadTipoCupomOneRefusesAndKeepsTheSale)
+{
+    vendaDeDoisItens(1);
+    TfrmCadNfeFinaliza *f = finaliza();
+    paga(f->edtDinheiro, "50");
+    f->btnFinalizar->click();
+    ASSERT_EQ(dlg.texts(Kind::Error).size(), 1);
+    EXPECT_TRUE(dlg.texts(Kind::Error).first().contains(QStringLiteral("não está configurada")));
+    EXPECT_FALSE(frmCadNfeFinaliza.isNull());
+    EXPECT_EQ(statusVenda, QStringLiteral("S"));
+    EXPECT_EQ(contagem("NFCE"), 0);
+    EXPECT_TRUE(fluxo().isEmpty());
+}
+
+TEST_F(CadNfeFinalizaTest, TheNfceRoadRunsItsStepsAndOnlyAuthorisationMovesStockAndCash)
+{
+    setEstradaNFCe([] { return std::make_unique<EstradaDeTeste>(); });
+    const QStringList todos{"actCriarNFCE", "actConfiguraNFe", "actGeraNfce", "transmite", "geraPdfDanfe"};
+    for (int cstat : {110, 100}) {
+        EstradaDeTeste::cstat = cstat;
+        EstradaDeTeste::passos.clear();
+        sql::exec(db(), "delete from NFCE");
+        principal.reset();
+        flushDeletes();
+        vendaDeDoisItens(1);
+        TfrmCadNfeFinaliza *f = finaliza();
+        paga(f->edtDinheiro, "50");
+        f->btnFinalizar->click();
+        EXPECT_EQ(EstradaDeTeste::passos, todos);
+        EXPECT_TRUE(dlg.texts(Kind::Error).isEmpty());
+        EXPECT_EQ(fluxo().size(), cstat == 100 ? 1 : 0);
+        EXPECT_DOUBLE_EQ(estoque(1), cstat == 100 ? 99.0 : 100.0);
+        esperaReinicio();
+    }
+    EXPECT_FLOAT_EQ(fluxo().value(0).value("CREDITO").toFloat(), 42.80f);
+}
+
+TEST_F(CadNfeFinalizaTest, StockLoweringSkipsProductsThatAreGone)
+{
+    const QList<sql::Row> itens{
+        {{"COD_PRODUTO", 1}, {"COD_GERENCIADOR", 1}, {"QUANTIDADE", 2.5}},
+        {{"COD_PRODUTO", 999}, {"COD_GERENCIADOR", 1}, {"QUANTIDADE", 1.0}},
+        {{"COD_PRODUTO", 1001}, {"COD_GERENCIADOR", 1}, {"QUANTIDADE", 1.0}}, // belongs to company 2
+        {{"COD_PRODUTO", 4}, {"COD_GERENCIADOR", 1}, {"QUANTIDADE", 150.0}},
+    };
+    EXPECT_EQ(baixaEstoque(db(), itens), 2);
+    EXPECT_DOUBLE_EQ(estoque(1), 97.5);
+    EXPECT_DOUBLE_EQ(estoque(1001), 100.0);
+    EXPECT_DOUBLE_EQ(estoque(4), -50.0) << "stock may go negative";
+}
+
+} // namespace
+} // namespace tkavlo::test

@@ -1,0 +1,34 @@
+#pragma once
+#include "data/Sql.h"
+
+#include <QSqlDatabase>
+#include <optional>
+
+// The CUPOM_ITENS row of one item rung up on the sale screen, built from the
+// product (or an imported order line) and the company record.
+namespace tkavlo::itemcupom {
+
+// CSOSN code for the company's CSOSN index (0 -> "101" ... 9 -> "900");
+// an index outside 0-9 has none (null).
+QVariant codigoCsosn(const QVariant &indice);
+
+// RoundFin to 2 places of unit price x quantity, multiplied in single precision.
+double valorTotal(double valorUnitario, double quantidade);
+// RoundFin to 2 places of quantity x unit price - discount.
+double valorLiquido(double valorUnitario, double quantidade, double desconto);
+// RoundFin to 2 places of total x rate / 100 (0 without a rate).
+double impostoAproximado(double valorTotal, const std::optional<double> &aliquota);
+
+// ALIQNACIONAL_IBPT of the IBPT row for the NCM, if there is one.
+std::optional<double> aliquotaIbpt(QSqlDatabase db, const QVariant &ncm);
+
+// Item of a scanned or searched product; COD_ITEM and SEQUENCIAL are numbered on insert.
+sql::Row doProduto(const sql::Row &produto, const sql::Row &gerenciador, int codCupom, double quantidade,
+                   double valorUnitario);
+
+// Item of an imported order line (PEDIDOS_PRODUTOS); `produto` is the line's product
+// (empty when it no longer exists), `aliquota` the IBPT rate of the product's NCM.
+sql::Row doPedido(const sql::Row &linha, const sql::Row &produto, const sql::Row &gerenciador, int codCupom,
+                  const std::optional<double> &aliquota);
+
+} // namespace tkavlo::itemcupom
