@@ -4,11 +4,13 @@
 #include <cctype>
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <vector>
 
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
 
+#include "fiscal/exchange/DocumentoRecente.h"
 #include "fiscal/exchange/Erro.h"
 
 namespace tkavlo::fiscal::exchange {
@@ -30,6 +32,9 @@ void coletarErro(void* destino, const xmlError* erro) {
 }
 
 void ignorarErro(void*, const xmlError*) {}
+
+// The schema file of localizarSchema, looked up in the folder.
+std::filesystem::path procurarSchema(const std::filesystem::path& pasta, std::string_view nome, std::string_view versao);
 
 }  // namespace
 
@@ -87,6 +92,25 @@ std::string Schema::validarTexto(std::string_view xml) const {
 
 std::filesystem::path localizarSchema(const std::filesystem::path& pasta, std::string_view nome, std::string_view versao) {
     if (nome.empty()) throw ErroFiscal("Arquivo de Schema não especificado");
+    // The folder listing is slow next to a validation: a file found once is remembered while it exists.
+    static std::mutex trava;
+    static std::map<std::tuple<std::filesystem::path, std::string, std::string>, std::filesystem::path> achados;
+    const auto chave = std::make_tuple(pasta, std::string(nome), std::string(versao));
+    std::error_code ec;
+    {
+        std::lock_guard<std::mutex> guarda(trava);
+        auto it = achados.find(chave);
+        if (it != achados.end() && std::filesystem::is_regular_file(it->second, ec)) return it->second;
+    }
+    std::filesystem::path achado = procurarSchema(pasta, nome, versao);
+    std::lock_guard<std::mutex> guarda(trava);
+    achados[chave] = achado;
+    return achado;
+}
+
+namespace {
+
+std::filesystem::path procurarSchema(const std::filesystem::path& pasta, std::string_view nome, std::string_view versao) {
     std::error_code ec;
     std::vector<std::filesystem::path> xsds;
     if (std::filesystem::is_directory(pasta, ec))
@@ -116,11 +140,18 @@ std::filesystem::path localizarSchema(const std::filesystem::path& pasta, std::s
     return melhor;
 }
 
+}  // namespace
+
 void validarNFe(std::string_view xml, const std::filesystem::path& pastaSchemas, std::string_view versao,
                 std::string_view alertas) {
-    xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, "UTF-8",
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
-    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> guarda(doc, xmlFreeDoc);
+    // The text just signed by this thread is already parsed.
+    xmlDocPtr doc = documentoRecente(xml);
+    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> guarda(nullptr, xmlFreeDoc);
+    if (!doc) {
+        doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, "UTF-8",
+                            XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+        guarda.reset(doc);
+    }
     xmlNodePtr nfe = nullptr;
     // The NFe element of the NF-e namespace, at any depth (bare NFe, nfeProc, enviNFe).
     std::vector<xmlNodePtr> pilha;
