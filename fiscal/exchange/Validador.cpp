@@ -23,12 +23,20 @@ std::string minusculas(std::string s) {
 }
 
 void coletarErro(void* destino, const xmlError* erro) {
-    auto* texto = static_cast<std::string*>(destino);
+    auto* erros = static_cast<std::vector<Schema::Erro>*>(destino);
     if (!erro || !erro->message) return;
     std::string linha = erro->message;
     while (!linha.empty() && (linha.back() == '\n' || linha.back() == ' ')) linha.pop_back();
-    if (!texto->empty()) *texto += '\n';
-    *texto += linha;
+    erros->push_back({erro->line, linha});
+}
+
+std::string juntar(const std::vector<Schema::Erro>& erros) {
+    std::string texto;
+    for (const auto& e : erros) {
+        if (!texto.empty()) texto += '\n';
+        texto += e.mensagem;
+    }
+    return texto;
 }
 
 void ignorarErro(void*, const xmlError*) {}
@@ -57,11 +65,11 @@ std::shared_ptr<Schema> Schema::carregar(const std::filesystem::path& arquivoXsd
     if (!std::filesystem::is_regular_file(arquivoXsd, ec))
         throw ErroFiscal("Arquivo\n" + arquivoXsd.string() + "\nNão encontrado");
     xmlSchemaParserCtxtPtr pctx = xmlSchemaNewParserCtxt(arquivoXsd.c_str());
-    std::string erros;
+    std::vector<Erro> erros;
     xmlSchemaSetParserStructuredErrors(pctx, reinterpret_cast<xmlStructuredErrorFunc>(coletarErro), &erros);
     xmlSchemaPtr s = xmlSchemaParse(pctx);
     xmlSchemaFreeParserCtxt(pctx);
-    if (!s) throw ErroFiscal("Erro ao carregar o Schema " + arquivoXsd.string() + "\n" + erros);
+    if (!s) throw ErroFiscal("Erro ao carregar o Schema " + arquivoXsd.string() + "\n" + juntar(erros));
     std::shared_ptr<Schema> r(new Schema());
     r->impl_ = std::make_unique<Impl>();
     r->impl_->schema = s;
@@ -70,14 +78,20 @@ std::shared_ptr<Schema> Schema::carregar(const std::filesystem::path& arquivoXsd
     return r;
 }
 
-std::string Schema::validar(xmlNodePtr elemento) const {
+int Schema::validar(xmlNodePtr elemento, std::vector<Erro>& erros) const {
     xmlSchemaValidCtxtPtr vctx = xmlSchemaNewValidCtxt(impl_->schema);
-    std::string erros;
+    if (!vctx) throw ErroFiscal("Erro ao preparar a validação do Schema");
     xmlSchemaSetValidStructuredErrors(vctx, reinterpret_cast<xmlStructuredErrorFunc>(coletarErro), &erros);
     int rc = xmlSchemaValidateOneElement(vctx, elemento);
     xmlSchemaFreeValidCtxt(vctx);
-    if (rc != 0 && erros.empty()) erros = "Erro de validação " + std::to_string(rc);
-    return erros;
+    return rc;
+}
+
+std::string Schema::validar(xmlNodePtr elemento) const {
+    std::vector<Erro> erros;
+    int rc = validar(elemento, erros);
+    if (rc != 0 && erros.empty()) return "Erro de validação " + std::to_string(rc);
+    return juntar(erros);
 }
 
 std::string Schema::validarTexto(std::string_view xml) const {
