@@ -48,11 +48,22 @@ void SomenteAssinar50Itens(benchmark::State& state) {
 }
 BENCHMARK(SomenteAssinar50Itens)->Unit(benchmark::kMillisecond);
 
+// Validation of the text just signed (its parsed document is reused).
 void SomenteValidar50Itens(benchmark::State& state) {
     const std::string assinado = assinarXml(nfe50(), *certificado());
     for (auto _ : state) validarNFe(assinado, pastaSchemas());
 }
 BENCHMARK(SomenteValidar50Itens)->Unit(benchmark::kMillisecond);
+
+// Validation of a text that is not the one just signed: parsed at every call.
+void SomenteValidar50ItensTextoLido(benchmark::State& state) {
+    const std::string assinado = assinarXml(nfe50(), *certificado());
+    ParametrosNFe outro;
+    outro.nNF = 2;
+    assinarXml(nfceExemplo(outro), *certificado());
+    for (auto _ : state) validarNFe(assinado, pastaSchemas());
+}
+BENCHMARK(SomenteValidar50ItensTextoLido)->Unit(benchmark::kMillisecond);
 
 // The same work with the command-line tools: xmlsec1 --sign on a template, xmllint --schema.
 void Xmlsec1EXmllint50Itens(benchmark::State& state) {

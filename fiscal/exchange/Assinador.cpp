@@ -1,9 +1,15 @@
 #include "fiscal/exchange/Assinador.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
+#include <libxml/c14n.h>
 #include <libxml/parser.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
 #include <xmlsec/base64.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/errors.h>
@@ -17,6 +23,7 @@
 #include <xmlsec/openssl/evp.h>
 #include <xmlsec/openssl/x509.h>
 
+#include "fiscal/exchange/DocumentoRecente.h"
 #include "fiscal/exchange/Erro.h"
 
 namespace tkavlo::fiscal::exchange {
@@ -48,24 +55,10 @@ xmlNodePtr filhoDsig(xmlNodePtr pai, const char* nome) {
     return nullptr;
 }
 
-void removerBrancos(xmlNodePtr no) {
-    for (xmlNodePtr n = no->children; n;) {
-        xmlNodePtr prox = n->next;
-        if (n->type == XML_TEXT_NODE && xmlIsBlankNode(n)) {
-            xmlUnlinkNode(n);
-            xmlFreeNode(n);
-        } else if (n->type == XML_ELEMENT_NODE) {
-            removerBrancos(n);
-        }
-        n = prox;
-    }
-}
-
 std::string semQuebras(std::string_view texto) {
-    std::string r;
-    r.reserve(texto.size());
-    for (char c : texto)
-        if (c != '\n' && c != '\r') r += c;
+    std::string r(texto);
+    if (r.find('\n') != std::string::npos || r.find('\r') != std::string::npos)
+        r.erase(std::remove_if(r.begin(), r.end(), [](char c) { return c == '\n' || c == '\r'; }), r.end());
     return r;
 }
 
@@ -84,6 +77,118 @@ std::string registrarId(xmlDocPtr doc, xmlNodePtr elemento) {
     if (valor && xmlGetID(doc, valor) == nullptr) xmlAddID(nullptr, doc, valor, attr);
     xmlFree(valor);
     return id;
+}
+
+constexpr const char* kDsig = "http://www.w3.org/2000/09/xmldsig#";
+constexpr const char* kC14N = "http://www.w3.org/TR/2001/REC-xml-c14n-20010315";
+constexpr const char* kRsaSha1 = "http://www.w3.org/2000/09/xmldsig#rsa-sha1";
+constexpr const char* kEnveloped = "http://www.w3.org/2000/09/xmldsig#enveloped-signature";
+constexpr const char* kSha1 = "http://www.w3.org/2000/09/xmldsig#sha1";
+
+std::string valorId(xmlNodePtr elemento) {
+    xmlChar* valor = xmlGetNoNsProp(elemento, X("Id"));
+    std::string id = valor ? reinterpret_cast<const char*>(valor) : "";
+    xmlFree(valor);
+    return id;
+}
+
+std::string base64(const unsigned char* dados, size_t tamanho) {
+    std::string r(4 * ((tamanho + 2) / 3) + 1, '\0');
+    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(r.data()), dados, static_cast<int>(tamanho));
+    r.resize(n < 0 ? 0 : static_cast<size_t>(n));
+    return r;
+}
+
+std::string derBase64(X509* cert) {
+    unsigned char* der = nullptr;
+    int n = cert ? i2d_X509(cert, &der) : -1;
+    if (n <= 0) return {};
+    std::string r = base64(der, static_cast<size_t>(n));
+    OPENSSL_free(der);
+    return r;
+}
+
+// Output callback appending to a std::string.
+int anexar(void* destino, const char* dados, int tamanho) {
+    static_cast<std::string*>(destino)->append(dados, static_cast<size_t>(tamanho));
+    return tamanho;
+}
+
+// SHA-1 fed by libxml2's output buffer.
+class Sha1 {
+public:
+    Sha1() : ctx_(EVP_MD_CTX_new()) { EVP_DigestInit_ex(ctx_, EVP_sha1(), nullptr); }
+    ~Sha1() { EVP_MD_CTX_free(ctx_); }
+    Sha1(const Sha1&) = delete;
+    Sha1& operator=(const Sha1&) = delete;
+    static int escrever(void* eu, const char* dados, int tamanho) {
+        return EVP_DigestUpdate(static_cast<Sha1*>(eu)->ctx_, dados, static_cast<size_t>(tamanho)) == 1 ? tamanho : -1;
+    }
+    std::string base64() {
+        unsigned char md[EVP_MAX_MD_SIZE];
+        unsigned int n = 0;
+        EVP_DigestFinal_ex(ctx_, md, &n);
+        return exchange::base64(md, n);
+    }
+
+private:
+    EVP_MD_CTX* ctx_;
+};
+
+// Visible to the canonicaliser: `raiz` and everything below it (namespace nodes by their element).
+int dentroDe(void* raiz, xmlNodePtr no, xmlNodePtr pai) {
+    for (xmlNodePtr n = no->type == XML_NAMESPACE_DECL ? pai : no; n; n = n->parent)
+        if (n == raiz) return 1;
+    return 0;
+}
+
+// Inclusive C14N 1.0 (without comments) of the subtree of `elemento` in its document, written to `escrever`.
+bool canonizar(xmlDocPtr doc, xmlNodePtr elemento, xmlOutputWriteCallback escrever, void* destino) {
+    xmlOutputBufferPtr saida = xmlOutputBufferCreateIO(escrever, nullptr, destino, nullptr);
+    if (!saida) return false;
+    int rc = xmlC14NExecute(doc, dentroDe, elemento, XML_C14N_1_0, nullptr, 0, saida);
+    return xmlOutputBufferClose(saida) >= 0 && rc >= 0;
+}
+
+// base64 RSA-SHA1 (PKCS#1 v1.5) of `texto`; empty on failure.
+std::string assinarRsaSha1(EVP_PKEY* chave, std::string_view texto) {
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    std::string r;
+    size_t tamanho = 0;
+    if (ctx && EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, chave) == 1 &&
+        EVP_DigestSign(ctx, nullptr, &tamanho, reinterpret_cast<const unsigned char*>(texto.data()), texto.size()) == 1) {
+        std::vector<unsigned char> assinatura(tamanho);
+        if (EVP_DigestSign(ctx, assinatura.data(), &tamanho, reinterpret_cast<const unsigned char*>(texto.data()),
+                           texto.size()) == 1)
+            r = base64(assinatura.data(), tamanho);
+    }
+    EVP_MD_CTX_free(ctx);
+    return r;
+}
+
+constexpr const char* kDeclaracao = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+// An Id that needs no escaping in an attribute.
+bool idSimples(std::string_view id) {
+    return std::all_of(id.begin(), id.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' || c == ':';
+    });
+}
+
+// Offset of the end tag of the root element `raiz` in its text (after the declaration), or
+// npos when the text does not end with "</name>" (prefix included) and blanks.
+size_t posicaoFimElemento(std::string_view texto, xmlNodePtr raiz) {
+    std::string tag = "</";
+    if (raiz->ns && raiz->ns->prefix) tag.append(reinterpret_cast<const char*>(raiz->ns->prefix)).append(":");
+    tag.append(reinterpret_cast<const char*>(raiz->name));
+    const size_t p = texto.rfind(tag);
+    if (p == std::string_view::npos) return p;
+    size_t q = p + tag.size();
+    while (q < texto.size() && (texto[q] == ' ' || texto[q] == '\t')) ++q;
+    if (q >= texto.size() || texto[q] != '>') return std::string_view::npos;
+    for (++q; q < texto.size(); ++q)
+        if (texto[q] != ' ' && texto[q] != '\t') return std::string_view::npos;
+    return p;
 }
 
 std::string textoDe(xmlNodePtr n) {
@@ -119,63 +224,111 @@ std::string assinarXml(std::string_view xmlEntrada, const Certificado& certifica
     if (!documento) throw ErroFiscal("Erro ao assinar: elemento " + std::string(elementoDocumento) + " não encontrado");
     xmlNodePtr assinado = procurar(documento->children, elementoAssinado);
     if (!assinado) throw ErroFiscal("Erro ao assinar: elemento " + std::string(elementoAssinado) + " não encontrado");
-    const std::string id = registrarId(doc.get(), assinado);
+    const std::string id = valorId(assinado);
     if (id.empty()) throw ErroFiscal("Erro ao assinar: atributo Id de " + std::string(elementoAssinado) + " não encontrado");
 
+    EVP_PKEY* chave = certificado.chavePrivada();
+    if (!chave || EVP_PKEY_get_base_id(chave) != EVP_PKEY_RSA)
+        throw ErroFiscal("Erro ao assinar: chave privada do certificado não suportada");
+    const std::string certificadoB64 = derBase64(certificado.x509());
+    if (certificadoB64.empty()) throw ErroFiscal("Erro ao assinar: certificado não suportado");
+
     // Any earlier signature of the document is replaced.
+    bool substituida = false;
     for (xmlNodePtr n = documento->children; n;) {
         xmlNodePtr prox = n->next;
         if (n->type == XML_ELEMENT_NODE && nomeLocal(n) == "Signature") {
             xmlUnlinkNode(n);
             xmlFreeNode(n);
+            substituida = true;
         }
         n = prox;
     }
 
-    xmlNodePtr assinatura = xmlSecTmplSignatureCreate(doc.get(), xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, nullptr);
-    if (!assinatura) throw ErroFiscal("Erro ao assinar: falha ao criar o modelo de assinatura");
-    xmlAddChild(documento, assinatura);
+    // Reference "#Id": enveloped-signature removes nothing from the signed element (the
+    // Signature is its sibling), so the digest is SHA-1 of the element's inclusive C14N.
+    Sha1 sha1;
+    if (!canonizar(doc.get(), assinado, &Sha1::escrever, &sha1)) throw ErroFiscal("Erro ao assinar: falha na canonização");
+    const std::string digest = sha1.base64();
     const std::string uri = "#" + id;
-    xmlNodePtr ref = xmlSecTmplSignatureAddReference(assinatura, xmlSecTransformSha1Id, nullptr, X(uri.c_str()), nullptr);
-    if (!ref || !xmlSecTmplReferenceAddTransform(ref, xmlSecTransformEnvelopedId) ||
-        !xmlSecTmplReferenceAddTransform(ref, xmlSecTransformInclC14NId))
-        throw ErroFiscal("Erro ao assinar: falha ao criar a referência");
-    xmlNodePtr keyInfo = xmlSecTmplSignatureEnsureKeyInfo(assinatura, nullptr);
-    xmlNodePtr x509Data = keyInfo ? xmlSecTmplKeyInfoAddX509Data(keyInfo) : nullptr;
-    if (!x509Data || !xmlSecTmplX509DataAddCertificate(x509Data))
-        throw ErroFiscal("Erro ao assinar: falha ao criar KeyInfo");
-    removerBrancos(assinatura);
 
-    // Key: the certificate's private key plus the signing certificate alone.
-    EVP_PKEY* chave = certificado.chavePrivada();
-    EVP_PKEY_up_ref(chave);
-    xmlSecKeyDataPtr valor = xmlSecOpenSSLEvpKeyAdopt(chave);
-    if (!valor) {
-        EVP_PKEY_free(chave);
-        throw ErroFiscal("Erro ao assinar: chave privada do certificado não suportada");
+    // The Signature element, last child of the document element.
+    xmlNodePtr sig = xmlNewDocNode(doc.get(), nullptr, X("Signature"), nullptr);
+    xmlNsPtr ns = xmlNewNs(sig, X(kDsig), nullptr);
+    xmlSetNs(sig, ns);
+    xmlAddChild(documento, sig);
+    auto filho = [ns](xmlNodePtr pai, const char* nome, const char* algoritmo = nullptr) {
+        xmlNodePtr n = xmlNewChild(pai, ns, X(nome), nullptr);
+        if (algoritmo) xmlNewProp(n, X("Algorithm"), X(algoritmo));
+        return n;
+    };
+    xmlNodePtr si = filho(sig, "SignedInfo");
+    filho(si, "CanonicalizationMethod", kC14N);
+    filho(si, "SignatureMethod", kRsaSha1);
+    xmlNodePtr ref = filho(si, "Reference");
+    xmlNewProp(ref, X("URI"), X(uri.c_str()));
+    xmlNodePtr transforms = filho(ref, "Transforms");
+    filho(transforms, "Transform", kEnveloped);
+    filho(transforms, "Transform", kC14N);
+    filho(ref, "DigestMethod", kSha1);
+    xmlNewTextChild(ref, ns, X("DigestValue"), X(digest.c_str()));
+
+    // Canonical SignedInfo. Where only default namespaces are in scope (the XML-DSig one
+    // replaces the document's) its text is fixed; otherwise the canonicaliser writes it.
+    bool prefixados = false;
+    if (xmlNsPtr* lista = xmlGetNsList(doc.get(), documento)) {
+        for (xmlNsPtr* n = lista; *n; ++n)
+            if ((*n)->prefix && !xmlStrEqual((*n)->prefix, X("xml"))) prefixados = true;
+        xmlFree(lista);
     }
-    xmlSecKeyPtr key = xmlSecKeyCreate();
-    xmlSecKeySetValue(key, valor);
-    xmlSecKeyDataPtr x509 = xmlSecKeyEnsureData(key, xmlSecOpenSSLKeyDataX509Id);
-    X509* c1 = X509_dup(certificado.x509());
-    X509* c2 = X509_dup(certificado.x509());
-    if (!x509 || xmlSecOpenSSLKeyDataX509AdoptKeyCert(x509, c1) < 0 || xmlSecOpenSSLKeyDataX509AdoptCert(x509, c2) < 0) {
-        xmlSecKeyDestroy(key);
-        throw ErroFiscal("Erro ao assinar: certificado não suportado");
+    std::string signedInfo;
+    if (!prefixados && idSimples(id)) {
+        signedInfo = std::string("<SignedInfo xmlns=\"") + kDsig + "\"><CanonicalizationMethod Algorithm=\"" + kC14N +
+                     "\"></CanonicalizationMethod><SignatureMethod Algorithm=\"" + kRsaSha1 +
+                     "\"></SignatureMethod><Reference URI=\"" + uri + "\"><Transforms><Transform Algorithm=\"" + kEnveloped +
+                     "\"></Transform><Transform Algorithm=\"" + kC14N + "\"></Transform></Transforms><DigestMethod Algorithm=\"" +
+                     kSha1 + "\"></DigestMethod><DigestValue>" + digest + "</DigestValue></Reference></SignedInfo>";
+    } else if (!canonizar(doc.get(), si, &anexar, &signedInfo)) {
+        throw ErroFiscal("Erro ao assinar: falha na canonização");
     }
+    const std::string assinatura = assinarRsaSha1(chave, signedInfo);
+    if (assinatura.empty()) throw ErroFiscal("Erro ao assinar o documento: " + errosOpenSSL());
+    xmlNewTextChild(sig, ns, X("SignatureValue"), X(assinatura.c_str()));
+    xmlNodePtr x509Data = filho(filho(sig, "KeyInfo"), "X509Data");
+    xmlNewTextChild(x509Data, ns, X("X509Certificate"), X(certificadoB64.c_str()));
 
-    xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr);
-    ctx->signKey = key;  // owned by the context from here on
-    int rc = xmlSecDSigCtxSign(ctx, assinatura);
-    xmlSecDSigCtxDestroy(ctx);
-    if (rc < 0) throw ErroFiscal("Erro ao assinar o documento: " + errosOpenSSL());
-
-    xmlChar* saida = nullptr;
-    int tamanho = 0;
-    xmlDocDumpMemoryEnc(doc.get(), &saida, &tamanho, "UTF-8");
-    std::string r(reinterpret_cast<char*>(saida), static_cast<size_t>(tamanho));
-    xmlFree(saida);
-    return semQuebras(r);
+    // The text: when the document element is the root and had no signature, the input text
+    // itself with the Signature before its end tag (what serialising the tree would give for
+    // the writer's output, without the cost); otherwise the serialised tree.
+    std::string r;
+    if (!substituida && documento == xmlDocGetRootElement(doc.get()) && idSimples(id)) {
+        std::string_view corpo = xml;
+        if (corpo.starts_with("<?xml")) {
+            const size_t fim = corpo.find("?>");
+            corpo.remove_prefix(fim == std::string_view::npos ? corpo.size() : fim + 2);
+        }
+        const size_t fimTag = posicaoFimElemento(corpo, documento);
+        if (corpo.starts_with("<") && fimTag != std::string_view::npos) {
+            r.reserve(corpo.size() + 2048);
+            r.append(kDeclaracao).append(corpo.substr(0, fimTag));
+            r.append("<Signature xmlns=\"").append(kDsig).append("\"><SignedInfo><CanonicalizationMethod Algorithm=\"");
+            r.append(kC14N).append("\"/><SignatureMethod Algorithm=\"").append(kRsaSha1).append("\"/><Reference URI=\"");
+            r.append(uri).append("\"><Transforms><Transform Algorithm=\"").append(kEnveloped);
+            r.append("\"/><Transform Algorithm=\"").append(kC14N).append("\"/></Transforms><DigestMethod Algorithm=\"");
+            r.append(kSha1).append("\"/><DigestValue>").append(digest).append("</DigestValue></Reference></SignedInfo><SignatureValue>");
+            r.append(assinatura).append("</SignatureValue><KeyInfo><X509Data><X509Certificate>").append(certificadoB64);
+            r.append("</X509Certificate></X509Data></KeyInfo></Signature>").append(corpo.substr(fimTag));
+        }
+    }
+    if (r.empty()) {
+        xmlChar* saida = nullptr;
+        int tamanho = 0;
+        xmlDocDumpMemoryEnc(doc.get(), &saida, &tamanho, "UTF-8");
+        r = semQuebras(std::string_view(reinterpret_cast<char*>(saida), static_cast<size_t>(tamanho)));
+        xmlFree(saida);
+    }
+    guardarDocumentoRecente(r, doc.release());
+    return r;
 }
 
 DadosAssinatura lerAssinatura(std::string_view xml) {

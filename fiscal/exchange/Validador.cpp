@@ -4,11 +4,13 @@
 #include <cctype>
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <vector>
 
 #include <libxml/parser.h>
 #include <libxml/xmlschemas.h>
 
+#include "fiscal/exchange/DocumentoRecente.h"
 #include "fiscal/exchange/Erro.h"
 
 namespace tkavlo::fiscal::exchange {
@@ -21,15 +23,26 @@ std::string minusculas(std::string s) {
 }
 
 void coletarErro(void* destino, const xmlError* erro) {
-    auto* texto = static_cast<std::string*>(destino);
+    auto* erros = static_cast<std::vector<Schema::Erro>*>(destino);
     if (!erro || !erro->message) return;
     std::string linha = erro->message;
     while (!linha.empty() && (linha.back() == '\n' || linha.back() == ' ')) linha.pop_back();
-    if (!texto->empty()) *texto += '\n';
-    *texto += linha;
+    erros->push_back({erro->line, linha});
+}
+
+std::string juntar(const std::vector<Schema::Erro>& erros) {
+    std::string texto;
+    for (const auto& e : erros) {
+        if (!texto.empty()) texto += '\n';
+        texto += e.mensagem;
+    }
+    return texto;
 }
 
 void ignorarErro(void*, const xmlError*) {}
+
+// The schema file of localizarSchema, looked up in the folder.
+std::filesystem::path procurarSchema(const std::filesystem::path& pasta, std::string_view nome, std::string_view versao);
 
 }  // namespace
 
@@ -52,11 +65,11 @@ std::shared_ptr<Schema> Schema::carregar(const std::filesystem::path& arquivoXsd
     if (!std::filesystem::is_regular_file(arquivoXsd, ec))
         throw ErroFiscal("Arquivo\n" + arquivoXsd.string() + "\nNão encontrado");
     xmlSchemaParserCtxtPtr pctx = xmlSchemaNewParserCtxt(arquivoXsd.c_str());
-    std::string erros;
+    std::vector<Erro> erros;
     xmlSchemaSetParserStructuredErrors(pctx, reinterpret_cast<xmlStructuredErrorFunc>(coletarErro), &erros);
     xmlSchemaPtr s = xmlSchemaParse(pctx);
     xmlSchemaFreeParserCtxt(pctx);
-    if (!s) throw ErroFiscal("Erro ao carregar o Schema " + arquivoXsd.string() + "\n" + erros);
+    if (!s) throw ErroFiscal("Erro ao carregar o Schema " + arquivoXsd.string() + "\n" + juntar(erros));
     std::shared_ptr<Schema> r(new Schema());
     r->impl_ = std::make_unique<Impl>();
     r->impl_->schema = s;
@@ -65,14 +78,20 @@ std::shared_ptr<Schema> Schema::carregar(const std::filesystem::path& arquivoXsd
     return r;
 }
 
-std::string Schema::validar(xmlNodePtr elemento) const {
+int Schema::validar(xmlNodePtr elemento, std::vector<Erro>& erros) const {
     xmlSchemaValidCtxtPtr vctx = xmlSchemaNewValidCtxt(impl_->schema);
-    std::string erros;
+    if (!vctx) throw ErroFiscal("Erro ao preparar a validação do Schema");
     xmlSchemaSetValidStructuredErrors(vctx, reinterpret_cast<xmlStructuredErrorFunc>(coletarErro), &erros);
     int rc = xmlSchemaValidateOneElement(vctx, elemento);
     xmlSchemaFreeValidCtxt(vctx);
-    if (rc != 0 && erros.empty()) erros = "Erro de validação " + std::to_string(rc);
-    return erros;
+    return rc;
+}
+
+std::string Schema::validar(xmlNodePtr elemento) const {
+    std::vector<Erro> erros;
+    int rc = validar(elemento, erros);
+    if (rc != 0 && erros.empty()) return "Erro de validação " + std::to_string(rc);
+    return juntar(erros);
 }
 
 std::string Schema::validarTexto(std::string_view xml) const {
@@ -87,6 +106,25 @@ std::string Schema::validarTexto(std::string_view xml) const {
 
 std::filesystem::path localizarSchema(const std::filesystem::path& pasta, std::string_view nome, std::string_view versao) {
     if (nome.empty()) throw ErroFiscal("Arquivo de Schema não especificado");
+    // The folder listing is slow next to a validation: a file found once is remembered while it exists.
+    static std::mutex trava;
+    static std::map<std::tuple<std::filesystem::path, std::string, std::string>, std::filesystem::path> achados;
+    const auto chave = std::make_tuple(pasta, std::string(nome), std::string(versao));
+    std::error_code ec;
+    {
+        std::lock_guard<std::mutex> guarda(trava);
+        auto it = achados.find(chave);
+        if (it != achados.end() && std::filesystem::is_regular_file(it->second, ec)) return it->second;
+    }
+    std::filesystem::path achado = procurarSchema(pasta, nome, versao);
+    std::lock_guard<std::mutex> guarda(trava);
+    achados[chave] = achado;
+    return achado;
+}
+
+namespace {
+
+std::filesystem::path procurarSchema(const std::filesystem::path& pasta, std::string_view nome, std::string_view versao) {
     std::error_code ec;
     std::vector<std::filesystem::path> xsds;
     if (std::filesystem::is_directory(pasta, ec))
@@ -116,11 +154,18 @@ std::filesystem::path localizarSchema(const std::filesystem::path& pasta, std::s
     return melhor;
 }
 
+}  // namespace
+
 void validarNFe(std::string_view xml, const std::filesystem::path& pastaSchemas, std::string_view versao,
                 std::string_view alertas) {
-    xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, "UTF-8",
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
-    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> guarda(doc, xmlFreeDoc);
+    // The text just signed by this thread is already parsed.
+    xmlDocPtr doc = documentoRecente(xml);
+    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> guarda(nullptr, xmlFreeDoc);
+    if (!doc) {
+        doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, "UTF-8",
+                            XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+        guarda.reset(doc);
+    }
     xmlNodePtr nfe = nullptr;
     // The NFe element of the NF-e namespace, at any depth (bare NFe, nfeProc, enviNFe).
     std::vector<xmlNodePtr> pilha;

@@ -1,9 +1,11 @@
 #pragma once
-// Validation of NF-e messages against the official XSD schema files (libxml2).
+// Validation of NF-e messages against the official XSD schema files (libxml2): the one
+// validator of the engine (fiscal/schema builds on it), compiled schemas cached per process.
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <libxml/tree.h>
 
@@ -20,6 +22,14 @@ public:
     Schema(const Schema&) = delete;
     Schema& operator=(const Schema&) = delete;
 
+    // One message of the validator, with the line of the text it refers to (0 when unknown).
+    struct Erro {
+        int linha = 0;
+        std::string mensagem;
+    };
+    // Validates `elemento` (and its subtree), appending the validator's messages to `erros`.
+    // Returns libxml2's code: 0 when valid.
+    int validar(xmlNodePtr elemento, std::vector<Erro>& erros) const;
     // Validates `elemento` (and its subtree). Empty text when valid, else the validator's
     // messages, one per line.
     std::string validar(xmlNodePtr elemento) const;

@@ -4,7 +4,10 @@
 #include <cctype>
 #include <thread>
 
+#include "core/texto.hpp"
+#include "core/uf.hpp"
 #include "fiscal/exchange/Soap.h"
+#include "key/chave.hpp"
 #include "fiscal/exchange/Validador.h"
 
 namespace tkavlo::fiscal::exchange {
@@ -12,16 +15,6 @@ namespace tkavlo::fiscal::exchange {
 namespace {
 
 const std::string kNs = kNamespaceNFe;
-
-std::string ufDoCodigo(int codigo) {
-    static const std::pair<int, const char*> tabela[] = {
-        {11, "RO"}, {12, "AC"}, {13, "AM"}, {14, "RR"}, {15, "PA"}, {16, "AP"}, {17, "TO"}, {21, "MA"}, {22, "PI"},
-        {23, "CE"}, {24, "RN"}, {25, "PB"}, {26, "PE"}, {27, "AL"}, {28, "SE"}, {29, "BA"}, {31, "MG"}, {32, "ES"},
-        {33, "RJ"}, {35, "SP"}, {41, "PR"}, {42, "SC"}, {43, "RS"}, {50, "MS"}, {51, "MT"}, {52, "GO"}, {53, "DF"}};
-    for (auto [c, uf] : tabela)
-        if (c == codigo) return uf;
-    return {};
-}
 
 int numero(const std::string& s) {
     try {
@@ -55,20 +48,34 @@ ProtocoloNFe lerProtocolo(xmlNodePtr protNFe) {
     return p;
 }
 
-// The protocol text as it came in the answer (the n-th protNFe), or its serialisation.
-std::string textoProtocolo(const std::string& bruto, xmlNodePtr protNFe, size_t indice) {
+// The text of the n-th element `nome` as it came in the answer, or its serialisation.
+std::string textoRecebido(const std::string& bruto, const char* nome, xmlNodePtr no, size_t indice) {
+    const std::string inicio = std::string("<") + nome;
     size_t pos = 0;
     for (size_t i = 0;; ++i) {
-        size_t a = bruto.find("<protNFe", pos);
+        size_t a = bruto.find(inicio, pos);
         if (a == std::string::npos) break;
         if (i == indice) {
-            std::string t = recortar(bruto, "protNFe", "protNFe", a);
+            std::string t = recortar(bruto, nome, nome, a);
             if (!t.empty()) return t;
             break;
         }
         pos = a + 1;
     }
-    return XmlLido::serializar(protNFe);
+    return XmlLido::serializar(no);
+}
+
+std::string textoProtocolo(const std::string& bruto, xmlNodePtr protNFe, size_t indice) {
+    return textoRecebido(bruto, "protNFe", protNFe, indice);
+}
+
+// What lies between the root's start and end tags of an XML text ("" when it has none).
+std::string conteudoDaRaiz(const std::string& xml, const std::string& raiz) {
+    const size_t a = xml.find("<" + raiz);
+    const size_t b = xml.rfind("</" + raiz + ">");
+    const size_t fimInicio = a == std::string::npos ? a : xml.find('>', a);
+    if (fimInicio == std::string::npos || b == std::string::npos || b < fimInicio) return {};
+    return xml.substr(fimInicio + 1, b - fimInicio - 1);
 }
 
 void lerCabecalho(xmlNodePtr ret, ResultadoWS& r) {
@@ -87,26 +94,7 @@ void lerCabecalho(xmlNodePtr ret, ResultadoWS& r) {
 bool statusProcessado(int c) { return c == 100 || c == 110 || c == 150 || c == 301 || c == 302 || c == 303; }
 bool statusCancelado(int c) { return c == 101 || c == 135 || c == 151 || c == 155; }
 
-std::string somenteDigitos(std::string_view texto) {
-    std::string r;
-    for (char c : texto)
-        if (c >= '0' && c <= '9') r += c;
-    return r;
-}
-
-bool chaveValida(std::string_view chave) {
-    if (chave.size() != 44 || somenteDigitos(chave).size() != 44) return false;
-    int mes = (chave[4] - '0') * 10 + (chave[5] - '0');
-    if (mes < 1 || mes > 12) return false;
-    int soma = 0, peso = 2;
-    for (int i = 42; i >= 0; --i) {
-        soma += (chave[static_cast<size_t>(i)] - '0') * peso;
-        peso = peso == 9 ? 2 : peso + 1;
-    }
-    int dv = 11 - soma % 11;
-    if (dv >= 10) dv = 0;
-    return dv == chave[43] - '0';
-}
+bool chaveValida(std::string_view chave) { return chave.size() == 44 && SoNumeros(chave) && ValidarChave(chave); }
 
 struct WebServicesNFe::Troca {
     std::string operacao;  // service name, also used in messages
@@ -222,7 +210,7 @@ bool WebServicesNFe::enviar(std::vector<DocumentoNFe>& docs, const std::string& 
     Troca t;
     t.operacao = "NFeAutorizacao";
     t.modelo = primeiro.modelo == 65 ? "NFCe" : "NFe";
-    t.uf = ufDoCodigo(primeiro.cUF);
+    t.uf = UFparaSigla(primeiro.cUF);
     if (t.uf.empty()) t.uf = config_.uf;
     t.ambiente = primeiro.tpAmb;
     t.nsPadrao = kNs + "/wsdl/NFeAutorizacao4";
@@ -277,7 +265,7 @@ bool WebServicesNFe::enviar(std::vector<DocumentoNFe>& docs, const std::string& 
     if (ok && protNFe) {
         enviar_.Protocolo = prot.nProt;
         for (auto& d : docs)
-            if (somenteDigitos(d.chave) == somenteDigitos(prot.chNFe))
+            if (SomenteNumeros(d.chave) == SomenteNumeros(prot.chNFe))
                 anexarProtocolo(d, prot, textoProtocolo(enviar_.respostaBruta, protNFe, 0), primeiro.versao, false);
     }
     return ok;
@@ -297,6 +285,15 @@ void WebServicesNFe::anexarProtocolo(DocumentoNFe& doc, const ProtocoloNFe& prot
     if (config_.salvar && (!config_.salvarApenasProcessadas || statusProcessado(prot.cStat))) salvarDocumento(doc);
 }
 
+void WebServicesNFe::gravarNFeDFe(const DocumentoNFe& doc, const std::string& versao, const std::string& eventos,
+                                  const std::string& versaoEventos) {
+    const std::filesystem::path pasta = doc.nomeArq.empty() ? config_.pastaArquivos : doc.nomeArq.parent_path();
+    gravarArquivo(pasta / (SomenteNumeros(doc.chave) + "-NFeDFe.xml"),
+                  std::string(kDeclaracaoUtf8) + "<NFeDFe xmlns=\"" + kNs + "\"><procNFe versao=\"" + versao + "\">" +
+                      conteudoDaRaiz(doc.xmlAssinado, "nfeProc") + "</procNFe><procEventoNFe versao=\"" +
+                      (versaoEventos.empty() ? "1.00" : versaoEventos) + "\">" + eventos + "</procEventoNFe></NFeDFe>");
+}
+
 void WebServicesNFe::salvarDocumento(const DocumentoNFe& doc) {
     if (!doc.nomeArq.empty()) gravarArquivo(doc.nomeArq, doc.xmlAssinado);
 }
@@ -305,7 +302,7 @@ bool WebServicesNFe::retorno(std::vector<DocumentoNFe>& docs, const std::string&
     // Documents that matched a protocol of the previous query lose that protocol.
     for (const auto& p : retorno_.protocolos)
         for (auto& d : docs)
-            if (somenteDigitos(d.chave) == somenteDigitos(p.chNFe)) d.procNFe = ProtocoloNFe{};
+            if (SomenteNumeros(d.chave) == SomenteNumeros(p.chNFe)) d.procNFe = ProtocoloNFe{};
     retorno_ = ResultadoRetorno{};
     retorno_.Recibo = recibo;
     const int tentativas = config_.tentativas <= 0 ? 5 : config_.tentativas;
@@ -326,7 +323,7 @@ bool WebServicesNFe::retorno(std::vector<DocumentoNFe>& docs, const std::string&
         t = std::make_unique<Troca>();
         t->operacao = "NFeRetAutorizacao";
         t->modelo = (primeiro ? primeiro->modelo : config_.modelo) == 65 ? "NFCe" : "NFe";
-        t->uf = primeiro ? ufDoCodigo(primeiro->cUF) : config_.uf;
+        t->uf = primeiro ? UFparaSigla(primeiro->cUF) : config_.uf;
         if (t->uf.empty()) t->uf = config_.uf;
         t->ambiente = ambiente;
         t->nsPadrao = kNs + "/wsdl/NFeRetAutorizacao4";
@@ -353,7 +350,7 @@ bool WebServicesNFe::retorno(std::vector<DocumentoNFe>& docs, const std::string&
         ProtocoloNFe p = lerProtocolo(protocolos[i]);
         retorno_.protocolos.push_back(p);
         for (auto& d : docs) {
-            if (somenteDigitos(d.chave) != somenteDigitos(p.chNFe)) continue;
+            if (SomenteNumeros(d.chave) != SomenteNumeros(p.chNFe)) continue;
             if (statusProcessado(p.cStat)) {
                 anexarProtocolo(d, p, textoProtocolo(retorno_.respostaBruta, protocolos[i], i), d.versao, false);
             } else {
@@ -381,8 +378,8 @@ bool WebServicesNFe::retorno(std::vector<DocumentoNFe>& docs, const std::string&
 }
 
 bool WebServicesNFe::consulta(std::vector<DocumentoNFe>& docs, const std::string& chaveTexto) {
-    std::string chave = somenteDigitos(chaveTexto);
-    if (!chaveValida(chave)) throw ErroFiscal("Chave \"" + chaveTexto + "\" inválida.");
+    std::string chave = SomenteNumeros(chaveTexto);
+    if (!ValidarChave(chave)) throw ErroFiscal("Chave \"" + chaveTexto + "\" inválida.");
     consulta_ = ResultadoConsulta{};
     consulta_.NFeChave = chave;
 
@@ -390,7 +387,7 @@ bool WebServicesNFe::consulta(std::vector<DocumentoNFe>& docs, const std::string
     t.operacao = "NfeConsultaProtocolo";
     const std::string modeloChave = chave.substr(20, 2);
     t.modelo = modeloChave == "65" ? "NFCe" : modeloChave == "55" ? "NFe" : (config_.modelo == 65 ? "NFCe" : "NFe");
-    t.uf = ufDoCodigo(numero(chave.substr(0, 2)));
+    t.uf = UFparaSigla(numero(chave.substr(0, 2)));
     if (t.uf.empty()) t.uf = config_.uf;
     t.ambiente = docs.empty() ? config_.ambiente : docs.front().tpAmb;
     t.nsPadrao = kNs + "/wsdl/NFeConsultaProtocolo4";
@@ -422,8 +419,12 @@ bool WebServicesNFe::consulta(std::vector<DocumentoNFe>& docs, const std::string
             motivoCanc = XmlLido::texto(inf, "xMotivo");
         }
     }
+    std::string eventos, versaoEventos;
+    size_t indiceEvento = 0;
     for (xmlNodePtr ev : XmlLido::filhos(ret, "procEventoNFe")) {
         consulta_.temEventos = true;
+        eventos += textoRecebido(consulta_.respostaBruta, "procEventoNFe", ev, indiceEvento++);
+        if (versaoEventos.empty()) versaoEventos = XmlLido::atributo(ev, "versao");
         xmlNodePtr infEv = XmlLido::procurar(ev->children, "infEvento");
         xmlNodePtr retEv = XmlLido::filho(ev, "retEvento");
         xmlNodePtr infRet = XmlLido::filho(retEv, "infEvento");
@@ -448,7 +449,7 @@ bool WebServicesNFe::consulta(std::vector<DocumentoNFe>& docs, const std::string
     const bool resultado = statusProcessado(consulta_.cStat) || statusCancelado(consulta_.cStat);
     if (!resultado) return false;
     for (auto& d : docs) {
-        if (somenteDigitos(d.chave) != chave) continue;
+        if (SomenteNumeros(d.chave) != chave) continue;
         const bool cancelado = statusCancelado(consulta_.cStat);
         bool atualizar = protNFe && (!cancelado || config_.atualizarXMLCancelado);
         if (statusProcessado(consulta_.protNFe.cStat) && !(cancelado && !config_.atualizarXMLCancelado)) atualizar = true;
@@ -474,8 +475,12 @@ bool WebServicesNFe::consulta(std::vector<DocumentoNFe>& docs, const std::string
             std::string versao = consulta_.protNFe.versao.empty() ? config_.versao : consulta_.protNFe.versao;
             anexarProtocolo(d, consulta_.protNFe, texto, versao, true);
             d.procNFe.cStat = consulta_.cStat;
+            if (config_.salvar && consulta_.temEventos) gravarNFeDFe(d, versao, eventos, versaoEventos);
             continue;
         }
+        if (config_.salvar && consulta_.temEventos)
+            gravarNFeDFe(d, consulta_.protNFe.versao.empty() ? config_.versao : consulta_.protNFe.versao, eventos,
+                         versaoEventos);
         if (config_.salvar) salvarDocumento(d);
     }
     return true;

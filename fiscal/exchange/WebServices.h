@@ -134,6 +134,9 @@ private:
     void anexarProtocolo(DocumentoNFe& doc, const ProtocoloNFe& prot, const std::string& protTexto,
                          const std::string& versao, bool digestSemCaixa);
     void salvarDocumento(const DocumentoNFe& doc);
+    // <key>-NFeDFe.xml in the document's folder: the nfeProc content and the answer's events.
+    void gravarNFeDFe(const DocumentoNFe& doc, const std::string& versao, const std::string& eventos,
+                      const std::string& versaoEventos);
     void log(const std::string& texto);
 
     ConfigWebServices config_;
@@ -143,8 +146,8 @@ private:
     ResultadoConsulta consulta_;
 };
 
-// Access-key helpers (digits only; modulus-11 check digit).
-std::string somenteDigitos(std::string_view texto);
+// A key of exactly 44 digits that passes the engine's ValidarChave (key/chave.hpp: check
+// digit, state code, month, issuer's CNPJ/CPF).
 bool chaveValida(std::string_view chave44);
 
 }  // namespace tkavlo::fiscal::exchange

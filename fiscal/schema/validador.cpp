@@ -1,57 +1,32 @@
 #include "schema/validador.hpp"
 
 #include <libxml/parser.h>
-#include <libxml/xmlschemas.h>
 
 #include <filesystem>
-#include <map>
 #include <memory>
-#include <mutex>
 
 #include "core/erro.hpp"
 #include "core/texto.hpp"
+#include "fiscal/exchange/Validador.h"
 
 namespace tkavlo::fiscal {
 
 namespace {
 
-void Coletar(void* ctx, const xmlError* e) {
-    auto* v = static_cast<std::vector<std::string>*>(ctx);
-    if (!e || !e->message) return;
-    std::string m = Trim(e->message);
-    v->push_back(e->line > 0 ? "linha " + std::to_string(e->line) + ": " + m : m);
-}
-void ColetarMut(void* ctx, xmlError* e) { Coletar(ctx, e); }
-
-// Parsed schemas are kept for the life of the process (parsing nfe_v4.00.xsd is slow).
-struct SchemaCache {
-    std::mutex m;
-    std::map<std::string, xmlSchemaPtr> schemas;
-    ~SchemaCache() {
-        for (auto& [arquivo, s] : schemas) xmlSchemaFree(s);
-    }
-};
-SchemaCache& Cache() {
-    static SchemaCache c;
-    return c;
-}
-
-xmlSchemaPtr Carregar(const std::string& arquivo) {
-    SchemaCache& c = Cache();
-    std::lock_guard<std::mutex> lock(c.m);
-    auto it = c.schemas.find(arquivo);
-    if (it != c.schemas.end()) return it->second;
+// The compiled schema of the exchange layer's cache, with this module's messages.
+std::shared_ptr<exchange::Schema> Carregar(const std::string& arquivo) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(arquivo, ec)) throw EFiscalError("Arquivo de Schema não encontrado: " + arquivo);
-    std::vector<std::string> erros;
-    xmlSchemaParserCtxtPtr pc = xmlSchemaNewParserCtxt(arquivo.c_str());
-    if (!pc) throw EFiscalError("Erro ao carregar o Schema: " + arquivo);
-    xmlSchemaSetParserStructuredErrors(pc, ColetarMut, &erros);
-    xmlSchemaPtr s = xmlSchemaParse(pc);
-    xmlSchemaFreeParserCtxt(pc);
-    if (!s) throw EFiscalError("Erro ao carregar o Schema: " + arquivo + (erros.empty() ? "" : "\n" + erros.front()));
-    c.schemas[arquivo] = s;
-    return s;
+    try {
+        return exchange::Schema::carregar(arquivo);
+    } catch (const EFiscalError& e) {
+        // "Erro ao carregar o Schema <file>\n<messages>": keep the first message.
+        std::string detalhe = e.what();
+        std::size_t quebra = detalhe.find('\n');
+        detalhe = quebra == std::string::npos ? std::string() : detalhe.substr(quebra + 1);
+        detalhe = Trim(detalhe.substr(0, detalhe.find('\n')));
+        throw EFiscalError("Erro ao carregar o Schema: " + arquivo + (detalhe.empty() ? "" : "\n" + detalhe));
+    }
 }
 
 struct DocLivre {
@@ -61,7 +36,7 @@ struct DocLivre {
 }  // namespace
 
 std::vector<std::string> ValidarSchema(std::string_view xml, const std::string& arquivoXsd) {
-    xmlSchemaPtr schema = Carregar(arquivoXsd);
+    std::shared_ptr<exchange::Schema> schema = Carregar(arquivoXsd);
     std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> ctxt(xmlNewParserCtxt(), xmlFreeParserCtxt);
     std::unique_ptr<xmlDoc, DocLivre> doc(xmlCtxtReadMemory(ctxt.get(), xml.data(), static_cast<int>(xml.size()), nullptr,
                                                             nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
@@ -69,14 +44,15 @@ std::vector<std::string> ValidarSchema(std::string_view xml, const std::string& 
         const xmlError* e = xmlCtxtGetLastError(ctxt.get());
         throw EFiscalError("XML mal formado: " + (e && e->message ? Trim(e->message) : std::string("estrutura inválida")));
     }
-    std::vector<std::string> erros;
-    xmlSchemaValidCtxtPtr vc = xmlSchemaNewValidCtxt(schema);
-    if (!vc) throw EFiscalError("Erro ao preparar a validação do Schema");
-    xmlSchemaSetValidStructuredErrors(vc, ColetarMut, &erros);
-    int r = xmlSchemaValidateDoc(vc, doc.get());
-    xmlSchemaFreeValidCtxt(vc);
-    if (r != 0 && erros.empty()) erros.push_back("Documento inválido para o Schema " + arquivoXsd);
-    return erros;
+    std::vector<exchange::Schema::Erro> erros;
+    int r = schema->validar(xmlDocGetRootElement(doc.get()), erros);
+    std::vector<std::string> mensagens;
+    for (const auto& e : erros) {
+        std::string m = Trim(e.mensagem);
+        mensagens.push_back(e.linha > 0 ? "linha " + std::to_string(e.linha) + ": " + m : m);
+    }
+    if (r != 0 && mensagens.empty()) mensagens.push_back("Documento inválido para o Schema " + arquivoXsd);
+    return mensagens;
 }
 
 std::vector<std::string> ValidarNFeSchema(std::string_view xml, const std::string& pastaSchemas) {

@@ -1,7 +1,8 @@
 #pragma once
-// Validation of a document against the official XSD files (libxml2). The signing layer's
-// Validar builds on this; the schema of a bare NFe is nfe_v4.00.xsd, of an nfeProc
-// procNFe_v4.00.xsd.
+// Validation of a whole document against the official XSD files, with per-line messages, on
+// top of the exchange layer's validator (exchange/Validador.h: one compiled-schema cache for
+// the engine, NotaFiscal::Validar and the simulator). The schema of a bare NFe is
+// nfe_v4.00.xsd, of an nfeProc procNFe_v4.00.xsd.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -65,6 +65,36 @@ TEST_F(Assinatura, QuebrasDeLinhaDaEntradaNaoInvalidamAAssinatura) {
     EXPECT_TRUE(verificaComXmlsec1(assinado, "quebras"));
 }
 
+// The digest and SignedInfo take the namespaces in scope where the document sits, and the
+// text keeps escaped characters: each variant must still verify with the xmlsec1 command.
+TEST_F(Assinatura, ContextoDeNamespacesEEscapesVerificamComXmlsec1) {
+    ParametrosNFe p;
+    p.descricaoItem = "CAFE &amp; LEITE &lt;1L&gt; &quot;EXTRA&quot; \xC3\xA7\xC3\xA3o&#x9;X";
+    const std::string nfe = nfceExemplo(p);
+    const std::string corpo = nfe.substr(nfe.find("<NFe"));
+    const struct {
+        const char* nome;
+        std::string xml;
+    } casos[] = {
+        {"nua", nfe},
+        {"declaracao", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + corpo},
+        {"envoltorio", "<lote xmlns:z=\"urn:z\" xmlns:a=\"urn:a&amp;b\"><cab/>" + corpo + "</lote>"},
+        {"prefixo", "<nfe:NFe xmlns:nfe=\"http://www.portalfiscal.inf.br/nfe\" xmlns=\"http://www.portalfiscal.inf.br/nfe\">" +
+                        corpo.substr(corpo.find('>') + 1, corpo.rfind("</NFe>") - corpo.find('>') - 1) + "</nfe:NFe>"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        std::string assinado = assinarXml(caso.xml, *cert_);
+        EXPECT_TRUE(verificaComXmlsec1(assinado, std::string("contexto-") + caso.nome));
+        EXPECT_NE(assinado.find("</infNFe><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"), std::string::npos);
+        EXPECT_NE(assinado.find("CAFE &amp; LEITE &lt;1L&gt;"), std::string::npos);
+        // Changing the escaped text after signing must break the signature.
+        std::string alterado = assinado;
+        alterado.replace(alterado.find("&lt;1L&gt;"), 10, "&lt;2L&gt;");
+        EXPECT_FALSE(verificaComXmlsec1(alterado, std::string("contexto-alterado-") + caso.nome));
+    }
+}
+
 TEST_F(Assinatura, ReassinarSubstituiEInfNFeSuplDepoisDaAssinaturaMantemValida) {
     std::string assinado = assinarXml(nfceExemplo({}), *cert_);
     std::string de_novo = assinarXml(assinado, *cert_);

@@ -1,9 +1,11 @@
 // The web services against sefaz-sim over real TLS.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 #include "KitTeste.h"
 #include "NFeExemplo.h"
@@ -21,6 +23,53 @@ std::string ler(const fs::path& p) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+// HTTPS server on loopback (the test CA's server certificate) that answers every POST with `corpo`.
+class RespostaFixa {
+public:
+    explicit RespostaFixa(std::string corpo)
+        : servidor_((certificados().pasta / "servidor.pem").c_str(), (certificados().pasta / "servidor.key").c_str()),
+          corpo_(std::move(corpo)) {
+        servidor_.Post(".*", [this](const httplib::Request&, httplib::Response& r) {
+            r.set_content(corpo_, "application/soap+xml; charset=utf-8");
+        });
+        porta_ = servidor_.bind_to_any_port("127.0.0.1");
+        linha_ = std::thread([this] { servidor_.listen_after_bind(); });
+    }
+    ~RespostaFixa() {
+        servidor_.stop();
+        linha_.join();
+    }
+    std::string url() const { return "https://127.0.0.1:" + std::to_string(porta_) + "/ws"; }
+
+private:
+    httplib::SSLServer servidor_;
+    std::string corpo_;
+    int porta_ = 0;
+    std::thread linha_;
+};
+
+// A consultation answer (retConsSitNFe) with the protocol of `chave` and the given events.
+std::string respostaConsulta(int cStat, const std::string& chave, const std::string& digVal, const std::string& eventos) {
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
+                       "<soap:Body><nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4\">"
+                       "<retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+                       "<verAplic>FIXA</verAplic><cStat>") + std::to_string(cStat) + "</cStat><xMotivo>Situacao " +
+           std::to_string(cStat) + "</xMotivo><cUF>43</cUF><dhRecbto>2026-01-15T10:21:00-03:00</dhRecbto><chNFe>" + chave +
+           "</chNFe><protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>FIXA</verAplic><chNFe>" + chave +
+           "</chNFe><dhRecbto>2026-01-15T10:20:40-03:00</dhRecbto><nProt>143260000000077</nProt><digVal>" + digVal +
+           "</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>" + eventos +
+           "</retConsSitNFe></nfeResultMsg></soap:Body></soap:Envelope>";
+}
+
+std::string evento(const std::string& chave, const std::string& tpEvento, const std::string& nProt) {
+    return "<procEventoNFe versao=\"1.00\"><evento versao=\"1.00\"><infEvento Id=\"ID" + tpEvento + chave +
+           "01\"><cOrgao>43</cOrgao><tpAmb>2</tpAmb><CNPJ>11222333000181</CNPJ><chNFe>" + chave +
+           "</chNFe><tpEvento>" + tpEvento + "</tpEvento><nSeqEvento>1</nSeqEvento></infEvento></evento>"
+           "<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><cStat>135</cStat><xMotivo>Evento registrado</xMotivo>"
+           "<chNFe>" + chave + "</chNFe><tpEvento>" + tpEvento + "</tpEvento><dhRegEvento>2026-01-16T09:00:00-03:00"
+           "</dhRegEvento><nProt>" + nProt + "</nProt></infEvento></retEvento></procEventoNFe>";
 }
 
 class WebServices : public ::testing::Test {
@@ -117,6 +166,7 @@ TEST_F(WebServices, Autorizado100ViraNfeProcEConsultaConfirma) {
     EXPECT_NE(proc.find("<protNFe versao=\"4.00\">"), std::string::npos);
     EXPECT_EQ(proc.find('\''), std::string::npos);
     EXPECT_TRUE(fs::exists(arquivo(d.chave + "-ped-sit.xml")) && fs::exists(arquivo(d.chave + "-sit.xml")));
+    EXPECT_FALSE(fs::exists(arquivo(d.chave + "-NFeDFe.xml")));  // an answer without events
 
     // The same key again is a duplicate, naming the earlier protocol.
     sim_->definirCenario("100");
@@ -200,6 +250,15 @@ TEST_F(WebServices, ErrosAntesDaRede) {
               "Ambiente do XML (tpAmb) é diferente do configurado no Componente (Configuracoes.WebServices.Ambiente)");
     EXPECT_EQ(erroDe([&] { std::vector<DocumentoNFe> v; ws_->consulta(v, "4326011122233300018165001000000001112345678"); }),
               "Chave \"4326011122233300018165001000000001112345678\" inválida.");
+    // A right check digit is not enough: the key's state code and issuer CNPJ are checked too.
+    for (auto [cUF, cnpj] : {std::pair{99, "11222333000181"}, std::pair{43, "11222333000182"}}) {
+        ParametrosNFe p;
+        p.cUF = cUF;
+        p.cnpj = cnpj;
+        const std::string chave = chaveNFe(p);
+        EXPECT_EQ(erroDe([&] { std::vector<DocumentoNFe> v; ws_->consulta(v, chave); }), "Chave \"" + chave + "\" inválida.");
+    }
+    EXPECT_EQ(sim_->requisicoes("consSitNFe"), 0);
 
     fs::path expirado = emitirCliente(pasta_ / "velho.pfx", "VELHO:11222333000181", "", "0BEEF", -1, "1234");
     auto certVelho = Certificado::abrirArquivo(expirado, "1234");
@@ -329,4 +388,42 @@ TEST_F(WebServices, TlsRecusaCertificadosDeOutraAutoridade) {
     erro = erroDe([&] { ws.envia(docs, "1"); });
     EXPECT_TRUE(erro.starts_with("\nErro Interno: 60\n")) << erro;  // peer certificate cannot be authenticated
     EXPECT_EQ(estranho.requisicoes("enviNFe"), 0);
+}
+
+// An answer with events: <key>-NFeDFe.xml beside the document holds the nfeProc content and
+// the events as received; not written when the document is not updated.
+TEST_F(WebServices, ConsultaComEventosGravaNFeDFeAoLadoDoDocumento) {
+    pasta_ = pastaTemporaria("ws-eventos");
+    DocumentoNFe doc = documento();
+    doc.nomeArq = pasta_ / "Documentos" / (doc.chave + "-nfe.xml");
+    fs::create_directories(doc.nomeArq.parent_path());
+    std::ofstream(doc.nomeArq) << doc.xmlAssinado;
+    const fs::path nfedfe = doc.nomeArq.parent_path() / (doc.chave + "-NFeDFe.xml");
+
+    // Cancelled, AtualizarXMLCancelado off: only the status changes, no file.
+    {
+        RespostaFixa autoridade(respostaConsulta(101, doc.chave, doc.digestValue, evento(doc.chave, "110111", "143260000000088")));
+        WebServicesNFe ws(configuracao(autoridade.url()));
+        std::vector<DocumentoNFe> docs{doc};
+        ASSERT_TRUE(ws.consulta(docs, doc.chave));
+        EXPECT_EQ(ws.resultadoConsulta().Protocolo, "143260000000088");
+        EXPECT_EQ(docs[0].procNFe.cStat, 101);
+        EXPECT_FALSE(fs::exists(nfedfe));
+    }
+
+    const std::string eventos = evento(doc.chave, "110110", "143260000000091") + evento(doc.chave, "110110", "143260000000092");
+    RespostaFixa autoridade(respostaConsulta(100, doc.chave, doc.digestValue, eventos));
+    WebServicesNFe ws(configuracao(autoridade.url()));
+    std::vector<DocumentoNFe> docs{doc};
+    ASSERT_TRUE(ws.consulta(docs, doc.chave));
+    EXPECT_TRUE(ws.resultadoConsulta().temEventos);
+    const std::string proc = ler(doc.nomeArq);
+    ASSERT_TRUE(proc.find("<nfeProc") != std::string::npos);
+    const std::string conteudoProc = proc.substr(proc.find('>', proc.find("<nfeProc")) + 1,
+                                                 proc.rfind("</nfeProc>") - proc.find('>', proc.find("<nfeProc")) - 1);
+    ASSERT_TRUE(conteudoProc.starts_with("<NFe xmlns=") && conteudoProc.ends_with("</protNFe>"));
+    EXPECT_EQ(ler(nfedfe), "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NFeDFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+                           "<procNFe versao=\"4.00\">" + conteudoProc + "</procNFe><procEventoNFe versao=\"1.00\">" + eventos +
+                           "</procEventoNFe></NFeDFe>");
+    EXPECT_FALSE(fs::exists(arquivo(doc.chave + "-NFeDFe.xml")));  // not in the exchange-file folder
 }
