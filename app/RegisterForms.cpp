@@ -1,5 +1,6 @@
 #include "RegisterForms.h"
 
+#include "checkout/EmissaoNFCe.h"
 #include "checkout/RegisterCheckout.h"
 #include "till/RegisterLookups.h"
 #include "till/RegisterSale.h"
@@ -11,6 +12,7 @@ void registerForms()
     registerLookupForms();
     registerSaleForms();
     registerCheckoutForms();
+    registerNfceRoad();
 }
 
 } // namespace tkavlo

@@ -1,7 +1,6 @@
 #include "CadNfeFinaliza.h"
-#include "BaixaEstoque.h"
 #include "EstradaNFCe.h"
-#include "FluxoDeCaixa.h"
+#include "SaleBookkeeping.h"
 
 #include "app/IniFile.h"
 #include "app/InstallFolder.h"
@@ -272,9 +271,10 @@ void TfrmCadNfeFinaliza::finaliza()
     case 0:
         recibos().pprCupom(dadosRecibo());
         tudoOuNada(db, [&] {
-            baixaEstoque(db, m_venda->itens());
-            lancaVendaNoFluxoDeCaixa(db, venda.codGerenciador(), venda.cupom().value("VALOR_TOTAL").toDouble(),
-                                     venda.cupom().value("COD_CUPOM"));
+            checkout::SaleBookkeeping contas(db);
+            contas.baixarEstoque(m_venda->itens());
+            contas.lancarFluxoDeCaixa(venda.codGerenciador(), venda.cupom().value("VALOR_TOTAL").toDouble(),
+                                      venda.codCupom());
         });
         break;
     case 1:
@@ -292,27 +292,11 @@ void TfrmCadNfeFinaliza::finaliza()
 void TfrmCadNfeFinaliza::finalizaNFCe()
 {
     MemoResp->clear();
-    const std::unique_ptr<EstradaNFCe> estrada = criaEstradaNFCe();
-    const int codNfce = estrada->actCriarNFCE(*this);
-    estrada->actConfiguraNFe(*this);
-    estrada->actGeraNfce(*this);
-    if (estrada->transmite(*this) == 100) {
-        QSqlDatabase db = m_principal.qryTemp();
-        const int empresa = m_venda->venda().codGerenciador();
-        const QList<sql::Row> nfce = sql::select(
-            db, QStringLiteral("select VALOR_TOTAL_NFCE, COD_CUPOM from NFCE where COD_NFCE = ? and COD_GERENCIADOR = ?"),
-            {codNfce, empresa});
-        const QList<sql::Row> produtos = sql::select(
-            db, QStringLiteral("select * from NFCE_PRODUTOS where COD_NFCE = ? and COD_GERENCIADOR = ? order by COD_ITEM"),
-            {codNfce, empresa});
-        tudoOuNada(db, [&] {
-            baixaEstoque(db, produtos);
-            if (!nfce.isEmpty())
-                lancaVendaNoFluxoDeCaixa(db, empresa, nfce.first().value("VALOR_TOTAL_NFCE").toDouble(),
-                                         nfce.first().value("COD_CUPOM"));
-        });
-    }
-    estrada->geraPdfDanfe(*this);
+    // The sale is concluded once the road returns: a printing failure after the outcome was
+    // recorded is reported as such, and both windows are reset all the same.
+    const QString erroImpressao = criaEstradaNFCe()->emite(*this);
+    if (!erroImpressao.isEmpty())
+        dialogs().error(erroImpressao);
 }
 
 void TfrmCadNfeFinaliza::reinicia()

@@ -8,14 +8,7 @@ namespace {
 
 class EstradaNaoConfigurada : public EstradaNFCe {
 public:
-    int actCriarNFCE(TfrmCadNfeFinaliza &) override { falha(); }
-    void actConfiguraNFe(TfrmCadNfeFinaliza &) override { falha(); }
-    void actGeraNfce(TfrmCadNfeFinaliza &) override { falha(); }
-    int transmite(TfrmCadNfeFinaliza &) override { falha(); }
-    void geraPdfDanfe(TfrmCadNfeFinaliza &) override { falha(); }
-
-private:
-    [[noreturn]] static void falha()
+    QString emite(TfrmCadNfeFinaliza &) override
     {
         throw std::runtime_error("A emissão de NFC-e não está configurada nesta versão do tKavlo. "
                                  "Para finalizar sem NFC-e, use TIPO_CUPOM 0 (cupom não fiscal) ou 2 (cupom A4).");

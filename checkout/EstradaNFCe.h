@@ -1,4 +1,6 @@
 #pragma once
+#include <QString>
+
 #include <functional>
 #include <memory>
 
@@ -6,30 +8,19 @@ namespace tkavlo {
 
 class TfrmCadNfeFinaliza;
 
-// The NFC-e road of "Finalizar" for a company with TIPO_CUPOM 1. The finalisation
-// window runs the steps in this order and owns what comes after them:
-//   MemoResp cleared -> actCriarNFCE -> actConfiguraNFe -> actGeraNfce -> transmite
-//   -> when transmite returns 100: stock lowered from the NFCE_PRODUTOS rows of
-//      that NFC-e and the cash-flow entry of NFCE.VALOR_TOTAL_NFCE / NFCE.COD_CUPOM
-//   -> geraPdfDanfe (whatever the status) -> reset of both windows.
-// Any step throws (Portuguese message) to stop "Finalizar"; rows already stored stay.
-// Each step receives the window: cod_cupom(), MemoResp, and through frmCadNFCe the
-// sale screen's CUPOM row and items.
+// The NFC-e road of "Finalizar" for a company with TIPO_CUPOM 1 (checkout/NfceIssue runs it):
+// fiscal records from the sale (actCriarNFCE), engine configuration (actConfiguraNFe),
+// document (actGeraNfce), key stored, send and status query with the progress lines in the
+// window's MemoResp; on status 100 the authorisation recorded together with the stock and
+// the cash flow; only then the DANFE NFC-e printed and its PDF written.
+// The window clears MemoResp before and resets both windows after a return.
 class EstradaNFCe {
 public:
     virtual ~EstradaNFCe() = default;
-    // Creates the NFCE row and one NFCE_PRODUTOS row per sale item; returns COD_NFCE.
-    virtual int actCriarNFCE(TfrmCadNfeFinaliza &janela) = 0;
-    // Configures the fiscal engine from the company record and local settings.
-    virtual void actConfiguraNFe(TfrmCadNfeFinaliza &janela) = 0;
-    // Builds the NFC-e document in the engine.
-    virtual void actGeraNfce(TfrmCadNfeFinaliza &janela) = 0;
-    // Signs, sends (printing the DANFE NFC-e when processed), queries the status by
-    // key and marks the NFCE row authorised on 100; returns the status query's cStat
-    // (any value other than 100, or 0 when the query could not run, is not an error).
-    virtual int transmite(TfrmCadNfeFinaliza &janela) = 0;
-    // Writes the DANFE NFC-e as PDF (consumer copy).
-    virtual void geraPdfDanfe(TfrmCadNfeFinaliza &janela) = 0;
+    // Throws (Portuguese message) when the NFC-e was not issued; rows already stored stay.
+    // Returns the printing or PDF failure that came after the outcome was recorded, empty
+    // when there was none (any status other than 100 is not an error).
+    virtual QString emite(TfrmCadNfeFinaliza &janela) = 0;
 };
 
 using FabricaEstradaNFCe = std::function<std::unique_ptr<EstradaNFCe>()>;

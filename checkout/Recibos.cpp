@@ -1,31 +1,37 @@
 #include "Recibos.h"
 
-#include <stdexcept>
+#include "reports/cupom/Cupom.h"
+
+#include <QApplication>
 
 namespace tkavlo {
 
 namespace {
 
-// Until the report engine is linked in, asking for a receipt says so plainly.
-class RecibosIndisponiveis : public ImpressoraRecibos {
-public:
-    void pprCupom(const DadosRecibo &) override { falha(); }
-    void pprCupomA4(const DadosRecibo &) override { falha(); }
-
-private:
-    [[noreturn]] static void falha()
-    {
-        throw std::runtime_error("A impressão do cupom não fiscal não está disponível nesta versão do tKavlo.");
-    }
-};
-
 ImpressoraRecibos *g_recibos = nullptr;
 
 } // namespace
 
+RecibosDoRelatorio::RecibosDoRelatorio(Saida saida, reports::Clock relogio)
+    : m_saida(std::move(saida)), m_relogio(std::move(relogio))
+{
+}
+
+void RecibosDoRelatorio::pprCupom(const DadosRecibo &dados) { envia(reports::pprCupom(dados, m_relogio)); }
+
+void RecibosDoRelatorio::pprCupomA4(const DadosRecibo &dados) { envia(reports::pprCupomA4(dados, m_relogio)); }
+
+void RecibosDoRelatorio::envia(const reports::Report &relatorio) const
+{
+    if (m_saida)
+        m_saida(relatorio);
+    else
+        relatorio.print(QApplication::activeWindow());
+}
+
 ImpressoraRecibos &recibos()
 {
-    static RecibosIndisponiveis padrao;
+    static RecibosDoRelatorio padrao;
     return g_recibos ? *g_recibos : padrao;
 }
 

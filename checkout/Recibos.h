@@ -1,21 +1,15 @@
 #pragma once
-#include "data/Sql.h"
+#include "reports/Report.h"
+#include "reports/cupom/CupomDados.h"
 
-#include <QList>
-#include <QString>
+#include <functional>
 
 namespace tkavlo {
 
 // What the non-fiscal receipts print: the company record, the sale's CUPOM row
 // and its items (in the sale screen's order), the change text of the finalisation
 // window as shown, and the buyer identification of the sale screen.
-struct DadosRecibo {
-    sql::Row gerenciador;
-    sql::Row cupom;
-    QList<sql::Row> itens;
-    QString troco;
-    QString identificacao;
-};
+using DadosRecibo = reports::CupomDados;
 
 // The two non-fiscal receipts of "Finalizar": the 80 mm roll receipt printed at once
 // on the default printer (pprCupom, TIPO_CUPOM 0) and the A4 receipt shown in a
@@ -28,7 +22,24 @@ public:
     virtual void pprCupomA4(const DadosRecibo &dados) = 0;
 };
 
-// The receipts in force, and a way to put others in place (tests; nullptr restores).
+// The receipts of the report engine (reports/cupom). The output takes the built report;
+// by default it goes where its template says (roll: the default printer, no dialog;
+// A4: the maximised preview). Replace it to write a PDF instead, for example.
+class RecibosDoRelatorio : public ImpressoraRecibos {
+public:
+    using Saida = std::function<void(const reports::Report &)>;
+    explicit RecibosDoRelatorio(Saida saida = {}, reports::Clock relogio = {});
+    void pprCupom(const DadosRecibo &dados) override;
+    void pprCupomA4(const DadosRecibo &dados) override;
+
+private:
+    void envia(const reports::Report &relatorio) const;
+    Saida m_saida;
+    reports::Clock m_relogio;
+};
+
+// The receipts in force (the report engine's unless others were put in place), and a way
+// to put others in place (tests; nullptr restores).
 ImpressoraRecibos &recibos();
 void setRecibos(ImpressoraRecibos *impressora);
 

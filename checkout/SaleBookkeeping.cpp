@@ -10,7 +10,7 @@ void SaleBookkeeping::baixarEstoque(const QList<sql::Row> &itens)
 {
     for (const sql::Row &i : itens) {
         const QVariant produto = i.value(QStringLiteral("COD_PRODUTO"));
-        if (produto.isNull())
+        if (produto.isNull() || produto.toString().isEmpty())
             continue;
         // One statement: reading and writing the stock apart would lose a concurrent till's sale.
         sql::exec(m_db,

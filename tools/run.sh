@@ -1,11 +1,6 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds the till and runs it on its embedded default:
-# an embedded Firebird database with demo data in the installation folder.
+# The README's run command: sets up a fresh machine, builds the till and opens it on the demo
+# installation ready for the whole NFC-e road (embedded demo database, demo certificate, the
+# local tax authority sefaz-sim on 127.0.0.1, override service table, homologation).
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/tools/setup-packages.sh"
-bash "$root/tools/fetch-schemas.sh"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$root/build" -j "$(nproc)" --target tkavlo
-"$root/build/app/tkavlo" --init-db
-exec "$root/build/app/tkavlo" "$@"
+exec bash "$(cd "$(dirname "$0")" && pwd)/run-nfce-demo.sh" "$@"

@@ -3,14 +3,17 @@
 #include "app/IniFile.h"
 #include "app/InstallFolder.h"
 #include "app/LocalSettings.h"
-#include "checkout/BaixaEstoque.h"
 #include "checkout/CadNfeFinaliza.h"
 #include "checkout/EstradaNFCe.h"
 #include "checkout/RegisterCheckout.h"
+#include "checkout/SaleBookkeeping.h"
+#include "PrintTestKit.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace tkavlo::test {
 namespace {
@@ -33,35 +36,17 @@ struct RecibosGravados : ImpressoraRecibos {
     bool falha = false;
 };
 
-// An NFC-e road that stores an NFCE row copied from the sale and answers `cstat`.
+// An NFC-e road that writes a progress line and fails or reports a printing error as told.
 struct EstradaDeTeste : EstradaNFCe {
-    static inline QStringList passos;
-    static inline int cstat = 100;
-    int actCriarNFCE(TfrmCadNfeFinaliza &j) override
+    static inline QString falha;          // thrown: the NFC-e was not issued
+    static inline QString erroImpressao;  // returned: issued, then the printing failed
+    QString emite(TfrmCadNfeFinaliza &j) override
     {
-        passos << "actCriarNFCE";
-        QSqlDatabase db = j.principal().qryTemp();
-        const VendaCupom &v = j.telaVenda().venda();
-        sql::insertRow(db, "NFCE", {{"SEQUENCIAL", 1}, {"COD_NFCE", 1}, {"COD_GERENCIADOR", v.codGerenciador()},
-                                    {"COD_CUPOM", v.codCupom()}, {"VALOR_TOTAL_NFCE", v.cupom().value("VALOR_TOTAL")},
-                                    {"STATUS", 0}});
-        int seq = 1;
-        for (const sql::Row &i : j.telaVenda().itens())
-            sql::insertRow(db, "NFCE_PRODUTOS", {{"SEQUENCIAL", seq}, {"COD_NFCE", 1}, {"COD_ITEM", seq},
-                                                 {"COD_GERENCIADOR", v.codGerenciador()}, {"COD_CUPOM", v.codCupom()},
-                                                 {"COD_PRODUTO", i.value("COD_PRODUTO")}, {"QUANTIDADE", i.value("QUANTIDADE")}}),
-                ++seq;
-        return 1;
-    }
-    void actConfiguraNFe(TfrmCadNfeFinaliza &) override { passos << "actConfiguraNFe"; }
-    void actGeraNfce(TfrmCadNfeFinaliza &) override { passos << "actGeraNfce"; }
-    int transmite(TfrmCadNfeFinaliza &j) override
-    {
-        passos << "transmite";
         j.MemoResp->appendPlainText("enviado");
-        return cstat;
+        if (!falha.isEmpty())
+            throw std::runtime_error(falha.toStdString());
+        return erroImpressao;
     }
-    void geraPdfDanfe(TfrmCadNfeFinaliza &) override { passos << "geraPdfDanfe"; }
 };
 
 class CadNfeFinalizaTest : public SaleFixture {
@@ -70,8 +55,6 @@ protected:
     {
         SaleFixture::SetUp();
         registerCheckoutForms();
-        EstradaDeTeste::passos.clear();
-        EstradaDeTeste::cstat = 100;
     }
     void TearDown() override
     {
@@ -296,27 +279,67 @@ TEST_F(CadNfeFinalizaTest, WithoutTheNfceRoadTipoCupomOneRefusesAndKeepsTheSale)
     EXPECT_TRUE(fluxo().isEmpty());
 }
 
-TEST_F(CadNfeFinalizaTest, TheNfceRoadRunsItsStepsAndOnlyAuthorisationMovesStockAndCash)
+TEST_F(CadNfeFinalizaTest, TheNfceRoadStartsOnAClearMemoAndOnlyAnIssueConcludesTheSale)
 {
     setEstradaNFCe([] { return std::make_unique<EstradaDeTeste>(); });
-    const QStringList todos{"actCriarNFCE", "actConfiguraNFe", "actGeraNfce", "transmite", "geraPdfDanfe"};
-    for (int cstat : {110, 100}) {
-        EstradaDeTeste::cstat = cstat;
-        EstradaDeTeste::passos.clear();
-        sql::exec(db(), "delete from NFCE");
+    struct Caso { QString falha, erroImpressao; QStringList erros; bool concluida; };
+    const QString impressora = QStringLiteral("Erro na impressão do DANFE NFC-e: Impressora \"X\" não encontrada.");
+    const QList<Caso> casos{
+        {{}, {}, {}, true},
+        {{}, impressora, {impressora}, true},
+        {QStringLiteral("Rejeicao: Informado NCM inexistente"), {}, {QStringLiteral("Rejeicao: Informado NCM inexistente")}, false},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.erros.join("").toStdString());
+        EstradaDeTeste::falha = c.falha;
+        EstradaDeTeste::erroImpressao = c.erroImpressao;
         principal.reset();
         flushDeletes();
+        dlg.clear();
         vendaDeDoisItens(1);
         TfrmCadNfeFinaliza *f = finaliza();
         paga(f->edtDinheiro, "50");
+        f->MemoResp->setPlainText("linha de antes");
         f->btnFinalizar->click();
-        EXPECT_EQ(EstradaDeTeste::passos, todos);
-        EXPECT_TRUE(dlg.texts(Kind::Error).isEmpty());
-        EXPECT_EQ(fluxo().size(), cstat == 100 ? 1 : 0);
-        EXPECT_DOUBLE_EQ(estoque(1), cstat == 100 ? 99.0 : 100.0);
+        EXPECT_EQ(dlg.texts(Kind::Error), c.erros);
+        if (c.concluida) {
+            esperaReinicio();
+        } else {
+            ASSERT_FALSE(frmCadNfeFinaliza.isNull());
+            EXPECT_EQ(f->MemoResp->toPlainText(), QStringLiteral("enviado"));
+            EXPECT_EQ(statusVenda, QStringLiteral("S"));
+        }
+    }
+}
+
+TEST_F(CadNfeFinalizaTest, TheReceiptsPrintAsAPersonReadsThem)
+{
+    // Rendered by the report engine, with a PDF where the printer or the preview would be.
+    struct Caso { int tipo; QString troco; };
+    const QList<Caso> casos{{0, QStringLiteral("-2,80")}, {2, QStringLiteral("R$ -2,80")}};
+    QTemporaryDir pasta;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.tipo);
+        const QString pdf = pasta.filePath(QStringLiteral("recibo%1.pdf").arg(c.tipo));
+        RecibosDoRelatorio reais([&](const reports::Report &r) { r.exportPdf(pdf); });
+        setRecibos(&reais);
+        principal.reset();
+        flushDeletes();
+        empresa("COMPLEMENTO", QString());
+        vendaDeDoisItens(c.tipo);
+        TfrmCadNfeFinaliza *f = finaliza();
+        paga(f->edtDinheiro, "40");
+        f->btnFinalizar->click();
+        setRecibos(&recibos);
+        EXPECT_TRUE(dlg.texts(Kind::Error).isEmpty()) << dlg.texts(Kind::Error).join("").toStdString();
+        const QString texto = pdfText(pdf);
+        EXPECT_TRUE(texto.contains(QStringLiteral("CNPJ: 12.345.678/0001-95"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("Endereço: AVENIDA IPIRANGA, 1250\\s*\n"))))
+            << "no trailing comma without a complement";
+        EXPECT_TRUE(texto.contains(c.troco)) << "negative change as shown";
+        EXPECT_TRUE(texto.contains(QStringLiteral("CAFE"))) << "the items";
         esperaReinicio();
     }
-    EXPECT_FLOAT_EQ(fluxo().value(0).value("CREDITO").toFloat(), 42.80f);
 }
 
 TEST_F(CadNfeFinalizaTest, StockLoweringSkipsProductsThatAreGone)
@@ -327,7 +350,9 @@ TEST_F(CadNfeFinalizaTest, StockLoweringSkipsProductsThatAreGone)
         {{"COD_PRODUTO", 1001}, {"COD_GERENCIADOR", 1}, {"QUANTIDADE", 1.0}}, // belongs to company 2
         {{"COD_PRODUTO", 4}, {"COD_GERENCIADOR", 1}, {"QUANTIDADE", 150.0}},
     };
-    EXPECT_EQ(baixaEstoque(db(), itens), 2);
+    EXPECT_NO_THROW(checkout::SaleBookkeeping(db()).baixarEstoque(itens));
+    EXPECT_EQ(sql::scalar(db(), "select count(*) from PRODUTOS where COD_PRODUTO = ?", {999}).toInt(), 0)
+        << "a product that is gone is not brought back";
     EXPECT_DOUBLE_EQ(estoque(1), 97.5);
     EXPECT_DOUBLE_EQ(estoque(1001), 100.0);
     EXPECT_DOUBLE_EQ(estoque(4), -50.0) << "stock may go negative";

@@ -36,6 +36,17 @@ const fs::path &certificadoDaEmpresa()
 } // namespace
 
 NfceInstallation::NfceInstallation(const std::string &cenario)
+    : m_propria(std::make_unique<TestInstallation>()), m_inst(*m_propria)
+{
+    prepara(cenario);
+}
+
+NfceInstallation::NfceInstallation(TestInstallation &inst, const std::string &cenario) : m_inst(inst)
+{
+    prepara(cenario);
+}
+
+void NfceInstallation::prepara(const std::string &cenario)
 {
     const auto &c = teste::certificados();
     const fs::path home = m_inst.path().toStdString();

@@ -25,6 +25,8 @@ struct ItemVenda {
 class NfceInstallation {
 public:
     explicit NfceInstallation(const std::string &cenario = "100");
+    // Prepares an installation the caller owns (a window fixture's) the same way.
+    NfceInstallation(TestInstallation &inst, const std::string &cenario);
 
     QSqlDatabase db() { return m_inst.module().Connection(); }
     QString home() const { return m_inst.path(); }
@@ -38,7 +40,10 @@ public:
     int contar(const QString &sqlCount, const QVariantList &params = {});
 
 private:
-    TestInstallation m_inst;
+    void prepara(const std::string &cenario);
+
+    std::unique_ptr<TestInstallation> m_propria;
+    TestInstallation &m_inst;
     std::unique_ptr<fiscal::exchange::teste::ProcessoSimulador> m_sim;
 };
 

@@ -1,0 +1,84 @@
+#include "EmissaoNFCe.h"
+#include "CadNfeFinaliza.h"
+#include "EstradaNFCe.h"
+
+#include "app/InstallFolder.h"
+#include "checkout/NfceIssue.h"
+#include "engine.hpp"
+#include "receipt/TDANFCeReport.h"
+#include "shell/Principal.h"
+#include "till/NumeroDigitado.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace tkavlo {
+
+namespace {
+
+// The DANFE component as the first finalisation layout sets it: the engine's document, the
+// company's printer, no preview, the month's PDF folder, margins top/bottom 0.8, left 1.5,
+// right 0.5; decimals, masks and the item font keep the component's defaults (2, ",0.00",
+// "Lucida Console").
+receipt::TDANFCeReport danfeDo(const checkout::NfceDanfeJob &job)
+{
+    receipt::TDANFCeReport danfe;
+    danfe.SetNFeEngine(&job.engine);
+    danfe.Impressora = job.printerName;
+    danfe.MostraPreview = false;
+    danfe.PathPDF = job.pdfFolder;
+    danfe.ViaConsumidor = job.viaConsumidor;
+    danfe.MargemSuperior = danfe.MargemInferior = 0.8;
+    danfe.MargemEsquerda = 1.5;
+    danfe.MargemDireita = 0.5;
+    return danfe;
+}
+
+class EstradaNfceIssue : public EstradaNFCe {
+public:
+    explicit EstradaNfceIssue(SaidaDanfe imprimir) : m_imprimir(std::move(imprimir)) {}
+
+    QString emite(TfrmCadNfeFinaliza &janela) override
+    {
+        QPlainTextEdit *memo = janela.MemoResp;
+        checkout::NfceCallbacks cb;
+        cb.appendLine = [memo](const QString &linha) {
+            memo->appendPlainText(linha);
+            memo->repaint();  // the road blocks the event loop while it waits for the authority
+        };
+        cb.replaceText = [memo](const QString &texto) {
+            memo->setPlainText(texto);
+            memo->repaint();
+        };
+        cb.printDanfe = [this](const checkout::NfceDanfeJob &job) {
+            receipt::TDANFCeReport danfe = danfeDo(job);
+            danfe.Imprimir = m_imprimir;
+            danfe.ImprimirDANFE(&job.nota.NFe);
+        };
+        cb.writePdf = [](const checkout::NfceDanfeJob &job) {
+            receipt::TDANFCeReport danfe = danfeDo(job);
+            danfe.ImprimirDANFEPDF(&job.nota.NFe);
+            return danfe.ArquivoPDF();
+        };
+        TfrmPrincipal &principal = janela.principal();
+        checkout::NfceIssue issue(principal.qryTemp(), principal.gerenciador(),
+                                  checkout::NfceLocalSettings::read(InstallFolder::settingsFile(), InstallFolder::path()),
+                                  std::move(cb));
+        const VendaCupom &venda = janela.telaVenda().venda();
+        const double totalAPagar =
+            numeroDigitado(janela.edtTotalaPagar->text(), {QStringLiteral("Total a Pagar"), true, true});
+        return issue.emitir({venda.codGerenciador(), venda.codCupom(), totalAPagar}).erroImpressao;
+    }
+
+private:
+    SaidaDanfe m_imprimir;
+};
+
+} // namespace
+
+void registerNfceRoad(SaidaDanfe imprimir)
+{
+    setEstradaNFCe([imprimir] { return std::make_unique<EstradaNfceIssue>(imprimir); });
+}
+
+} // namespace tkavlo

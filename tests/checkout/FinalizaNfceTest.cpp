@@ -1,0 +1,190 @@
+// "Finalizar" with TIPO_CUPOM 1 through the real windows (sale screen, finalisation),
+// offscreen, against sefaz-sim over real TLS: the registered NFC-e road end to end.
+#include "tests/till/SaleFixture.h"
+
+#include "NfceFixture.h"
+#include "PrintTestKit.h"
+#include "checkout/CadNfeFinaliza.h"
+#include "checkout/EmissaoNFCe.h"
+#include "checkout/EstradaNFCe.h"
+#include "checkout/RegisterCheckout.h"
+#include "fiscal/exchange/Validador.h"
+
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+
+namespace tkavlo::test {
+namespace {
+
+namespace teste = fiscal::exchange::teste;
+
+class FinalizaNfceTest : public SaleFixture {
+protected:
+    void SetUp() override
+    {
+        SaleFixture::SetUp();
+        nfce = std::make_unique<NfceInstallation>(inst, "100");
+        registerCheckoutForms();
+        registerNfceRoad(impressoraGravadora());
+    }
+    void TearDown() override
+    {
+        setEstradaNFCe({});
+        SaleFixture::TearDown();
+        nfce.reset();
+    }
+    // The DANFE print sink of these tests: records the job's printer instead of printing.
+    SaidaDanfe impressoraGravadora()
+    {
+        return [this](const reports::RenderedReport &r, const reports::PrintOptions &o) {
+            impressoes << o.printerName;
+            EXPECT_FALSE(r.pages.isEmpty());
+            return true;
+        };
+    }
+    // F2, one coffee (18,90), F9, 20,00 in cash, "Finalizar"; MemoResp's texts while it ran.
+    QStringList vendeUmCafe()
+    {
+        abre();
+        inicia();
+        escaneia(QStringLiteral("7891000000014"));
+        QTest::keyClick(tela->edtCodigoBarras, Qt::Key_F9);
+        TfrmCadNfeFinaliza *f = frmCadNfeFinaliza.data();
+        EXPECT_NE(f, nullptr);
+        if (!f)
+            return {};
+        f->edtDinheiro->setFocus();
+        f->edtDinheiro->setText(QStringLiteral("20"));
+        QTest::keyClick(f->edtDinheiro, Qt::Key_Return);
+        QStringList memo;
+        QObject::connect(f->MemoResp, &QPlainTextEdit::textChanged, f,
+                         [&memo, f] { memo << f->MemoResp->toPlainText(); });
+        f->btnFinalizar->click();
+        flushDeletes();
+        return memo;
+    }
+    QList<sql::Row> nfces()
+    {
+        return sql::select(db(), "select * from NFCE where COD_GERENCIADOR = 1 order by COD_NFCE");
+    }
+    int fluxos() { return nfce->contar("select count(*) from FLUXO_DE_CAIXA"); }
+    QString pastaNfce() const
+    {
+        return inst.path() + "/Danfes/" + QDate::currentDate().toString("yyyyMM") + "/NFCe/";
+    }
+
+    std::unique_ptr<NfceInstallation> nfce;
+    QStringList impressoes;
+};
+
+QString elemento(const QString &xml, const QString &nome)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression("<" + nome + ">(?:<!\\[CDATA\\[)?(.*?)(?:\\]\\]>)?</" + nome + ">",
+                           QRegularExpression::DotMatchesEverythingOption)
+            .match(xml);
+    return m.captured(1);
+}
+
+TEST_F(FinalizaNfceTest, AVendaAutorizadaTerminaComLinhaArquivoDanfeEstoqueEFluxo)
+{
+    empresa("IMPRESSORA_NFCE", QStringLiteral("ROLO80"));
+    const double estoque = nfce->estoque(1);
+    const QStringList memo = vendeUmCafe();
+
+    EXPECT_TRUE(dlg.texts(Kind::Error).isEmpty()) << dlg.texts(Kind::Error).join("\n").toStdString();
+    EXPECT_TRUE(frmCadNfeFinaliza.isNull()) << "the sale is concluded and the window closed";
+    EXPECT_TRUE(tela->itens().isEmpty());
+    ASSERT_FALSE(memo.isEmpty());
+    EXPECT_TRUE(memo.contains(QStringLiteral("Aguarde a transmissão.\nValidando... OK\nAssinando... OK\n"
+                                             "Salvando Arquivo... OK\nTransmitindo... ")));
+    EXPECT_TRUE(memo.last().startsWith("<?xml")) << "the file text replaces the progress lines";
+
+    const QList<sql::Row> linhas = nfces();
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0].value("STATUS").toInt(), 1);
+    EXPECT_EQ(linhas[0].value("CSTAT").toInt(), 100);
+    const QString chave = linhas[0].value("NOTA_FISCAL_CHAVE").toString();
+    const QString protocolo = linhas[0].value("NOTA_FISCAL_PROTOCOLO").toString();
+    ASSERT_EQ(chave.size(), 44);
+    EXPECT_EQ(protocolo.size(), 15);
+    EXPECT_NEAR(nfce->estoque(1), estoque - 1, 1e-4);
+    EXPECT_EQ(fluxos(), 1);
+    EXPECT_EQ(impressoes, QStringList{QStringLiteral("ROLO80")}) << "printed once, on the company's printer";
+
+    // The authorised nfeProc: valid against the schema, its signature verified by xmlsec1.
+    const QString arquivoXml = pastaNfce() + chave + "-nfe.xml";
+    QFile f(arquivoXml);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << arquivoXml.toStdString();
+    const QString xml = QString::fromUtf8(f.readAll());
+    const auto proc = fiscal::exchange::Schema::carregar(
+        fiscal::exchange::localizarSchema(teste::pastaSchemas(), "procNFe", "4.00"));
+    EXPECT_EQ(proc->validarTexto(xml.toStdString()), "");
+    QProcess xmlsec;
+    xmlsec.start("xmlsec1", {"--verify", "--id-attr:Id", "infNFe", "--trusted-pem",
+                             QString::fromStdString((teste::certificados().pasta / "ca.pem").string()), arquivoXml});
+    ASSERT_TRUE(xmlsec.waitForFinished(30000));
+    EXPECT_EQ(xmlsec.exitCode(), 0) << xmlsec.readAllStandardError().toStdString();
+
+    // The consumer's DANFE PDF, read as a person would, and its QR code read back.
+    const QString pdf = pastaNfce() + chave + "-nfe.pdf";
+    const QString texto = pdfText(pdf);
+    QStringList grupos;
+    for (int i = 0; i < 44; i += 4)
+        grupos << chave.mid(i, 4);
+    EXPECT_TRUE(texto.contains(grupos.join(' '))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(protocolo));
+    EXPECT_TRUE(texto.contains(QStringLiteral("18,90")));
+    const QString qr = elemento(xml, "qrCode");
+    ASSERT_FALSE(qr.isEmpty());
+    EXPECT_EQ(qrCodesOnImage(pdfPageToPng(pdf, QDir(inst.path()).filePath("danfe"))), QStringList{qr});
+}
+
+TEST_F(FinalizaNfceTest, RejeicaoEImpressoraQueFalhaPelaJanela)
+{
+    struct Caso {
+        std::string cenario;
+        QString impressora;  // a printer that does not exist goes through the real print path
+        QString erro;        // what the window shows (prefix)
+        bool autorizada;
+    } casos[] = {
+        {"rejeicao:778:Rejeicao: Informado NCM inexistente", {}, "Rejeicao: Informado NCM inexistente", false},
+        {"100", "TKAVLO_IMPRESSORA_INEXISTENTE",
+         "Erro na impressão do DANFE NFC-e: Impressora \"TKAVLO_IMPRESSORA_INEXISTENTE\" não encontrada.", true},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.cenario);
+        nfce->sim().definirCenario(c.cenario);
+        registerNfceRoad(c.impressora.isEmpty() ? impressoraGravadora() : reports::printReport);
+        empresa("IMPRESSORA_NFCE", c.impressora);
+        principal.reset();
+        flushDeletes();
+        dlg.clear();
+        sql::exec(db(), "delete from NFCE_PRODUTOS");
+        sql::exec(db(), "delete from NFCE");
+        sql::exec(db(), "delete from FLUXO_DE_CAIXA");
+        const double estoque = nfce->estoque(1);
+
+        vendeUmCafe();
+        ASSERT_EQ(dlg.texts(Kind::Error).size(), 1);
+        EXPECT_TRUE(dlg.texts(Kind::Error).first().startsWith(c.erro)) << dlg.texts(Kind::Error).first().toStdString();
+        const QList<sql::Row> linhas = nfces();
+        ASSERT_EQ(linhas.size(), 1);
+        EXPECT_EQ(linhas[0].value("STATUS").toInt(), c.autorizada ? 1 : 0);
+        const QString chave = linhas[0].value("NOTA_FISCAL_CHAVE").toString();
+        EXPECT_EQ(chave.size(), 44) << "the key is stored before the send";
+        EXPECT_NEAR(nfce->estoque(1), c.autorizada ? estoque - 1 : estoque, 1e-4);
+        EXPECT_EQ(fluxos(), c.autorizada ? 1 : 0);
+        // A rejected sale stays on screen to be finalised again; an authorised one is concluded
+        // even when its receipt could not be printed, and its PDF is still written.
+        EXPECT_EQ(frmCadNfeFinaliza.isNull(), c.autorizada);
+        EXPECT_EQ(tela->itens().isEmpty(), c.autorizada);
+        EXPECT_EQ(QFileInfo::exists(pastaNfce() + chave + "-nfe.pdf"), c.autorizada);
+    }
+}
+
+} // namespace
+} // namespace tkavlo::test
