@@ -4,7 +4,7 @@
 # RS homologation there, then the till. The simulator is stopped (by its pid) when the till exits.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-bash "$root/tools/setup-packages.sh" 2>/dev/null || true
+bash "$root/tools/setup-packages.sh"
 bash "$root/tools/fetch-schemas.sh"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build" -j "$(nproc)" --target tkavlo sefaz-sim tkavlo-nfce-demo
