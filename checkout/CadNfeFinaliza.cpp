@@ -203,7 +203,9 @@ void TfrmCadNfeFinaliza::FormShow()
         cupom.grava();
     }
     actAtualizaTotais();
+    // The cashier types the amount straight away: it replaces the "0,00" instead of joining it.
     edtDinheiro->setFocus();
+    edtDinheiro->selectAll();
 }
 
 void TfrmCadNfeFinaliza::actAtualizaTotais()

@@ -127,6 +127,9 @@ TEST_F(CadNfeFinalizaTest, ShowingRecomputesAndStoresTheTotals)
     EXPECT_EQ(f->lblTroco->text(), QStringLiteral("Falta:"));
     EXPECT_EQ(f->edtTroco->text(), QStringLiteral("-42,80"));
     EXPECT_EQ(f->focusWidget(), f->edtDinheiro);
+    // What the cashier types first replaces the "0,00" instead of joining it.
+    QTest::keyClicks(f->edtDinheiro, QStringLiteral("50"));
+    EXPECT_EQ(f->edtDinheiro->text(), QStringLiteral("50"));
 
     // "Voltar" closes; the stored totals and the open sale stay.
     f->btnVoltar->click();
