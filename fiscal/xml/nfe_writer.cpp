@@ -254,6 +254,26 @@ void NFeXmlWriter::GerarICMS(const ICMS& i) {
     auto D2 = [&](const char* id, const char* tag, Decimal4 v, Oc oc, const char* desc) { g_.Dec(id, tag, 2, 13, oc, v, desc); };
     auto D4 = [&](const char* id, const char* tag, Decimal4 v, Oc oc, const char* desc) { g_.Dec(id, tag, 4, 7, oc, v, desc); };
     const Oc O = Oc::Obrigatorio;
+    // ICMS charged earlier by tax substitution: the same fields under CSOSN 500 and CST 60.
+    auto retidoST = [&]() {
+        if (!i.vBCSTRet.Zero() || !i.pST.Zero() || !i.vICMSSTRet.Zero()) {
+            D2("N26", "vBCSTRet", i.vBCSTRet, O, "Valor da BC do ICMS ST retido");
+            D4("N26a", "pST", i.pST, O, "Alíquota suportada pelo consumidor final");
+            D2("N26b", "vICMSSubstituto", i.vICMSSubstituto, Oc::Opcional, "Valor do ICMS do substituto");
+            D2("N27", "vICMSSTRet", i.vICMSSTRet, O, "Valor do ICMS ST retido");
+        }
+        if (!i.vBCFCPSTRet.Zero()) {
+            D2("N27a", "vBCFCPSTRet", i.vBCFCPSTRet, O, "Valor da BC do FCP retido por ST");
+            D4("N27b", "pFCPSTRet", i.pFCPSTRet, O, "Percentual do FCP retido por ST");
+            D2("N27d", "vFCPSTRet", i.vFCPSTRet, O, "Valor do FCP retido por ST");
+        }
+        if (!i.vBCEfet.Zero()) {
+            D4("N34", "pRedBCEfet", i.pRedBCEfet, O, "Percentual de redução da BC efetiva");
+            D2("N35", "vBCEfet", i.vBCEfet, O, "Valor da BC efetiva");
+            D4("N36", "pICMSEfet", i.pICMSEfet, O, "Alíquota do ICMS efetiva");
+            D2("N37", "vICMSEfet", i.vICMSEfet, O, "Valor do ICMS efetivo");
+        }
+    };
     g_.Abrir("ICMS");
     bool simples = nfe_.emit.crt == CRT::crtSimplesNacional || nfe_.emit.crt == CRT::crtMEI;
     if (simples) {
@@ -296,23 +316,7 @@ void NFeXmlWriter::GerarICMS(const ICMS& i) {
             D2("N30", "vCredICMSSN", i.vCredICMSSN, O, "Valor do crédito do ICMS");
         }
         if (grupo == "ICMSSN500") {
-            if (!i.vBCSTRet.Zero() || !i.pST.Zero() || !i.vICMSSTRet.Zero()) {
-                D2("N26", "vBCSTRet", i.vBCSTRet, O, "Valor da BC do ICMS ST retido");
-                D4("N26a", "pST", i.pST, O, "Alíquota suportada pelo consumidor final");
-                D2("N26b", "vICMSSubstituto", i.vICMSSubstituto, Oc::Opcional, "Valor do ICMS do substituto");
-                D2("N27", "vICMSSTRet", i.vICMSSTRet, O, "Valor do ICMS ST retido");
-            }
-            if (!i.vBCFCPSTRet.Zero()) {
-                D2("N27a", "vBCFCPSTRet", i.vBCFCPSTRet, O, "Valor da BC do FCP retido por ST");
-                D4("N27b", "pFCPSTRet", i.pFCPSTRet, O, "Percentual do FCP retido por ST");
-                D2("N27d", "vFCPSTRet", i.vFCPSTRet, O, "Valor do FCP retido por ST");
-            }
-            if (!i.vBCEfet.Zero()) {
-                D4("N34", "pRedBCEfet", i.pRedBCEfet, O, "Percentual de redução da BC efetiva");
-                D2("N35", "vBCEfet", i.vBCEfet, O, "Valor da BC efetiva");
-                D4("N36", "pICMSEfet", i.pICMSEfet, O, "Alíquota do ICMS efetiva");
-                D2("N37", "vICMSEfet", i.vICMSEfet, O, "Valor do ICMS efetivo");
-            }
+            retidoST();
         }
         g_.Fechar();
         g_.Fechar();
@@ -355,23 +359,7 @@ void NFeXmlWriter::GerarICMS(const ICMS& i) {
     } else if (grupo == "ICMS40") {
         deson();
     } else if (grupo == "ICMS60") {
-        if (!i.vBCSTRet.Zero() || !i.pST.Zero() || !i.vICMSSTRet.Zero()) {
-            D2("N26", "vBCSTRet", i.vBCSTRet, O, "Valor da BC do ICMS ST retido");
-            D4("N26a", "pST", i.pST, O, "Alíquota suportada pelo consumidor final");
-            D2("N26b", "vICMSSubstituto", i.vICMSSubstituto, Oc::Opcional, "Valor do ICMS do substituto");
-            D2("N27", "vICMSSTRet", i.vICMSSTRet, O, "Valor do ICMS ST retido");
-        }
-        if (!i.vBCFCPSTRet.Zero()) {
-            D2("N27a", "vBCFCPSTRet", i.vBCFCPSTRet, O, "Valor da BC do FCP retido por ST");
-            D4("N27b", "pFCPSTRet", i.pFCPSTRet, O, "Percentual do FCP retido por ST");
-            D2("N27d", "vFCPSTRet", i.vFCPSTRet, O, "Valor do FCP retido por ST");
-        }
-        if (!i.vBCEfet.Zero()) {
-            D4("N34", "pRedBCEfet", i.pRedBCEfet, O, "Percentual de redução da BC efetiva");
-            D2("N35", "vBCEfet", i.vBCEfet, O, "Valor da BC efetiva");
-            D4("N36", "pICMSEfet", i.pICMSEfet, O, "Alíquota do ICMS efetiva");
-            D2("N37", "vICMSEfet", i.vICMSEfet, O, "Valor do ICMS efetivo");
-        }
+        retidoST();
     } else {  // ICMS90
         if (!i.vBC.Zero()) proprio(false);
         fcp(true);
