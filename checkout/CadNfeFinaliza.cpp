@@ -1,4 +1,5 @@
 #include "CadNfeFinaliza.h"
+#include "till/Protegido.h"
 #include "EstradaNFCe.h"
 #include "SaleBookkeeping.h"
 
@@ -158,17 +159,7 @@ void TfrmCadNfeFinaliza::montaTela()
 
 bool TfrmCadNfeFinaliza::protegido(const std::function<void()> &acao)
 {
-    try {
-        acao();
-        return true;
-    } catch (const ErroConversao &e) {
-        dialogs().error(e.message());
-    } catch (const DbError &e) {
-        dialogs().error(e.message());
-    } catch (const std::exception &e) {
-        dialogs().error(QString::fromUtf8(e.what()));
-    }
-    return false;
+    return executaProtegido(acao);
 }
 
 void TfrmCadNfeFinaliza::showEvent(QShowEvent *event)

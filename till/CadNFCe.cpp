@@ -3,6 +3,7 @@
 #include "ItemCupom.h"
 #include "LookupRequest.h"
 #include "NumeroDigitado.h"
+#include "Protegido.h"
 #include "RegisterLookups.h"
 #include "Transacao.h"
 
@@ -407,15 +408,7 @@ bool TfrmCadNFCe::teclaDeFuncao(int key)
 
 void TfrmCadNFCe::protegido(const std::function<void()> &acao)
 {
-    try {
-        acao();
-    } catch (const ErroConversao &e) {
-        dialogs().error(e.message());
-    } catch (const DbError &e) {
-        dialogs().error(e.message());
-    } catch (const std::exception &e) {
-        dialogs().error(QString::fromUtf8(e.what()));
-    }
+    executaProtegido(acao);
 }
 
 bool TfrmCadNFCe::autoriza()
