@@ -111,11 +111,14 @@ void ConfigurarEnvio(NFeEngine& e, const Opcoes& o, const NFe* doc) {
 }
 
 // Loads the one document of a file for assinar / enviar (NomeArq = the file itself).
+bool Carregar(NFeEngine& e, const std::string& arquivo) {
+    if (e.NotasFiscais.LoadFromFile(arquivo)) return true;
+    std::cerr << "Nenhuma NF-e encontrada no arquivo " << arquivo << "\n";
+    return false;
+}
+
 bool CarregarUm(NFeEngine& e, const std::string& arquivo) {
-    if (!e.NotasFiscais.LoadFromFile(arquivo)) {
-        std::cerr << "Nenhuma NF-e encontrada no arquivo " << arquivo << "\n";
-        return false;
-    }
+    if (!Carregar(e, arquivo)) return false;
     if (e.NotasFiscais.Count() > 1) {
         std::cerr << "O arquivo " << arquivo << " tem " << e.NotasFiscais.Count() << " documentos; informe um só.\n";
         return false;
@@ -148,10 +151,7 @@ int QRCode(const Opcoes& o) {
     if (!Arquivo(o, arquivo)) return 2;
     NFeEngine e;
     Configurar(e, o);
-    if (!e.NotasFiscais.LoadFromFile(arquivo)) {
-        std::cerr << "Nenhuma NF-e encontrada no arquivo " << arquivo << "\n";
-        return 1;
-    }
+    if (!Carregar(e, arquivo)) return 1;
     const NFe& n = e.NotasFiscais[0].NFe;
     std::string qr = n.infNFeSupl.qrCode, url = n.infNFeSupl.urlChave;
     if (!Valor(o, "csc").empty() || !Valor(o, "idcsc").empty()) {
@@ -176,10 +176,7 @@ int Validar(const Opcoes& o) {
     if (!Arquivo(o, arquivo)) return 2;
     NFeEngine e;
     Configurar(e, o);
-    if (!e.NotasFiscais.LoadFromFile(arquivo)) {
-        std::cerr << "Nenhuma NF-e encontrada no arquivo " << arquivo << "\n";
-        return 1;
-    }
+    if (!Carregar(e, arquivo)) return 1;
     int r = 0;
     for (std::size_t i = 0; i < e.NotasFiscais.Count(); ++i) {
         NotaFiscal& nf = e.NotasFiscais[i];
@@ -200,10 +197,7 @@ int Mostrar(const Opcoes& o) {
     std::string arquivo;
     if (!Arquivo(o, arquivo)) return 2;
     NFeEngine e;
-    if (!e.NotasFiscais.LoadFromFile(arquivo)) {
-        std::cerr << "Nenhuma NF-e encontrada no arquivo " << arquivo << "\n";
-        return 1;
-    }
+    if (!Carregar(e, arquivo)) return 1;
     for (std::size_t i = 0; i < e.NotasFiscais.Count(); ++i) {
         const NFe& n = e.NotasFiscais[i].NFe;
         if (i > 0) std::cout << "\n";
