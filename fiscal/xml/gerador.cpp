@@ -136,28 +136,26 @@ void GeradorXml::Dbl(std::string_view id, std::string_view tag, int casas, int m
     Elemento(tag, v);
 }
 
-void GeradorXml::Data(std::string_view id, std::string_view tag, Oc oc, const DataHora& valor,
-                      std::string_view desc) {
-    if (oc == Oc::Nunca) return;
-    if (valor.Vazia()) {
-        if (oc == Oc::Opcional) return;
+// A date field: an empty value is left out when optional, else written empty with an alert.
+bool GeradorXml::DataPresente(std::string_view id, std::string_view tag, Oc oc, const DataHora& valor,
+                              std::string_view desc) {
+    if (oc == Oc::Nunca) return false;
+    if (!valor.Vazia()) return true;
+    if (oc != Oc::Opcional) {
         Vazio(tag);
         Alerta(id, tag, desc, kAlertaVazio);
-        return;
     }
-    Elemento(tag, valor.FormatarData());
+    return false;
+}
+
+void GeradorXml::Data(std::string_view id, std::string_view tag, Oc oc, const DataHora& valor,
+                      std::string_view desc) {
+    if (DataPresente(id, tag, oc, valor, desc)) Elemento(tag, valor.FormatarData());
 }
 
 void GeradorXml::DataHoraTZ(std::string_view id, std::string_view tag, Oc oc, const DataHora& valor,
                             std::string_view desc) {
-    if (oc == Oc::Nunca) return;
-    if (valor.Vazia()) {
-        if (oc == Oc::Opcional) return;
-        Vazio(tag);
-        Alerta(id, tag, desc, kAlertaVazio);
-        return;
-    }
-    Elemento(tag, valor.FormatarDataHoraTZ());
+    if (DataPresente(id, tag, oc, valor, desc)) Elemento(tag, valor.FormatarDataHoraTZ());
 }
 
 void GeradorXml::CData(std::string_view id, std::string_view tag, int min, int max, Oc oc, std::string_view valor,

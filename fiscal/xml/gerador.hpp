@@ -65,6 +65,7 @@ public:
 private:
     void Elemento(std::string_view tag, std::string_view valorEscapado);
     void Vazio(std::string_view tag);
+    bool DataPresente(std::string_view id, std::string_view tag, Oc oc, const DataHora& valor, std::string_view desc);
     void VerificarTamanho(std::string_view id, std::string_view tag, int min, int max, std::string_view valor,
                           std::string_view desc);
 
