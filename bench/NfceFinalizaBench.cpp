@@ -11,7 +11,6 @@
 #include "data/DemoData.h"
 #include "engine.hpp"
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 using namespace tkavlo;
@@ -52,12 +51,3 @@ static void BM_FinalizarParteLocal20Itens(benchmark::State &state)
     }
 }
 BENCHMARK(BM_FinalizarParteLocal20Itens)->Unit(benchmark::kMillisecond)->Iterations(30);
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,7 +5,6 @@
 #include "reports/cupom/Cupom.h"
 #include "tests/fiscal/exemplo_nfce.hpp"
 
-#include <QApplication>
 #include <QBuffer>
 #include <benchmark/benchmark.h>
 
@@ -69,13 +68,3 @@ void BM_DanfePdf50Itens(benchmark::State &state)
 BENCHMARK(BM_DanfePdf50Itens)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

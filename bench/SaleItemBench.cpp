@@ -7,7 +7,6 @@
 #include "data/SchemaBuilder.h"
 #include "data/Sql.h"
 
-#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -83,12 +82,3 @@ void BM_RingUpItem(benchmark::State &state)
 BENCHMARK(BM_RingUpItem)->ArgsProduct({{1, 100, 1000}, {1, 0}})->Iterations(500)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
