@@ -1,4 +1,6 @@
 #pragma once
+#include "BotoesDialogo.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -7,9 +9,6 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace tkavlo::tef {
-
-// Result of the dialogs' "Voltar" button.
-inline constexpr int kResultadoVoltar = 2;
 
 // The engine's menus: pick one option; with shortcut keys a digit typed in the
 // list picks the option it selects at once.

@@ -1,7 +1,7 @@
 #include "TFormObtemCampo.h"
 #include "Dinheiro.h"
 #include "MascaraCampo.h"
-#include "TFormMenuTEF.h"
+#include "BotoesDialogo.h"
 
 #include "shell/Dialogs.h"
 #include "shell/MaskedEchoStyle.h"
@@ -28,22 +28,15 @@ TFormObtemCampo::TFormObtemCampo(QWidget *parent) : QDialog(parent)
     edtResposta = new QLineEdit(this);
     edtResposta->setObjectName(QStringLiteral("edtResposta"));
     edtResposta->installEventFilter(this);
-    btOK = new QPushButton(QStringLiteral("&OK"), this);
-    btCancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    btVoltar = new QPushButton(QStringLiteral("Voltar"), this);
-    btOK->setDefault(true);
-    auto *botoes = new QHBoxLayout;
-    botoes->addStretch();
-    botoes->addWidget(btOK);
-    botoes->addWidget(btCancelar);
-    botoes->addWidget(btVoltar);
+    const BotoesDialogo botoes(this);
+    btOK = botoes.ok;
+    btCancelar = botoes.cancelar;
+    btVoltar = botoes.voltar;
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lTitulo);
     layout->addWidget(edtResposta);
-    layout->addLayout(botoes);
+    layout->addLayout(botoes.linha);
     connect(btOK, &QPushButton::clicked, this, &TFormObtemCampo::confirmar);
-    connect(btCancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btVoltar, &QPushButton::clicked, this, [this] { done(kResultadoVoltar); });
     connect(edtResposta, &QLineEdit::textChanged, this, &TFormObtemCampo::textoMudou);
 }
 
