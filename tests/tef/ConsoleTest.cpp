@@ -323,3 +323,74 @@ TEST_F(TefConsole, ErrosForaDoConsoleContinuamVisiveis)
     EXPECT_EQ(dialogos.texts(ScriptedDialogs::Kind::Error), QStringList{QStringLiteral("Falha em outra janela")});
     EXPECT_FALSE(c->mLog->toPlainText().contains(QStringLiteral("Falha em outra janela")));
 }
+
+TEST_F(TefConsole, MensagensDoMotorNosPaineis)
+{
+    auto c = abrir();
+    auto &exibir = c->TEFAPI().QuandoExibirMensagem;
+    exibir(QStringLiteral("DIGITE A SENHA"), telaOperador, -1);
+    EXPECT_TRUE(c->pMensagem->isVisibleTo(c.get()));
+    EXPECT_TRUE(c->pMensagemOperador->isVisibleTo(c.get()));
+    EXPECT_FALSE(c->pMensagemCliente->isVisibleTo(c.get()));
+    EXPECT_EQ(c->pMensagemOperador->text(), QStringLiteral("DIGITE A SENHA"));
+    exibir(QString(), telaTodas, -1);
+    EXPECT_FALSE(c->pMensagem->isVisibleTo(c.get()));
+    EXPECT_FALSE(c->pMensagemOperador->isVisibleTo(c.get()));
+}
+
+TEST_F(TefConsole, OperacaoPendenteAvisaConformeTratamento)
+{
+    auto c = abrir();
+    const struct { TTEFTratamentoPendente tratamento; QStringList erros; } casos[] = {
+        {tefpenConfirmar, {QStringLiteral("Existe Transação Pendente\r\nTransação será CONFIRMADA")}},
+        {tefpenEstornar, {QStringLiteral("Existe Transação Pendente\r\nTransação será ESTORNADA")}},
+        {tefpenPerguntar, {}},
+    };
+    for (const auto &caso : casos) {
+        dialogos.clear();
+        c->TEFAPI().TratamentoTransacaoPendente = caso.tratamento;
+        TTEFResposta r;
+        r.TextoEspecialOperador = QStringLiteral("Existe Transação Pendente");
+        c->TEFAPI().QuandoFinalizarOperacao(r);
+        EXPECT_EQ(dialogos.texts(ScriptedDialogs::Kind::Error), caso.erros) << caso.tratamento;
+    }
+}
+
+TEST_F(TefConsole, CancelamentoPelaRedeMarcaOPagamentoSoComValorExato)
+{
+    auto c = abrir();
+    digitarValor(*c, QStringLiteral("3000"));
+    tef.pagamentos.push_back(std::pair{QStringLiteral("03"), QStringLiteral("10,00")});
+    tef.pagamentos.push_back(std::nullopt);
+    c->btEfetuarPagamentos->click();
+    TTEFResposta cnc;
+    cnc.Header = QStringLiteral("CNC");
+    cnc.Rede = QStringLiteral("REDE SIMULADA");
+    cnc.NSUTransacaoCancelada = QStringLiteral("000001");
+    cnc.ValorTotal = 10.01;
+    c->TEFAPI().QuandoFinalizarTransacao(cnc, tefstsSucessoAutomatico);
+    EXPECT_EQ(status(*c, 0), QStringLiteral("Confirmada"));
+    cnc.ValorTotal = 10.00;
+    c->TEFAPI().QuandoFinalizarTransacao(cnc, tefstsSucessoAutomatico);
+    EXPECT_EQ(status(*c, 0), QStringLiteral("Cancelada"));
+    EXPECT_EQ(c->edTotalPago->text(), QStringLiteral("0,00"));
+}
+
+TEST_F(TefConsole, QRCodeNaTelaOuImpresso)
+{
+    auto c = abrir();
+    c->TEFAPI().QuandoExibirQRCode(QStringLiteral("PIX-DADOS"));
+    EXPECT_EQ(c->StatusVenda(), stsAguardandoTEF);
+    EXPECT_TRUE(c->pQRCode->isVisibleTo(c.get()));
+    EXPECT_FALSE(c->pSaida->isVisibleTo(c.get()));
+    EXPECT_FALSE(c->pQRCode->pixmap().isNull());
+    c->TEFAPI().QuandoExibirQRCode(QString());
+    EXPECT_FALSE(c->pQRCode->isVisibleTo(c.get()));
+    EXPECT_TRUE(c->pSaida->isVisibleTo(c.get()));
+
+    c->cbxQRCode->setCurrentIndex(4); // "Imprimir"
+    c->TEFAPI().QuandoExibirQRCode(QStringLiteral("PIX-IMPRESSO"));
+    EXPECT_TRUE(c->mImpressao->toPlainText().contains(
+        QStringLiteral("</zera></ce><qrcode_largura>8</qrcode_largura><qrcode>PIX-IMPRESSO</qrcode></lf></lf></corte_total>")));
+    EXPECT_TRUE(impresso().contains("PIX-IMPRESSO"));
+}
