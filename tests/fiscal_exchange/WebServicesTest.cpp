@@ -484,6 +484,7 @@ TEST_F(WebServices, CenarioDesconhecidoEhErroESimValeEmQualquerItem) {
         p.descricaoUltimoItem = caso.ultimoItem;
         std::vector<DocumentoNFe> docs{documento(p)};
         EXPECT_EQ(erroDe([&] { ws_->envia(docs, "1"); }), caso.erro);
+        sim_->definirCenario("100");
         EXPECT_FALSE(ws_->consulta(docs, docs[0].chave));  // nothing was authorised
         EXPECT_EQ(ws_->resultadoConsulta().cStat, 217);
     }
