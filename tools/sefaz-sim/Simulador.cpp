@@ -145,6 +145,7 @@ std::optional<Cenario> Cenario::ler(const std::string& texto, std::string* erro)
 
 Simulador::Simulador(ConfigSimulador config) : config_(std::move(config)) {
     verificador_ = std::make_unique<VerificadorAssinatura>(config_.caClientes);
+    tkavlo::fiscal::RemoverTemporariosAbandonados(config_.dados);  // a simulator killed while writing
     fs::create_directories(config_.dados / "autorizadas");
     fs::create_directories(config_.dados / "recibos");
     Schema::carregar(config_.schemas / "enviNFe_v4.00.xsd");
