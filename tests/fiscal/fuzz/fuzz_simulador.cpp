@@ -36,6 +36,12 @@ sefazsim::Simulador& simulador() {
 
 }  // namespace
 
+// OpenSSL's legacy provider (loaded once, for RC2-40 certificates) keeps allocations that its
+// unloaded module no longer points to at exit: not a leak of the request parser.
+// Full stacks are needed to see that frame: libcrypto has no frame pointers.
+extern "C" const char* __lsan_default_suppressions() { return "leak:OSSL_provider_init\n"; }
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho) {
     simulador().atender("/ws/servico", std::string(reinterpret_cast<const char*>(dados), tamanho));
     return 0;
