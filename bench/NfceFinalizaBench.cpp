@@ -41,13 +41,8 @@ static void BM_FinalizarParteLocal20Itens(benchmark::State &state)
         nf.GravarXML();
         records.gravarChave(nfce.value("SEQUENCIAL").toInt(), QString::fromStdString(nf.NFe.infNFe.ID).mid(3));
         NfceTransmitter(engine, s, cert).preparar(nf);
-        inst.db().transaction();
-        records.marcarAutorizada(nfce.value("SEQUENCIAL").toInt(), QString::fromStdString(nf.NFe.infNFe.ID).mid(3),
-                                 "143000000000001");
-        SaleBookkeeping contas(inst.db());
-        contas.baixarEstoque(linhas);
-        contas.lancarFluxoDeCaixa(demo::kEmpresaSimples, 100.0, cupom);
-        inst.db().commit();
+        SaleBookkeeping(inst.db()).registrarAutorizacao(nfce, QString::fromStdString(nf.NFe.infNFe.ID).mid(3),
+                                                        "143000000000001");
     }
 }
 BENCHMARK(BM_FinalizarParteLocal20Itens)->Unit(benchmark::kMillisecond)->Iterations(30);

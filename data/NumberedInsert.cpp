@@ -1,5 +1,6 @@
 #include "NumberedInsert.h"
 #include "DbError.h"
+#include "UnitOfWork.h"
 
 #include <QThread>
 
@@ -75,7 +76,9 @@ sql::Row insertNumbered(QSqlDatabase db, const QString &table, sql::Row values,
                 values.insert(field, returned.value(field));
             return values;
         } catch (const DbError &e) {
-            if (!e.isUniqueViolation() || attempt >= maxAttempts)
+            // Inside a unit of work the numbers are read from the unit's own view of the
+            // database, which a new attempt would read again: the unit starts over instead.
+            if (!e.isUniqueViolation() || attempt >= maxAttempts || dentroDeUnidade(db))
                 throw;
             // Another till took the same number at the same moment: back off a little, renumber.
             QThread::msleep(QRandomGenerator::global()->bounded(1, 5 + std::min(attempt, 20)));

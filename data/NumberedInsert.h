@@ -18,7 +18,8 @@ struct NumberRule {
 // Inserts `values` into `table` after filling each rule's field with its next
 // number. Several tills may number the same table at the same moment: the unique
 // constraints of the schema refuse the loser's insert, which then takes fresh
-// numbers and tries again. Returns the row as stored.
+// numbers and tries again; inside a unit of work (tudoOuNada) the refusal ends the
+// attempt and the unit runs again. Returns the row as stored.
 sql::Row insertNumbered(QSqlDatabase db, const QString &table, sql::Row values,
                         const QList<NumberRule> &rules, int maxAttempts = 200);
 
