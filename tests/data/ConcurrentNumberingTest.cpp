@@ -80,7 +80,7 @@ TEST_F(ConcurrentTills, EveryUnitIsStoredWithUniqueGaplessNumbersAndExactStock)
     // Every sale and every NFC-e holds exactly its own items, numbered 1..kItems.
     for (const char *items : {"CUPOM_ITENS group by COD_GERENCIADOR, COD_CUPOM",
                               "NFCE_PRODUTOS group by COD_GERENCIADOR, COD_NFCE, COD_CUPOM"})
-        EXPECT_EQ(scalar(QStringLiteral("select count(*) from (select count(*) from %1 having count(*) <> %2 "
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from (select count(*) as N from %1 having count(*) <> %2 "
                                         "or min(COD_ITEM) <> 1 or max(COD_ITEM) <> %2)").arg(items).arg(kItems)), 0)
             << items;
     EXPECT_EQ(scalar("select count(*) from NFCE where STATUS = 1 and CSTAT = 100"), sales) << "every NFC-e authorised";

@@ -50,8 +50,9 @@ TEST(Reconnection, ASaleSurvivesAServerRestartBetweenTwoScans)
             << e.message().toStdString();
         EXPECT_TRUE(e.message().contains(QStringLiteral("pode ser repetida")));
     }
-    if (!guardado)
+    if (!guardado) {
         EXPECT_NEAR(escaneia().valorTotal, 37.8, 1e-9) << "the repeated scan is stored";
+    }
 
     // The open sale is still there and finishes.
     EXPECT_EQ(venda.itens().size(), 2);
