@@ -1,13 +1,16 @@
-// The local part of "Finalizar" (TIPO_CUPOM 1) for a 20-item sale: fiscal records from the
-// sale, engine configuration, document, key stored, XML, signature, QR code, schema
+// The local part of "Finalizar" (TIPO_CUPOM 1): fiscal records from the sale (NFC-e and its
+// items), engine configuration, document, key stored, XML, signature, QR code, schema
 // validation, saved file, and the authorisation recorded (row, stock, cash flow). Everything
-// except the exchange with the tax authority. Reports figures; asserts nothing.
+// except the exchange with the tax authority. Arguments: items in the sale (100, 990);
+// database: 0 the demo database, 1 the history database. Forced writes on.
+#include "HistoryDatabase.h"
 #include "NfceFixture.h"
 #include "checkout/NfceConfigurator.h"
 #include "checkout/NfceDocumentBuilder.h"
 #include "checkout/NfceRecords.h"
 #include "checkout/NfceTransmitter.h"
 #include "checkout/SaleBookkeeping.h"
+#include "data/DatabaseFile.h"
 #include "data/DemoData.h"
 #include "engine.hpp"
 
@@ -16,14 +19,19 @@
 using namespace tkavlo;
 using namespace tkavlo::checkout;
 
-static void BM_FinalizarParteLocal20Itens(benchmark::State &state)
+static void BM_FinalizarParteLocal(benchmark::State &state)
 {
-    test::NfceInstallation inst("100");
+    const int quantos = int(state.range(0));
+    test::TestInstallation base(state.range(1) ? test::TestInstallation::Database::None : test::TestInstallation::Database::Demo);
+    if (state.range(1))
+        bench::useDatabase(base.path(), base.settingsFile(), bench::historyDatabase());
+    setForcedWrites(base.databaseFile(), true);
+    test::NfceInstallation inst(base, "100");
     const sql::Row g = inst.gerenciador();
     const NfceLocalSettings local = inst.local();
     QList<test::ItemVenda> itens;
-    for (int i = 0; i < 20; ++i)
-        itens << test::ItemVenda{1 + i % 6, 1.5 + i, 3.25};
+    for (int i = 0; i < quantos; ++i)
+        itens << test::ItemVenda{1 + i % 6, 1.5 + i % 7, 3.25};
     fiscal::NFeEngine engine;
     NfceConfigurator::applyFixedSettings(engine);
     const NfceConfigurator configurator;
@@ -39,10 +47,14 @@ static void BM_FinalizarParteLocal20Itens(benchmark::State &state)
         fiscal::NotaFiscal &nf = NfceDocumentBuilder(inst.db()).gerar(engine, g, nfce, linhas, 100.0);
         nf.GerarXML();
         nf.GravarXML();
-        records.gravarChave(nfce.value("SEQUENCIAL").toInt(), QString::fromStdString(nf.NFe.infNFe.ID).mid(3));
+        const QString chave = QString::fromStdString(nf.NFe.infNFe.ID).mid(3);
+        records.gravarChave(nfce.value("SEQUENCIAL").toInt(), chave);
         NfceTransmitter(engine, s, cert).preparar(nf);
-        SaleBookkeeping(inst.db()).registrarAutorizacao(nfce, QString::fromStdString(nf.NFe.infNFe.ID).mid(3),
-                                                        "143000000000001");
+        SaleBookkeeping(inst.db()).registrarAutorizacao(nfce, chave, "143000000000001");
     }
 }
-BENCHMARK(BM_FinalizarParteLocal20Itens)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_FinalizarParteLocal)
+    ->ArgNames({"items", "history"})
+    ->ArgsProduct({{100, 990}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);

@@ -96,15 +96,21 @@ void FirebirdServer::stop()
 
 QString FirebirdServer::serverPrefix() const { return QStringLiteral("127.0.0.1/%1:").arg(m_port); }
 
+QString FirebirdServer::settingsFor(const QString &databaseFolder) const
+{
+    const QString settings = m_dir.path() + QStringLiteral("/travek.ini");
+    IniFile ini(settings);
+    ini.writeString(ini::CaminhoBanco, ini::Server, serverPrefix());
+    ini.writeString(ini::CaminhoBanco, ini::Caminho, databaseFolder + QLatin1Char('/'));
+    return settings;
+}
+
 QString FirebirdServer::createDatabase(bool demoData, bool forcedWrites)
 {
     const QString location = serverPrefix() + m_dir.path() + QStringLiteral("/KAVLO.GDB");
     createDatabaseFile(location);
     setForcedWrites(location, forcedWrites);
-    const QString settings = m_dir.path() + QStringLiteral("/travek.ini");
-    IniFile ini(settings);
-    ini.writeString(ini::CaminhoBanco, ini::Server, serverPrefix());
-    ini.writeString(ini::CaminhoBanco, ini::Caminho, m_dir.path() + QLatin1Char('/'));
+    const QString settings = settingsFor(m_dir.path());
     TdmConecta module(settings);
     QString error;
     if (!module.open(&error))

@@ -28,6 +28,8 @@ public:
     // A database file in the server's folder, created with the schema (and the demo data),
     // with forced writes as asked, and a travek.ini naming it. Returns the settings file.
     QString createDatabase(bool demoData, bool forcedWrites);
+    // A travek.ini in the server's folder naming the KAVLO.GDB of `databaseFolder` on this server.
+    QString settingsFor(const QString &databaseFolder) const;
 
 private:
     QTemporaryDir m_dir;
