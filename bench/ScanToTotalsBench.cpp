@@ -2,8 +2,9 @@
 // screen's add-item action (product look-up, item + totals unit of work, grid, totals
 // shown). The item is then cancelled (not timed), so the sale keeps the size given.
 // Arguments: items already in the sale (1, 100, 1000); database: 0 the demo database,
-// 1 the history database (1,000,000 stored item rows of each kind). Forced writes on, as
-// a shop's database should run. Reports p50 and p99.
+// 1 the history database (1,000,000 stored item rows of each kind); forced writes: 1 on, as
+// a shop's database should run, 0 off, to tell the program's work from the disk's.
+// Reports p50 and p99.
 #include "HistoryDatabase.h"
 
 #include "data/Conecta.h"
@@ -41,7 +42,7 @@ void BM_ScanToTotals(benchmark::State &state)
     test::TestInstallation inst(historico ? test::TestInstallation::Database::None : test::TestInstallation::Database::Demo);
     if (historico)
         bench::useDatabase(inst.path(), inst.settingsFile(), bench::historyDatabase());
-    setForcedWrites(inst.databaseFile(), true);
+    setForcedWrites(inst.databaseFile(), state.range(2) != 0);
     setDmConecta(&inst.module());
     codigo_gerenciador = QStringLiteral("1");
     ScriptedDialogs dlg;
@@ -59,7 +60,8 @@ void BM_ScanToTotals(benchmark::State &state)
     const sql::Row cafe = sql::select(db, QStringLiteral("select * from PRODUTOS where COD_PRODUTO = 1")).value(0);
     for (int i = 1; i < itensNaVenda; ++i) {
         CupomTotals t;
-        tela->venda().registraItem(itemcupom::doProduto(cafe, principal->gerenciador(), tela->venda().codCupom(), 1, 18.9), t);
+        tela->venda().registraItem(
+            [&] { return itemcupom::doProduto(cafe, principal->gerenciador(), tela->venda().codCupom(), 1, 18.9); }, t);
     }
     const QStringList codigos{"7891000000014", "7891000000021", "7891000000045", "7891000000120", "7891000001202"};
     std::vector<double> ms;
@@ -81,8 +83,8 @@ void BM_ScanToTotals(benchmark::State &state)
 }
 
 BENCHMARK(BM_ScanToTotals)
-    ->ArgNames({"items", "history"})
-    ->ArgsProduct({{1, 100, 1000}, {0, 1}})
+    ->ArgNames({"items", "history", "fw"})
+    ->ArgsProduct({{1, 100, 1000}, {0, 1}, {1, 0}})
     ->Iterations(200)
     ->Unit(benchmark::kMillisecond);
 

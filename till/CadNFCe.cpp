@@ -536,7 +536,8 @@ void TfrmCadNFCe::adicionaItemSemProtecao()
 
     CupomTotals totais;
     const sql::Row item = m_venda.registraItem(
-        itemcupom::doProduto(produto, m_principal.gerenciador(), m_venda.codCupom(), quantidade, unitario), totais);
+        [&] { return itemcupom::doProduto(produto, m_principal.gerenciador(), m_venda.codCupom(), quantidade, unitario); },
+        totais);
     edtQuantidade->setText(QStringLiteral("1"));
     edtCodigoBarras->clear();
     edtCodigoBarras->setFocus();

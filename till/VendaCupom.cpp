@@ -50,12 +50,12 @@ sql::Row VendaCupom::insereItem(sql::Row item)
     return insertNumbered(m_db, QStringLiteral("CUPOM_ITENS"), item, kRegrasItem);
 }
 
-sql::Row VendaCupom::registraItem(const sql::Row &item, CupomTotals &totais)
+sql::Row VendaCupom::registraItem(const std::function<sql::Row()> &monta, CupomTotals &totais)
 {
-    // Insert and sums in one unit of work: one commit (one wait for the disk) per scan.
+    // With forced writes every commit, even a reading one, waits for the disk.
     sql::Row gravado;
     tudoOuNada(m_db, [&] {
-        gravado = insereItem(item);
+        gravado = insereItem(monta());
         totais = this->totais();
     });
     return gravado;

@@ -46,8 +46,12 @@ void sell(QSqlDatabase db, const sql::Row &gerenciador, const QStringList &barco
                                              {barcodes[(sale + i) % barcodes.size()]}).value(0);
         CupomTotals totais;
         timed([&] {
-            return venda.registraItem(itemcupom::doProduto(produto, gerenciador, venda.codCupom(), 1.0,
-                                                           produto.value("VALOR_VENDA").toDouble()), totais);
+            return venda.registraItem(
+                [&] {
+                    return itemcupom::doProduto(produto, gerenciador, venda.codCupom(), 1.0,
+                                                produto.value("VALOR_VENDA").toDouble());
+                },
+                totais);
         });
     }
     const CupomTotals t = sumCupomItens(db, company, venda.codCupom());
