@@ -57,4 +57,4 @@ BENCHMARK(BM_FinalizarParteLocal)
     ->ArgNames({"items", "history"})
     ->ArgsProduct({{100, 990}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(10);
+    ->Iterations(5);
