@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 using namespace tkavlo;
 using namespace tkavlo::checkout;
 
@@ -36,22 +38,34 @@ static void BM_FinalizarParteLocal(benchmark::State &state)
     NfceConfigurator::applyFixedSettings(engine);
     const NfceConfigurator configurator;
     auto cert = NfceTransmitter::abrirCertificado(configurator.configure(engine, g, QDate::currentDate(), local));
+    // The data layer's share: the NFC-e with its items, reading them back, the authorisation.
+    double bancoMs = 0;
+    const auto medeBanco = [&bancoMs](auto &&passo) {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto r = passo();
+        bancoMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        return r;
+    };
     for (auto _ : state) {
         state.PauseTiming();
         const int cupom = inst.novaVenda(itens);
         state.ResumeTiming();
         NfceRecords records(inst.db());
-        const sql::Row nfce = records.criarNfce(demo::kEmpresaSimples, cupom);
+        const sql::Row nfce = medeBanco([&] { return records.criarNfce(demo::kEmpresaSimples, cupom); });
         const NfceEngineSettings s = configurator.configure(engine, g, nfce.value("DATA_LANCAMENTO").toDate(), local);
-        const auto linhas = records.itens(demo::kEmpresaSimples, nfce.value("COD_NFCE").toInt());
+        const auto linhas = medeBanco([&] { return records.itens(demo::kEmpresaSimples, nfce.value("COD_NFCE").toInt()); });
         fiscal::NotaFiscal &nf = NfceDocumentBuilder(inst.db()).gerar(engine, g, nfce, linhas, 100.0);
         nf.GerarXML();
         nf.GravarXML();
         const QString chave = QString::fromStdString(nf.NFe.infNFe.ID).mid(3);
         records.gravarChave(nfce.value("SEQUENCIAL").toInt(), chave);
         NfceTransmitter(engine, s, cert).preparar(nf);
-        SaleBookkeeping(inst.db()).registrarAutorizacao(nfce, chave, "143000000000001");
+        medeBanco([&] {
+            SaleBookkeeping(inst.db()).registrarAutorizacao(nfce, chave, "143000000000001");
+            return 0;
+        });
     }
+    state.counters["db_ms"] = bancoMs / double(state.iterations());
 }
 BENCHMARK(BM_FinalizarParteLocal)
     ->ArgNames({"items", "history"})

@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 
 using namespace tkavlo;
 
@@ -53,7 +54,10 @@ void BM_EightTills(benchmark::State &state)
         }
         for (QProcess *p : tills) {
             p->waitForFinished(600000);
-            falhas += p->exitCode() != 0;
+            if (p->exitCode() != 0) {
+                ++falhas;
+                std::fprintf(stderr, "%s\n", p->readAllStandardError().constData());
+            }
             for (const QByteArray &line : p->readAllStandardOutput().split('\n'))
                 if (line.startsWith("ms "))
                     ms.push_back(line.mid(3).toDouble());
