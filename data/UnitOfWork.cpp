@@ -21,7 +21,7 @@ QSet<QString> &ativas()
 }
 
 // How long a unit keeps trying while other tills hold the rows it needs.
-constexpr qint64 kPrazoMs = 20000;
+constexpr qint64 kPrazoMs = 30000;
 
 class Marca {
 public:
