@@ -1,53 +1,74 @@
-// The local part of "Finalizar" (TIPO_CUPOM 1) for a 20-item sale: fiscal records from the
-// sale, engine configuration, document, key stored, XML, signature, QR code, schema
+// The local part of "Finalizar" (TIPO_CUPOM 1): fiscal records from the sale (NFC-e and its
+// items), engine configuration, document, key stored, XML, signature, QR code, schema
 // validation, saved file, and the authorisation recorded (row, stock, cash flow). Everything
-// except the exchange with the tax authority. Reports figures; asserts nothing.
+// except the exchange with the tax authority. Arguments: items in the sale (100, 990);
+// database: 0 the demo database, 1 the history database. Forced writes on.
+#include "HistoryDatabase.h"
 #include "NfceFixture.h"
 #include "checkout/NfceConfigurator.h"
 #include "checkout/NfceDocumentBuilder.h"
 #include "checkout/NfceRecords.h"
 #include "checkout/NfceTransmitter.h"
 #include "checkout/SaleBookkeeping.h"
+#include "data/DatabaseFile.h"
 #include "data/DemoData.h"
 #include "engine.hpp"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 using namespace tkavlo;
 using namespace tkavlo::checkout;
 
-static void BM_FinalizarParteLocal20Itens(benchmark::State &state)
+static void BM_FinalizarParteLocal(benchmark::State &state)
 {
-    test::NfceInstallation inst("100");
+    const int quantos = int(state.range(0));
+    test::TestInstallation base(state.range(1) ? test::TestInstallation::Database::None : test::TestInstallation::Database::Demo);
+    if (state.range(1))
+        bench::useDatabase(base.path(), base.settingsFile(), bench::historyDatabase());
+    setForcedWrites(base.databaseFile(), true);
+    test::NfceInstallation inst(base, "100");
     const sql::Row g = inst.gerenciador();
     const NfceLocalSettings local = inst.local();
     QList<test::ItemVenda> itens;
-    for (int i = 0; i < 20; ++i)
-        itens << test::ItemVenda{1 + i % 6, 1.5 + i, 3.25};
+    for (int i = 0; i < quantos; ++i)
+        itens << test::ItemVenda{1 + i % 6, 1.5 + i % 7, 3.25};
     fiscal::NFeEngine engine;
     NfceConfigurator::applyFixedSettings(engine);
     const NfceConfigurator configurator;
     auto cert = NfceTransmitter::abrirCertificado(configurator.configure(engine, g, QDate::currentDate(), local));
+    // The data layer's share: the NFC-e with its items, reading them back, the authorisation.
+    double bancoMs = 0;
+    const auto medeBanco = [&bancoMs](auto &&passo) {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto r = passo();
+        bancoMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        return r;
+    };
     for (auto _ : state) {
         state.PauseTiming();
         const int cupom = inst.novaVenda(itens);
         state.ResumeTiming();
         NfceRecords records(inst.db());
-        const sql::Row nfce = records.criarNfce(demo::kEmpresaSimples, cupom);
+        const sql::Row nfce = medeBanco([&] { return records.criarNfce(demo::kEmpresaSimples, cupom); });
         const NfceEngineSettings s = configurator.configure(engine, g, nfce.value("DATA_LANCAMENTO").toDate(), local);
-        const auto linhas = records.itens(demo::kEmpresaSimples, nfce.value("COD_NFCE").toInt());
+        const auto linhas = medeBanco([&] { return records.itens(demo::kEmpresaSimples, nfce.value("COD_NFCE").toInt()); });
         fiscal::NotaFiscal &nf = NfceDocumentBuilder(inst.db()).gerar(engine, g, nfce, linhas, 100.0);
         nf.GerarXML();
         nf.GravarXML();
-        records.gravarChave(nfce.value("SEQUENCIAL").toInt(), QString::fromStdString(nf.NFe.infNFe.ID).mid(3));
+        const QString chave = QString::fromStdString(nf.NFe.infNFe.ID).mid(3);
+        records.gravarChave(nfce.value("SEQUENCIAL").toInt(), chave);
         NfceTransmitter(engine, s, cert).preparar(nf);
-        inst.db().transaction();
-        records.marcarAutorizada(nfce.value("SEQUENCIAL").toInt(), QString::fromStdString(nf.NFe.infNFe.ID).mid(3),
-                                 "143000000000001");
-        SaleBookkeeping contas(inst.db());
-        contas.baixarEstoque(linhas);
-        contas.lancarFluxoDeCaixa(demo::kEmpresaSimples, 100.0, cupom);
-        inst.db().commit();
+        medeBanco([&] {
+            SaleBookkeeping(inst.db()).registrarAutorizacao(nfce, chave, "143000000000001");
+            return 0;
+        });
     }
+    state.counters["db_ms"] = bancoMs / double(state.iterations());
 }
-BENCHMARK(BM_FinalizarParteLocal20Itens)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_FinalizarParteLocal)
+    ->ArgNames({"items", "history"})
+    ->ArgsProduct({{100, 990}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);

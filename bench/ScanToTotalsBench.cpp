@@ -1,8 +1,12 @@
-// Scan-to-totals latency of the sale screen on the embedded demo database: each
-// iteration scans one barcode through the screen's add-item action (product look-up,
-// numbered item insert, grid, totals recomputed on the server and shown) until the
-// sale holds 500 items. Reports p50/p99 over the 500 scans and p99 of the last 100,
-// with the database's forced writes on (1) and off (0).
+// Scan-to-totals latency of the sale screen: each iteration scans one barcode through the
+// screen's add-item action (product look-up, item + totals unit of work, grid, totals
+// shown). The item is then cancelled (not timed), so the sale keeps the size given.
+// Arguments: items already in the sale (1, 100, 1000); database: 0 the demo database,
+// 1 the history database (1,000,000 stored item rows of each kind); forced writes: 1 on, as
+// a shop's database should run, 0 off, to tell the program's work from the disk's.
+// Reports p50 and p99.
+#include "HistoryDatabase.h"
+
 #include "data/Conecta.h"
 #include "data/DatabaseFile.h"
 #include "data/Sql.h"
@@ -11,10 +15,10 @@
 #include "shell/ScriptedDialogs.h"
 #include "tests/support/TestInstallation.h"
 #include "till/CadNFCe.h"
+#include "till/ItemCupom.h"
 #include "till/RegisterSale.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QLineEdit>
 #include <benchmark/benchmark.h>
 
@@ -33,23 +37,32 @@ double percentil(std::vector<double> v, double p)
 
 void BM_ScanToTotals(benchmark::State &state)
 {
-    test::TestInstallation inst;
-    // Argument 1: forced writes (every commit waits for the disk, as a shop's database
-    // should); 0: without, to tell the program's work from the disk's.
-    setForcedWrites(inst.databaseFile(), state.range(0) != 0);
+    const int itensNaVenda = int(state.range(0));
+    const bool historico = state.range(1) != 0;
+    test::TestInstallation inst(historico ? test::TestInstallation::Database::None : test::TestInstallation::Database::Demo);
+    if (historico)
+        bench::useDatabase(inst.path(), inst.settingsFile(), bench::historyDatabase());
+    setForcedWrites(inst.databaseFile(), state.range(2) != 0);
     setDmConecta(&inst.module());
     codigo_gerenciador = QStringLiteral("1");
     ScriptedDialogs dlg;
     registerSaleForms();
-    const sql::Row admin =
-        sql::select(inst.module().Connection(), QStringLiteral("select * from USUARIOS where COD_USUARIO = 1")).value(0);
-    auto principal = std::make_unique<TfrmPrincipal>(inst.module().Connection(), admin);
+    QSqlDatabase db = inst.module().Connection();
+    const sql::Row admin = sql::select(db, QStringLiteral("select * from USUARIOS where COD_USUARIO = 1")).value(0);
+    auto principal = std::make_unique<TfrmPrincipal>(db, admin);
     principal->show();
     principal->actNFCe->trigger();
     TfrmCadNFCe *tela = frmCadNFCe;
     dlg.answerInput(QString());
     tela->actIniciarVenda();
 
+    // The sale already holds itensNaVenda - 1 items; each scan adds the last one.
+    const sql::Row cafe = sql::select(db, QStringLiteral("select * from PRODUTOS where COD_PRODUTO = 1")).value(0);
+    for (int i = 1; i < itensNaVenda; ++i) {
+        CupomTotals t;
+        tela->venda().registraItem(
+            [&] { return itemcupom::doProduto(cafe, principal->gerenciador(), tela->venda().codCupom(), 1, 18.9); }, t);
+    }
     const QStringList codigos{"7891000000014", "7891000000021", "7891000000045", "7891000000120", "7891000001202"};
     std::vector<double> ms;
     int n = 0;
@@ -58,17 +71,21 @@ void BM_ScanToTotals(benchmark::State &state)
         const auto t0 = std::chrono::steady_clock::now();
         tela->codigoDeBarrasLido();
         ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        state.PauseTiming();
+        if (!tela->venda().cancelaItem(tela->itens().last().value("COD_ITEM").toInt()))
+            state.SkipWithError("a scan was not stored");
+        state.ResumeTiming();
     }
-    if (int(tela->itens().size()) != n || !dlg.shown().value(1).text.isEmpty())
-        state.SkipWithError("a scan was not stored");
-    state.counters["items"] = double(tela->itens().size());
     state.counters["p50_ms"] = percentil(ms, 0.50);
     state.counters["p99_ms"] = percentil(ms, 0.99);
-    state.counters["p99_last100_ms"] = percentil(std::vector<double>(ms.end() - std::min<size_t>(100, ms.size()), ms.end()), 0.99);
     principal.reset();
     setDmConecta(nullptr);
 }
 
-BENCHMARK(BM_ScanToTotals)->Arg(1)->Arg(0)->Iterations(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanToTotals)
+    ->ArgNames({"items", "history", "fw"})
+    ->ArgsProduct({{1, 100, 1000}, {0, 1}, {1, 0}})
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

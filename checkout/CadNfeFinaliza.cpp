@@ -14,7 +14,6 @@
 #include "till/CadNFCe.h"
 #include "till/Formats.h"
 #include "till/NumeroDigitado.h"
-#include "till/Transacao.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
@@ -263,12 +262,8 @@ void TfrmCadNfeFinaliza::finaliza()
     switch (m_principal.campoGerenciador(QStringLiteral("TIPO_CUPOM")).toInt()) {
     case 0:
         recibos().pprCupom(dadosRecibo());
-        tudoOuNada(db, [&] {
-            checkout::SaleBookkeeping contas(db);
-            contas.baixarEstoque(m_venda->itens());
-            contas.lancarFluxoDeCaixa(venda.codGerenciador(), venda.cupom().value("VALOR_TOTAL").toDouble(),
-                                      venda.codCupom());
-        });
+        checkout::SaleBookkeeping(db).concluirCupom(venda.codGerenciador(), venda.codCupom(),
+                                                    venda.cupom().value("VALOR_TOTAL").toDouble());
         break;
     case 1:
         finalizaNFCe();

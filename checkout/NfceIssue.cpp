@@ -162,23 +162,7 @@ bool NfceIssue::concluirAnterior(const Row &anterior, const NfceEngineSettings &
 
 void NfceIssue::registrarAutorizacao(const Row &nfce, const QString &chave, const QString &protocolo)
 {
-    const int codGerenciador = nfce.value("COD_GERENCIADOR").toInt();
-    // Row, stock and cash flow together: all of them or none (a failure leaves the row at
-    // STATUS 0, and the next "Finalizar" completes the sale from the authority's answer).
-    if (!m_db.transaction())
-        falhar(QStringLiteral("Não foi possível iniciar a gravação da NFC-e autorizada."));
-    try {
-        NfceRecords(m_db).marcarAutorizada(nfce.value("SEQUENCIAL").toInt(), chave, protocolo);
-        SaleBookkeeping contas(m_db);
-        contas.baixarEstoque(NfceRecords(m_db).itens(codGerenciador, nfce.value("COD_NFCE").toInt()));
-        contas.lancarFluxoDeCaixa(codGerenciador, nfce.value("VALOR_TOTAL_NFCE").toDouble(),
-                                  nfce.value("COD_CUPOM").toInt());
-        if (!m_db.commit())
-            falhar(QStringLiteral("Não foi possível gravar a NFC-e autorizada."));
-    } catch (...) {
-        m_db.rollback();
-        throw;
-    }
+    SaleBookkeeping(m_db).registrarAutorizacao(nfce, chave, protocolo);
 }
 
 void NfceIssue::imprimirEGravarPdf(const NfceEngineSettings &settings, bool imprimir, NfceOutcome &out)

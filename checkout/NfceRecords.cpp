@@ -1,7 +1,9 @@
 #include "checkout/NfceRecords.h"
 
 #include "checkout/NfceTaxRules.h"
+#include "data/Funcoes.h"
 #include "data/NumberedInsert.h"
+#include "data/UnitOfWork.h"
 
 #include <stdexcept>
 
@@ -12,7 +14,6 @@ using sql::Row;
 namespace {
 
 const QString kNfce = QStringLiteral("NFCE");
-const QString kNfceProdutos = QStringLiteral("NFCE_PRODUTOS");
 
 QVariant r2(const Row &r, const char *column) { return arredonda(2, r.value(QLatin1String(column))); }
 
@@ -42,50 +43,51 @@ Row NfceRecords::criarNfce(int codGerenciador, int codCupom)
         {"CPF", c.value("CPF")},
         {"STATUS", 0},
     };
-    // The NFC-e and its items are stored together (one commit instead of one per row).
-    const bool propria = m_db.transaction();
-    try {
-    nfce = insertNumbered(m_db, kNfce, nfce, {wholeTable(QStringLiteral("SEQUENCIAL")), perCompany(QStringLiteral("COD_NFCE"))});
+    // The NFC-e and its items are stored together, or not at all.
+    Row gravada;
+    tudoOuNada(m_db, [&] {
+        gravada = insertNumbered(m_db, kNfce, nfce,
+                                 {wholeTable(QStringLiteral("SEQUENCIAL")), perCompany(QStringLiteral("COD_NFCE"))});
+        copiarItens(gravada.value("COD_NFCE").toInt(), codGerenciador, codCupom);
+    });
+    return gravada;
+}
 
-    const QList<Row> itensCupom = sql::select(
-        m_db, QStringLiteral("select * from CUPOM_ITENS where COD_CUPOM = ? and COD_GERENCIADOR = ?"),
-        {codCupom, codGerenciador});
-    for (const Row &i : itensCupom) {
-        Row p{
-            {"COD_GERENCIADOR", i.value("COD_GERENCIADOR")},
-            {"COD_CUPOM", i.value("COD_CUPOM")},
-            {"COD_ITEM", i.value("COD_ITEM")},
-            {"COD_PRODUTO", i.value("COD_PRODUTO")},
-            {"COD_NFCE", nfce.value("COD_NFCE")},
-            {"DESCRICAO_PRODUTO", i.value("DESCRICAO")},
-            {"NCM", i.value("NCM")},
-            {"UNIDADE", i.value("UNIDADE_MEDIDA")},
-            {"PRODUTO_EAN", i.value("COD_BARRAS")},
-            {"QUANTIDADE", arredonda(3, i.value("QUANTIDADE"))},
-            {"VALOR_TOTAL_PRODUTOS",
-             arredonda(2, i.value("VALOR_TOTAL").toDouble() + i.value("DESCONTO").toDouble())},
-            {"VALOR_LIQUIDO", r2(i, "VALOR_TOTAL")},
-            {"VALOR_APROX_TRIBUTOS", r2(i, "VLR_APROX_IMPOSTOS")},
+void NfceRecords::copiarItens(int codNfce, int codGerenciador, int codCupom)
+{
+    // One statement for the whole sale: the items keep their order and numbers, and take
+    // consecutive SEQUENCIAL numbers after the highest stored one.
+    static const QString copia = [] {
+        const auto dinheiro = [](const QString &coluna) {
+            return roundFinSql(2, QStringLiteral("coalesce(%1, 0)").arg(coluna));
         };
+        QStringList destino{"SEQUENCIAL", "COD_NFCE", "COD_GERENCIADOR", "COD_CUPOM", "COD_ITEM", "COD_PRODUTO",
+                            "DESCRICAO_PRODUTO", "NCM", "UNIDADE", "PRODUTO_EAN", "QUANTIDADE",
+                            "VALOR_TOTAL_PRODUTOS", "VALOR_LIQUIDO", "VALOR_APROX_TRIBUTOS"};
+        QStringList origem{"n.BASE + row_number() over (order by i.COD_ITEM)", "?", "i.COD_GERENCIADOR",
+                           "i.COD_CUPOM", "i.COD_ITEM", "i.COD_PRODUTO", "i.DESCRICAO", "i.NCM", "i.UNIDADE_MEDIDA",
+                           "i.COD_BARRAS", roundFinSql(3, "coalesce(i.QUANTIDADE, 0)"),
+                           roundFinSql(2, "coalesce(i.VALOR_TOTAL, 0) + coalesce(i.DESCONTO, 0)"),
+                           dinheiro("i.VALOR_TOTAL"), dinheiro("i.VLR_APROX_IMPOSTOS")};
         for (const char *col : {"VALOR_UNITARIO", "DESCONTO", "BASE_CALCULO_ICMS", "VALOR_ICMS", "PIS_VALOR_BASE",
                                 "PIS_VALOR_IMPOSTO", "COFINS_VALOR_BASE", "COFINS_VALOR_IMPOSTO",
-                                "ICMS_SUBST_VALOR_BASE", "ICMS_SUBST_VALOR_IMPOSTO"})
-            p.insert(QLatin1String(col), r2(i, col));
+                                "ICMS_SUBST_VALOR_BASE", "ICMS_SUBST_VALOR_IMPOSTO"}) {
+            destino << QLatin1String(col);
+            origem << dinheiro(QStringLiteral("i.") + QLatin1String(col));
+        }
         for (const char *col : {"ALIQ_ICMS", "PIS_PERCENTUAL", "COFINS_PERCENTUAL", "ICMS_MODALIDADE_BASE",
                                 "ICMS_SUBST_MODALIDADE_BASE", "ICMS_SUBST_PCT_MARGEM_ADIC", "ICMS_SUBST_PC_REDUCAO",
                                 "ICMS_SUBST_PERCENTUAL", "SUBST_TRIB", "IPI_ST", "ORIGEM", "ICMS_MODALIDADE", "PIS_ST",
-                                "COFINS_ST", "CEST", "CSOSN", "INCIDE_FATURAMENTO", "CST"})
-            p.insert(QLatin1String(col), i.value(QLatin1String(col)));
-        insertNumbered(m_db, kNfceProdutos, p, {wholeTable(QStringLiteral("SEQUENCIAL"))});
-    }
-    if (propria && !m_db.commit())
-        throw std::runtime_error("Não foi possível gravar a NFC-e da venda.");
-    } catch (...) {
-        if (propria)
-            m_db.rollback();
-        throw;
-    }
-    return nfce;
+                                "COFINS_ST", "CEST", "CSOSN", "INCIDE_FATURAMENTO", "CST"}) {
+            destino << QLatin1String(col);
+            origem << QStringLiteral("i.") + QLatin1String(col);
+        }
+        return QStringLiteral("insert into NFCE_PRODUTOS (%1) select %2 from CUPOM_ITENS i "
+                              "cross join (select coalesce(max(SEQUENCIAL), 0) as BASE from NFCE_PRODUTOS) n "
+                              "where i.COD_CUPOM = ? and i.COD_GERENCIADOR = ?")
+            .arg(destino.join(QLatin1Char(',')), origem.join(QLatin1Char(',')));
+    }();
+    sql::exec(m_db, copia, {codNfce, codCupom, codGerenciador});
 }
 
 QList<Row> NfceRecords::itens(int codGerenciador, int codNfce) const

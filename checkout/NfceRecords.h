@@ -12,7 +12,8 @@ public:
     explicit NfceRecords(QSqlDatabase db) : m_db(db) {}
 
     // actCriarNFCE: copies the CUPOM row of (company, sale) into a new NFCE row with the next
-    // NFC-e number of the company, and each CUPOM_ITENS row into an NFCE_PRODUTOS row.
+    // NFC-e number of the company, and each CUPOM_ITENS row into an NFCE_PRODUTOS row, in one
+    // unit of work.
     // Returns the NFCE row as stored. Throws DbError, or a runtime_error when the sale is missing.
     sql::Row criarNfce(int codGerenciador, int codCupom);
 
@@ -27,6 +28,9 @@ public:
     void marcarAutorizada(int sequencial, const QString &chave, const QString &protocolo);
 
 private:
+    // The sale's CUPOM_ITENS rows into NFCE_PRODUTOS rows of that NFC-e.
+    void copiarItens(int codNfce, int codGerenciador, int codCupom);
+
     QSqlDatabase m_db;
 };
 

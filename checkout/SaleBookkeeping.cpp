@@ -1,23 +1,39 @@
 #include "checkout/SaleBookkeeping.h"
 
+#include "checkout/NfceRecords.h"
 #include "data/NumberedInsert.h"
+#include "data/UnitOfWork.h"
 
 #include <QDateTime>
 
 namespace tkavlo::checkout {
 
-void SaleBookkeeping::baixarEstoque(const QList<sql::Row> &itens)
+void SaleBookkeeping::baixarEstoque(const QString &tabelaItens, const QString &campoDocumento, int codGerenciador,
+                                    int numero)
 {
-    for (const sql::Row &i : itens) {
-        const QVariant produto = i.value(QStringLiteral("COD_PRODUTO"));
-        if (produto.isNull() || produto.toString().isEmpty())
-            continue;
-        // One statement: reading and writing the stock apart would lose a concurrent till's sale.
-        sql::exec(m_db,
-                  QStringLiteral("update PRODUTOS set ESTOQUE = coalesce(ESTOQUE, 0) - ? "
-                                 "where COD_PRODUTO = ? and COD_GERENCIADOR = ?"),
-                  {i.value(QStringLiteral("QUANTIDADE")).toDouble(), produto, i.value(QStringLiteral("COD_GERENCIADOR"))});
-    }
+    sql::requireIdentifier(tabelaItens);
+    sql::requireIdentifier(campoDocumento);
+    // One statement, each product once and in code order: a till holds the rows of its
+    // products only while it commits, and two tills always take them in the same order.
+    sql::exec(m_db,
+              QStringLiteral("merge into PRODUTOS p "
+                             "using (select COD_PRODUTO, COD_GERENCIADOR, sum(QUANTIDADE) as VENDIDO from %1 "
+                             "where COD_GERENCIADOR = ? and %2 = ? and COD_PRODUTO is not null "
+                             "group by COD_PRODUTO, COD_GERENCIADOR order by COD_PRODUTO) v "
+                             "on p.COD_PRODUTO = v.COD_PRODUTO and p.COD_GERENCIADOR = v.COD_GERENCIADOR "
+                             "when matched then update set ESTOQUE = coalesce(p.ESTOQUE, 0) - v.VENDIDO")
+                  .arg(tabelaItens, campoDocumento),
+              {codGerenciador, numero});
+}
+
+void SaleBookkeeping::baixarEstoqueDoCupom(int codGerenciador, int codCupom)
+{
+    baixarEstoque(QStringLiteral("CUPOM_ITENS"), QStringLiteral("COD_CUPOM"), codGerenciador, codCupom);
+}
+
+void SaleBookkeeping::baixarEstoqueDaNfce(int codGerenciador, int codNfce)
+{
+    baixarEstoque(QStringLiteral("NFCE_PRODUTOS"), QStringLiteral("COD_NFCE"), codGerenciador, codNfce);
 }
 
 void SaleBookkeeping::lancarFluxoDeCaixa(int codGerenciador, double valor, int codCupom)
@@ -28,6 +44,27 @@ void SaleBookkeeping::lancarFluxoDeCaixa(int codGerenciador, double valor, int c
                     {"COMPLEMENTO", QStringLiteral("Venda Cupom Nº:%1").arg(codCupom)},
                     {"DATA", QDate::currentDate()}},
                    {wholeTable(QStringLiteral("COD_FLUXO_DE_CAIXA"))});
+}
+
+void SaleBookkeeping::concluirCupom(int codGerenciador, int codCupom, double valor)
+{
+    tudoOuNada(m_db, [&] {
+        lancarFluxoDeCaixa(codGerenciador, valor, codCupom);
+        baixarEstoqueDoCupom(codGerenciador, codCupom); // last: product rows are held the shortest time
+    });
+}
+
+void SaleBookkeeping::registrarAutorizacao(const sql::Row &nfce, const QString &chave, const QString &protocolo)
+{
+    const int codGerenciador = nfce.value(QStringLiteral("COD_GERENCIADOR")).toInt();
+    // A failure leaves the row at STATUS 0, and the next "Finalizar" completes the sale
+    // from the authority's answer.
+    tudoOuNada(m_db, [&] {
+        NfceRecords(m_db).marcarAutorizada(nfce.value(QStringLiteral("SEQUENCIAL")).toInt(), chave, protocolo);
+        lancarFluxoDeCaixa(codGerenciador, nfce.value(QStringLiteral("VALOR_TOTAL_NFCE")).toDouble(),
+                           nfce.value(QStringLiteral("COD_CUPOM")).toInt());
+        baixarEstoqueDaNfce(codGerenciador, nfce.value(QStringLiteral("COD_NFCE")).toInt());
+    });
 }
 
 } // namespace tkavlo::checkout

@@ -2,7 +2,6 @@
 // What a finalised sale changes besides its documents: the products' stock and the cash flow.
 #include "data/Sql.h"
 
-#include <QList>
 #include <QSqlDatabase>
 
 namespace tkavlo::checkout {
@@ -11,13 +10,25 @@ class SaleBookkeeping {
 public:
     explicit SaleBookkeeping(QSqlDatabase db) : m_db(db) {}
 
-    // ESTOQUE -= QUANTIDADE for each item row (COD_PRODUTO, COD_GERENCIADOR, QUANTIDADE);
-    // a product that no longer exists is skipped; stock may go negative.
-    void baixarEstoque(const QList<sql::Row> &itens);
+    // ESTOQUE -= the quantity sold of each product (same COD_PRODUTO and COD_GERENCIADOR)
+    // among the stored items of a sale (CUPOM_ITENS) or of an NFC-e (NFCE_PRODUTOS).
+    // One statement for the whole sale; a product that no longer exists is skipped;
+    // stock may go negative.
+    void baixarEstoqueDoCupom(int codGerenciador, int codCupom);
+    void baixarEstoqueDaNfce(int codGerenciador, int codNfce);
     // One FLUXO_DE_CAIXA row: CREDITO = amount, COMPLEMENTO "Venda Cupom Nº:" + sale number.
     void lancarFluxoDeCaixa(int codGerenciador, double valor, int codCupom);
 
+    // The units of work that close a sale, all or nothing:
+    // a sale without NFC-e: stock from its items and the cash-flow entry;
+    void concluirCupom(int codGerenciador, int codCupom, double valor);
+    // an authorised NFC-e (an NFCE row as stored): the row marked authorised (STATUS 1,
+    // CSTAT 100, key, protocol), stock from its items and the cash-flow entry.
+    void registrarAutorizacao(const sql::Row &nfce, const QString &chave, const QString &protocolo);
+
 private:
+    void baixarEstoque(const QString &tabelaItens, const QString &campoDocumento, int codGerenciador, int numero);
+
     QSqlDatabase m_db;
 };
 

@@ -1,6 +1,7 @@
 #include "DemoData.h"
 #include "DbError.h"
 #include "Sql.h"
+#include "UnitOfWork.h"
 
 #include <QDate>
 
@@ -205,15 +206,10 @@ QStringList loadDemoData(QSqlDatabase db)
     if (sql::scalar(db, QStringLiteral("select count(*) from GERENCIADOR")).toInt() > 0)
         return report;
     // All or nothing: a failure leaves the database as it was, so the next run retries.
-    if (!db.transaction())
-        throw DbError(QStringLiteral("Não foi possível iniciar a carga de demonstração."));
-    try {
+    tudoOuNada(db, [&] {
+        report.clear();
         insertDemoRows(db, report);
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-    db.commit();
+    });
     return report;
 }
 

@@ -66,6 +66,15 @@ long double RoundFin(int n, long double V)
     return T / std::pow(10.0L, n);
 }
 
+QString roundFinSql(int n, const QString &expression)
+{
+    // Steps 1 to 5 of RoundFin on |V| with the sign put back: the pre-rounding at four
+    // decimals of V x 10^(n+1), its integer part, then half-up on its last digit.
+    const QString v = QStringLiteral("cast(%1 as double precision)").arg(expression);
+    return QStringLiteral("(sign(%1) * floor(trunc(round(abs(%1) * 1e%2, 4)) / 1e1 + 5e-1) / 1e%3)")
+        .arg(v).arg(n + 1).arg(n);
+}
+
 bool validaCPF(const QString &text)
 {
     if (text.size() < 11)

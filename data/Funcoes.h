@@ -19,6 +19,9 @@ void rodaScript(QSqlDatabase db, const QString &statement, const QVariantList &p
 // Half-up rounding at n decimals, deciding on the (n+1)-th digit after a
 // pre-rounding to n+5 decimals. Never fails: returns V on any conversion error.
 long double RoundFin(int n, long double V);
+// The same rounding as an SQL expression over `expression` (computed in double
+// precision), for statements that round many rows at once.
+QString roundFinSql(int n, const QString &expression);
 
 // True when the first eleven characters are digits forming a valid CPF.
 bool validaCPF(const QString &text);

@@ -1,10 +1,8 @@
 #include "NumberedInsert.h"
 #include "DbError.h"
-
-#include <QThread>
+#include "UnitOfWork.h"
 
 #include <algorithm>
-#include <QRandomGenerator>
 
 namespace tkavlo {
 
@@ -46,7 +44,7 @@ int nextNumber(QSqlDatabase db, const QString &table, const NumberRule &rule, co
 }
 
 sql::Row insertNumbered(QSqlDatabase db, const QString &table, sql::Row values,
-                        const QList<NumberRule> &rules, int maxAttempts)
+                        const QList<NumberRule> &rules)
 {
     sql::requireIdentifier(table);
     // Numbers are read and the row inserted by one statement, in one transaction.
@@ -68,19 +66,14 @@ sql::Row insertNumbered(QSqlDatabase db, const QString &table, sql::Row values,
     const QString statement = QStringLiteral("insert into %1 (%2) values (%3) returning %4")
                                   .arg(table, cols.join(QLatin1Char(',')), exprs.join(QLatin1Char(',')),
                                        numbered.join(QLatin1Char(',')));
-    for (int attempt = 1;; ++attempt) {
-        try {
-            const sql::Row returned = sql::execReturning(db, statement, params);
-            for (const QString &field : numbered)
-                values.insert(field, returned.value(field));
-            return values;
-        } catch (const DbError &e) {
-            if (!e.isUniqueViolation() || attempt >= maxAttempts)
-                throw;
-            // Another till took the same number at the same moment: back off a little, renumber.
-            QThread::msleep(QRandomGenerator::global()->bounded(1, 5 + std::min(attempt, 20)));
-        }
-    }
+    // Alone, the insert is a unit of work of its own: a number another till took at the
+    // same moment makes it run again on fresh data, as any unit does.
+    tudoOuNada(db, [&] {
+        const sql::Row returned = sql::execReturning(db, statement, params);
+        for (const QString &field : numbered)
+            values.insert(field, returned.value(field));
+    });
+    return values;
 }
 
 } // namespace tkavlo

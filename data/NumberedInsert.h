@@ -17,10 +17,10 @@ struct NumberRule {
 
 // Inserts `values` into `table` after filling each rule's field with its next
 // number. Several tills may number the same table at the same moment: the unique
-// constraints of the schema refuse the loser's insert, which then takes fresh
-// numbers and tries again. Returns the row as stored.
-sql::Row insertNumbered(QSqlDatabase db, const QString &table, sql::Row values,
-                        const QList<NumberRule> &rules, int maxAttempts = 200);
+// constraints of the schema refuse the loser's insert, and its unit of work (the
+// caller's tudoOuNada, or one of its own) runs again on fresh numbers.
+// Returns the row as stored.
+sql::Row insertNumbered(QSqlDatabase db, const QString &table, sql::Row values, const QList<NumberRule> &rules);
 
 // The next number for one rule, given the row's scope values.
 int nextNumber(QSqlDatabase db, const QString &table, const NumberRule &rule, const sql::Row &values);

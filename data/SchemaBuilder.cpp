@@ -3,6 +3,7 @@
 #include "SchemaDefinition.h"
 #include "Sql.h"
 
+#include <QMap>
 #include <QSet>
 
 namespace tkavlo {
@@ -108,6 +109,43 @@ void completeConstraints(QSqlDatabase db, const TableDef &t, QStringList &report
     }
 }
 
+// "D:COL1,COL2" for every index of the table, active or not, to recognise one the
+// suite already made under another name.
+QSet<QString> existingIndexShapes(QSqlDatabase db, const QString &table)
+{
+    QMap<QString, QString> shapes;
+    for (const auto &row : sql::select(db, QStringLiteral(
+             "select trim(i.RDB$INDEX_NAME) as N, coalesce(i.RDB$INDEX_TYPE, 0) as D, trim(s.RDB$FIELD_NAME) as C "
+             "from RDB$INDICES i join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = i.RDB$INDEX_NAME "
+             "where i.RDB$RELATION_NAME = ? order by i.RDB$INDEX_NAME, s.RDB$FIELD_POSITION"), {table})) {
+        QString &shape = shapes[row.value(QStringLiteral("N")).toString()];
+        shape += (shape.isEmpty() ? row.value(QStringLiteral("D")).toString() + QLatin1Char(':') : QStringLiteral(","))
+               + row.value(QStringLiteral("C")).toString();
+    }
+    return QSet<QString>(shapes.cbegin(), shapes.cend());
+}
+
+// The indexes behind the till's look-ups and numbers. Building one only reads the rows.
+void completeNamedIndexes(QSqlDatabase db, const TableDef &t, QStringList &report)
+{
+    if (t.namedIndexes.isEmpty())
+        return;
+    const QSet<QString> shapes = existingIndexShapes(db, t.name);
+    for (const IndexDef &ix : t.namedIndexes) {
+        const QString shape = QString::number(ix.descending ? 1 : 0) + QLatin1Char(':') + ix.columns.join(QLatin1Char(','));
+        if (shapes.contains(shape)
+            || exists(db, QStringLiteral("select 1 from RDB$INDICES where RDB$INDEX_NAME = ?"), ix.name))
+            continue;
+        sql::requireIdentifier(ix.name);
+        for (const QString &col : ix.columns)
+            sql::requireIdentifier(col);
+        tryDdl(db, QStringLiteral("CREATE %1 INDEX %2 ON %3 (%4)")
+                       .arg(ix.descending ? QStringLiteral("DESCENDING") : QStringLiteral("ASCENDING"), ix.name, t.name,
+                            ix.columns.join(QLatin1Char(','))),
+               QStringLiteral("Índice %1 criado (%2)").arg(ix.name, ix.columns.join(QStringLiteral(", "))), report);
+    }
+}
+
 // Item rows go with their document, so a reused document number never shows
 // the items of a cancelled one.
 void completeItemTrigger(QSqlDatabase db, const TableDef &t, QStringList &report)
@@ -136,6 +174,7 @@ QStringList applySchema(QSqlDatabase db)
         else
             createTable(db, t, report);
         completeConstraints(db, t, report);
+        completeNamedIndexes(db, t, report);
     }
     for (const TableDef &t : schemaTables())
         completeItemTrigger(db, t, report);

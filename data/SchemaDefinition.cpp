@@ -57,8 +57,13 @@ QList<TableDef> parseSchema(const QString &text)
         } else if (w == QLatin1String("items-of")) {
             t.parentTable = words.value(1);
             t.parentNumber = words.value(2);
-        } else if (w == QLatin1String("index")) {
+        } else if (w == QLatin1String("index") && words.size() == 2) {
             t.indexes << words.value(1);
+        } else if (w == QLatin1String("index")) {
+            const QString direction = words.value(2);
+            if (words.size() < 4 || (direction != QLatin1String("asc") && direction != QLatin1String("desc")))
+                throw std::runtime_error("schema: bad index at line " + std::to_string(lineNo));
+            t.namedIndexes << IndexDef{words.value(1), direction == QLatin1String("desc"), words.mid(3)};
         } else {
             const auto m = colRe.match(line);
             if (!m.hasMatch())

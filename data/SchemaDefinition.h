@@ -13,6 +13,13 @@ struct ColumnDef {
     QString sqlType() const;
 };
 
+// An index under its own name; a descending one serves max() of its last column.
+struct IndexDef {
+    QString name;
+    bool descending = false;
+    QStringList columns;
+};
+
 struct TableDef {
     QString name;
     QString key;                 // primary key column, may be empty
@@ -20,7 +27,8 @@ struct TableDef {
     QList<QStringList> uniques;  // unique numbers
     QString parentTable;         // item table: deleted with this parent document
     QString parentNumber;        //   joined on COD_GERENCIADOR and this column
-    QStringList indexes;
+    QStringList indexes;         // plain one-column indexes
+    QList<IndexDef> namedIndexes;
     QList<ColumnDef> columns;
 
     bool isRequired(const QString &column) const { return column == key || required.contains(column); }

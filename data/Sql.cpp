@@ -1,5 +1,6 @@
 #include "Sql.h"
 #include "DbError.h"
+#include "DbFailure.h"
 
 #include <QRegularExpression>
 #include <QSqlError>
@@ -11,39 +12,28 @@ namespace tkavlo::sql {
 
 namespace {
 
-bool isUniqueViolation(const QSqlError &e)
+// The statement is released before the error is raised: a lost connection is closed then.
+[[noreturn]] void fail(QSqlDatabase db, QSqlQuery &q)
 {
-    // -803: violation of PRIMARY or UNIQUE KEY constraint (isc_no_dup / isc_unique_key_violation).
-    const QString text = e.databaseText();
-    return e.nativeErrorCode() == QLatin1String("-803")
-        || text.contains(QLatin1String("violation of PRIMARY or UNIQUE KEY constraint"), Qt::CaseInsensitive);
-}
-
-[[noreturn]] void fail(const QSqlQuery &q)
-{
-    const QSqlError e = q.lastError();
-    QString text = e.databaseText().trimmed();
-    if (text.isEmpty())
-        text = e.text().trimmed();
-    throw DbError(QStringLiteral("Erro no banco de dados: %1").arg(text), isUniqueViolation(e));
+    const QSqlError error = q.lastError();
+    q = QSqlQuery();
+    raiseDbError(db, error);
 }
 
 QSqlQuery run(QSqlDatabase db, const QString &statement, const QVariantList &params, bool forwardOnly)
 {
-    if (!db.isOpen() && !db.open())
-        throw DbError(QStringLiteral("Não foi possível conectar ao banco de dados: %1")
-                          .arg(db.lastError().databaseText().trimmed()));
+    ensureOpen(db);
     QSqlQuery q(db);
     q.setForwardOnly(forwardOnly);
     if (!q.prepare(statement))
-        fail(q);
+        fail(db, q);
     for (const QVariant &p : params)
         q.addBindValue(p);
     // The driver commits a statement's own transaction right after executing it and
     // still answers true when that commit fails (deferred DDL work, a lost
     // connection): the error it records is the real outcome.
     if (!q.exec() || q.lastError().isValid())
-        fail(q);
+        fail(db, q);
     return q;
 }
 

@@ -5,7 +5,6 @@
 #include "NumeroDigitado.h"
 #include "Protegido.h"
 #include "RegisterLookups.h"
-#include "Transacao.h"
 
 #include "app/IniFile.h"
 #include "app/InstallFolder.h"
@@ -535,14 +534,10 @@ void TfrmCadNFCe::adicionaItemSemProtecao()
     if (double(itemcupom::valorTotal(unitario, quantidade)) > 9999999.99)
         throw ErroConversao(QStringLiteral("O total do item é grande demais."));
 
-    // Insert and sums in one transaction: one commit (one wait for the disk) per scan.
-    sql::Row item;
     CupomTotals totais;
-    tudoOuNada(m_principal.qryTemp(), [&] {
-        item = m_venda.insereItem(
-            itemcupom::doProduto(produto, m_principal.gerenciador(), m_venda.codCupom(), quantidade, unitario));
-        totais = m_venda.totais();
-    });
+    const sql::Row item = m_venda.registraItem(
+        [&] { return itemcupom::doProduto(produto, m_principal.gerenciador(), m_venda.codCupom(), quantidade, unitario); },
+        totais);
     edtQuantidade->setText(QStringLiteral("1"));
     edtCodigoBarras->clear();
     edtCodigoBarras->setFocus();

@@ -1,10 +1,10 @@
 #include "VendaCupom.h"
 #include "ItemCupom.h"
-#include "Transacao.h"
 
 #include "data/DbError.h"
 #include "data/Funcoes.h"
 #include "data/NumberedInsert.h"
+#include "data/UnitOfWork.h"
 
 #include <QDate>
 #include <QSqlError>
@@ -48,6 +48,17 @@ sql::Row VendaCupom::insereItem(sql::Row item)
     item["COD_CUPOM"] = codCupom();
     item["COD_GERENCIADOR"] = m_codGerenciador;
     return insertNumbered(m_db, QStringLiteral("CUPOM_ITENS"), item, kRegrasItem);
+}
+
+sql::Row VendaCupom::registraItem(const std::function<sql::Row()> &monta, CupomTotals &totais)
+{
+    // With forced writes every commit, even a reading one, waits for the disk.
+    sql::Row gravado;
+    tudoOuNada(m_db, [&] {
+        gravado = insereItem(monta());
+        totais = this->totais();
+    });
+    return gravado;
 }
 
 void VendaCupom::insereItens(const QList<sql::Row> &itens)

@@ -3,6 +3,7 @@
 #include "data/Sql.h"
 
 #include <QSqlDatabase>
+#include <functional>
 #include <optional>
 
 namespace tkavlo {
@@ -37,6 +38,10 @@ public:
 
     // Stores one item with the sale's next item number; returns the row as stored.
     sql::Row insereItem(sql::Row item);
+    // A scanned item: built by `monta` (which may read the database), stored with the
+    // sale's next item number and the sale's totals summed again, as one unit of work:
+    // one commit per scan. Returns the item as stored.
+    sql::Row registraItem(const std::function<sql::Row()> &monta, CupomTotals &totais);
     // Stores several items, all or none.
     void insereItens(const QList<sql::Row> &itens);
     // The sale's items in item-number order.

@@ -345,18 +345,24 @@ TEST_F(CadNfeFinalizaTest, TheReceiptsPrintAsAPersonReadsThem)
     }
 }
 
-TEST_F(CadNfeFinalizaTest, StockLoweringSkipsProductsThatAreGone)
+TEST_F(CadNfeFinalizaTest, StockLoweringSumsEachProductAndSkipsProductsThatAreGone)
 {
-    const QList<sql::Row> itens{
-        {{"COD_PRODUTO", 1}, {"COD_GERENCIADOR", 1}, {"QUANTIDADE", 2.5}},
-        {{"COD_PRODUTO", 999}, {"COD_GERENCIADOR", 1}, {"QUANTIDADE", 1.0}},
-        {{"COD_PRODUTO", 1001}, {"COD_GERENCIADOR", 1}, {"QUANTIDADE", 1.0}}, // belongs to company 2
-        {{"COD_PRODUTO", 4}, {"COD_GERENCIADOR", 1}, {"QUANTIDADE", 150.0}},
+    struct Item { int produto; double quantidade; };
+    const Item itens[] = {
+        {1, 2.5}, {999, 1.0},   // a product that no longer exists
+        {1001, 1.0},            // a product of company 2
+        {4, 150.0}, {1, 0.5},   // product 1 twice in the sale
     };
-    EXPECT_NO_THROW(checkout::SaleBookkeeping(db()).baixarEstoque(itens));
+    int n = 0;
+    for (const Item &i : itens)
+        sql::insertRow(db(), "CUPOM_ITENS", {{"SEQUENCIAL", 900 + n}, {"COD_GERENCIADOR", 1}, {"COD_CUPOM", 77},
+                                             {"COD_ITEM", ++n}, {"COD_PRODUTO", i.produto}, {"QUANTIDADE", i.quantidade}});
+    sql::insertRow(db(), "CUPOM_ITENS", {{"SEQUENCIAL", 990}, {"COD_GERENCIADOR", 1}, {"COD_CUPOM", 78},
+                                         {"COD_ITEM", 1}, {"COD_PRODUTO", 1}, {"QUANTIDADE", 9.0}}); // another sale
+    EXPECT_NO_THROW(checkout::SaleBookkeeping(db()).baixarEstoqueDoCupom(1, 77));
     EXPECT_EQ(sql::scalar(db(), "select count(*) from PRODUTOS where COD_PRODUTO = ?", {999}).toInt(), 0)
         << "a product that is gone is not brought back";
-    EXPECT_DOUBLE_EQ(estoque(1), 97.5);
+    EXPECT_DOUBLE_EQ(estoque(1), 97.0);
     EXPECT_DOUBLE_EQ(estoque(1001), 100.0);
     EXPECT_DOUBLE_EQ(estoque(4), -50.0) << "stock may go negative";
 }

@@ -1,124 +1,102 @@
-// Several tills numbering the same tables at the same moment, against a real
-// Firebird server on loopback.
-#include "data/DatabaseFile.h"
+// Eight tills selling at the same moment against one Firebird server on loopback,
+// through the real units of work of the sale screen and the NFC-e road.
 #include "data/Conecta.h"
-#include "data/SchemaBuilder.h"
 #include "data/Sql.h"
-#include "app/IniFile.h"
-#include "app/LocalSettings.h"
+#include "tests/support/FirebirdServer.h"
 
 #include <QProcess>
-#include <QRandomGenerator>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 using namespace tkavlo;
 
 namespace {
 
-int freePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
+constexpr int kTills = 8, kSales = 5, kItems = 3;
 
-bool waitForPort(int port, int attempts = 100)
-{
-    for (int i = 0; i < attempts; ++i) {
-        QTcpSocket sock;
-        sock.connectToHost(QHostAddress::LocalHost, quint16(port));
-        if (sock.waitForConnected(200))
-            return true;
-        QThread::msleep(100);
+class ConcurrentTills : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString why;
+        if (!test::FirebirdServer::available(&why))
+            GTEST_SKIP() << why.toStdString();
+        server = std::make_unique<test::FirebirdServer>();
+        ASSERT_TRUE(server->started()) << "Firebird server did not start";
+        // Forced writes off: the test is about who gets which number, not about the disk.
+        settings = server->createDatabase(true, false);
+        module = std::make_unique<TdmConecta>(settings);
+        QString error;
+        ASSERT_TRUE(module->open(&error)) << error.toStdString();
     }
-    return false;
-}
 
-class FirebirdServer {
-public:
-    FirebirdServer()
+    // count, distinct count, lowest and highest of `field` among the rows `where` selects.
+    void expectGapless(const QString &table, const QString &field, const QString &where, int expected)
     {
-        password = QString::number(QRandomGenerator::global()->generate64(), 36);
-        port = freePort();
-        QProcess p;
-        p.start("bash", {TKAVLO_FB_SCRIPT, "start", dir.path(), QString::number(port), "SYSDBA", password});
-        started = p.waitForFinished(60000) && p.exitCode() == 0 && waitForPort(port);
+        SCOPED_TRACE((table + "." + field + " " + where).toStdString());
+        const sql::Row r = sql::select(module->Connection(),
+                                       QStringLiteral("select count(*) as N, count(distinct %1) as D, min(%1) as LO, "
+                                                      "max(%1) as HI from %2 %3").arg(field, table, where)).value(0);
+        EXPECT_EQ(r.value("N").toInt(), expected);
+        EXPECT_EQ(r.value("D").toInt(), expected) << "duplicates";
+        EXPECT_EQ(r.value("LO").toInt(), 1);
+        EXPECT_EQ(r.value("HI").toInt(), expected) << "gaps";
     }
-    ~FirebirdServer()
-    {
-        QProcess::execute("bash", {TKAVLO_FB_SCRIPT, "stop", dir.path()});
-    }
-    QTemporaryDir dir;
-    QString password;
-    int port = 0;
-    bool started = false;
+    int scalar(const QString &statement) { return sql::scalar(module->Connection(), statement).toInt(); }
+
+    std::unique_ptr<test::FirebirdServer> server;
+    QString settings;
+    std::unique_ptr<TdmConecta> module;
 };
 
-TEST(ConcurrentNumbering, FourTillsGetUniqueGaplessNumbers)
+TEST_F(ConcurrentTills, EveryUnitIsStoredWithUniqueGaplessNumbersAndExactStock)
 {
-    if (geteuid() != 0 || !QFile::exists("/usr/sbin/firebird"))
-        GTEST_SKIP() << "needs root and firebird3.0-server to start a private server";
-    FirebirdServer server;
-    ASSERT_TRUE(server.started) << "Firebird server did not start";
-
-    // Database file created and structured before the server serves it.
-    const QString dbFile = server.dir.path() + "/KAVLO.GDB";
-    qputenv("ISC_USER", "SYSDBA");
-    qputenv("ISC_PASSWORD", server.password.toUtf8());
-    const QString settings = server.dir.path() + "/travek.ini";
-    IniFile ini(settings);
-    ini.writeString(ini::CaminhoBanco, ini::Server, QStringLiteral("127.0.0.1/%1:").arg(server.port));
-    ini.writeString(ini::CaminhoBanco, ini::Caminho, server.dir.path() + "/");
-    createDatabaseFile(QStringLiteral("127.0.0.1/%1:%2").arg(server.port).arg(dbFile));
-    TdmConecta module(settings);
-    QString error;
-    ASSERT_TRUE(module.open(&error)) << error.toStdString();
-    QSqlDatabase db = module.Connection();
-    applySchema(db);
-
-    constexpr int kTills = 4, kSales = 25, kItems = 3;
+    const QList<sql::Row> estoqueInicial =
+        sql::select(module->Connection(), "select COD_PRODUTO, ESTOQUE from PRODUTOS order by COD_PRODUTO");
     QList<QProcess *> tills;
     for (int i = 0; i < kTills; ++i) {
         auto *p = new QProcess;
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        // Two tills per company: document numbers are contested within each company.
+        // Four tills per company: document numbers are contested within each company,
+        // whole-table numbers and stock rows among all of them.
         p->start(TKAVLO_WORKER, {settings, QString::number(1 + i % 2), QString::number(kSales), QString::number(kItems)});
         tills << p;
     }
     for (QProcess *p : tills) {
-        EXPECT_TRUE(p->waitForFinished(240000));
+        EXPECT_TRUE(p->waitForFinished(120000));
         EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p->exitCode(), 0);
+        EXPECT_EQ(p->exitCode(), 0) << "a unit failed: " << p->readAllStandardError().toStdString();
         delete p;
     }
 
-    const int sales = kTills * kSales;
-    auto gapless = [&](const QString &table, const QString &field, const QString &where, int expected) {
-        SCOPED_TRACE((table + "." + field + " " + where).toStdString());
-        const auto row = sql::select(db, QStringLiteral("select count(*) as N, count(distinct %1) as D, min(%1) as LO, max(%1) as HI from %2 %3")
-                                             .arg(field, table, where)).first();
-        EXPECT_EQ(row.value("N").toInt(), expected);
-        EXPECT_EQ(row.value("D").toInt(), expected);
-        EXPECT_EQ(row.value("LO").toInt(), 1);
-        EXPECT_EQ(row.value("HI").toInt(), expected);
-    };
-    gapless("CUPOM", "SEQUENCIAL", "", sales);
-    gapless("CUPOM", "COD_CUPOM", "where COD_GERENCIADOR = 1", sales / 2);
-    gapless("CUPOM", "COD_CUPOM", "where COD_GERENCIADOR = 2", sales / 2);
-    gapless("CUPOM_ITENS", "SEQUENCIAL", "", sales * kItems);
-    gapless("FLUXO_DE_CAIXA", "COD_FLUXO_DE_CAIXA", "", sales);
-    // Every sale holds exactly its own items, numbered 1..kItems.
-    EXPECT_EQ(sql::scalar(db, QStringLiteral("select count(*) from (select COD_GERENCIADOR, COD_CUPOM from CUPOM_ITENS "
-                                             "group by 1, 2 having count(*) <> %1 or min(COD_ITEM) <> 1 or max(COD_ITEM) <> %1)")
-                                  .arg(kItems)).toInt(), 0);
-    qunsetenv("ISC_USER");
-    qunsetenv("ISC_PASSWORD");
+    const int sales = kTills * kSales, perCompany = sales / 2;
+    expectGapless("CUPOM", "SEQUENCIAL", "", sales);
+    expectGapless("CUPOM", "COD_CUPOM", "where COD_GERENCIADOR = 1", perCompany);
+    expectGapless("CUPOM", "COD_CUPOM", "where COD_GERENCIADOR = 2", perCompany);
+    expectGapless("CUPOM_ITENS", "SEQUENCIAL", "", sales * kItems);
+    expectGapless("NFCE", "SEQUENCIAL", "", sales);
+    expectGapless("NFCE", "COD_NFCE", "where COD_GERENCIADOR = 1", perCompany);
+    expectGapless("NFCE", "COD_NFCE", "where COD_GERENCIADOR = 2", perCompany);
+    expectGapless("NFCE_PRODUTOS", "SEQUENCIAL", "", sales * kItems);
+    expectGapless("FLUXO_DE_CAIXA", "COD_FLUXO_DE_CAIXA", "", sales);
+    // Every sale and every NFC-e holds exactly its own items, numbered 1..kItems.
+    for (const char *items : {"CUPOM_ITENS group by COD_GERENCIADOR, COD_CUPOM",
+                              "NFCE_PRODUTOS group by COD_GERENCIADOR, COD_NFCE, COD_CUPOM"})
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from (select count(*) as N from %1 having count(*) <> %2 "
+                                        "or min(COD_ITEM) <> 1 or max(COD_ITEM) <> %2)").arg(items).arg(kItems)), 0)
+            << items;
+    EXPECT_EQ(scalar("select count(*) from NFCE where STATUS = 1 and CSTAT = 100"), sales) << "every NFC-e authorised";
+    EXPECT_EQ(scalar("select count(*) from NFCE n where not exists (select 1 from CUPOM c where "
+                     "c.COD_GERENCIADOR = n.COD_GERENCIADOR and c.COD_CUPOM = n.COD_CUPOM)"), 0);
+
+    // Stock: the start minus what was sold, each sold unit lowered exactly once.
+    for (const sql::Row &p : estoqueInicial) {
+        const int produto = p.value("COD_PRODUTO").toInt();
+        const double vendido = sql::scalar(module->Connection(),
+            "select coalesce(sum(QUANTIDADE), 0) from NFCE_PRODUTOS where COD_PRODUTO = ?", {produto}).toDouble();
+        const double estoque = sql::scalar(module->Connection(),
+            "select ESTOQUE from PRODUTOS where COD_PRODUTO = ?", {produto}).toDouble();
+        EXPECT_DOUBLE_EQ(estoque, p.value("ESTOQUE").toDouble() - vendido) << "product " << produto;
+    }
+    EXPECT_EQ(scalar("select sum(QUANTIDADE) from NFCE_PRODUTOS"), sales * kItems);
 }
 
 } // namespace

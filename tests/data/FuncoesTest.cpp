@@ -80,6 +80,25 @@ TEST_F(NumberingTest, NextNumberIsHighestPlusOnePerTableOrCompany)
     EXPECT_EQ(maxSequencial(db, "FLUXO_DE_CAIXA", "COD_FLUXO_DE_CAIXA"), 1);
 }
 
+TEST_F(NumberingTest, TheServerRoundsLikeRoundFin)
+{
+    // Statements that copy many rows round on the server; they must store what RoundFin gives.
+    const RoundCase cases[] = {
+        {2, 2.345L, 0}, {2, 2.3449L, 0}, {2, 2.34499999L, 0}, {2, 0.0L, 0}, {3, 1.0005L, 0},
+        {2, static_cast<long double>(1.005f), 0}, {2, static_cast<long double>(18.9f), 0},
+        {2, static_cast<long double>(2.5f * 3.99f), 0}, {3, static_cast<long double>(0.3335f), 0},
+        {2, -2.345L, 0}, {2, 123456.785L, 0},
+    };
+    for (const auto &c : cases) {
+        const double v = static_cast<double>(c.value);
+        SCOPED_TRACE(testing::Message() << "n=" << c.n << " V=" << v);
+        const QString expression = QStringLiteral("cast('%1' as double precision)").arg(QString::number(v, 'g', 17));
+        const double servidor =
+            sql::scalar(db, QStringLiteral("select %1 from RDB$DATABASE").arg(roundFinSql(c.n, expression))).toDouble();
+        EXPECT_EQ(servidor, static_cast<double>(RoundFin(c.n, static_cast<long double>(v))));
+    }
+}
+
 TEST_F(NumberingTest, NamesMustBePlainIdentifiers)
 {
     EXPECT_THROW(maxSequencial(db, "CUPOM; delete from CUPOM", "SEQUENCIAL"), DbError);

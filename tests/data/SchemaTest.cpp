@@ -6,7 +6,10 @@
 #include "data/Sql.h"
 #include "tests/support/TestInstallation.h"
 
+#include <QSqlQuery>
+#include <QSqlResult>
 #include <gtest/gtest.h>
+#include <ibase.h>
 
 using namespace tkavlo;
 
@@ -166,6 +169,67 @@ TEST_F(SchemaTest, NumberedInsertFillsEveryRuleAndKeepsHighestPlusOne)
     const sql::Row item = insertNumbered(db, "CUPOM_ITENS", {{"COD_GERENCIADOR", 1}, {"COD_CUPOM", 3}},
                                          {wholeTable("SEQUENCIAL"), {"COD_ITEM", {"COD_GERENCIADOR", "COD_CUPOM"}}});
     EXPECT_EQ(item.value("COD_ITEM").toInt(), 1);
+}
+
+// The plan Firebird chose for a statement, as "set plan on" shows it in isql.
+QString planOf(QSqlDatabase db, const QString &statement)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(statement))
+        return QStringLiteral("not prepared: ") + statement;
+    isc_stmt_handle stmt = q.result()->handle().value<isc_stmt_handle>();
+    const char items[] = {isc_info_sql_get_plan};
+    char buffer[4096] = {};
+    ISC_STATUS_ARRAY status{};
+    if (isc_dsql_sql_info(status, &stmt, sizeof items, items, sizeof buffer, buffer) || buffer[0] != isc_info_sql_get_plan)
+        return QStringLiteral("no plan");
+    const int length = isc_vax_integer(buffer + 1, 2);
+    return QString::fromUtf8(buffer + 3, length).simplified();
+}
+
+TEST_F(SchemaTest, LookUpsAndNumbersReadAnIndexNotTheWholeTable)
+{
+    // What a scan, a finalisation and a numbered insert ask the database.
+    const char *const statements[] = {
+        "select * from PRODUTOS where CODIGO_DE_BARRAS = ?",
+        "select max(SEQUENCIAL) from CUPOM",
+        "select max(COD_CUPOM) from CUPOM where COD_GERENCIADOR = ?",
+        "select max(SEQUENCIAL) from CUPOM_ITENS",
+        "select max(COD_ITEM) from CUPOM_ITENS where COD_GERENCIADOR = ? and COD_CUPOM = ?",
+        "select sum(VALOR_TOTAL) from CUPOM_ITENS where COD_CUPOM = ? and COD_GERENCIADOR = ?",
+        "select max(SEQUENCIAL) from NFCE",
+        "select max(COD_NFCE) from NFCE where COD_GERENCIADOR = ?",
+        "select * from NFCE where NOTA_FISCAL_CHAVE = ?",
+        "select * from NFCE where COD_GERENCIADOR = ? and COD_CUPOM = ?",
+        "select max(SEQUENCIAL) from NFCE_PRODUTOS",
+        "select * from NFCE_PRODUTOS where COD_NFCE = ? and COD_GERENCIADOR = ?",
+        "select max(SEQUENCIAL) from NFCE_PAGAMENTOS",
+        "select max(COD_FLUXO_DE_CAIXA) from FLUXO_DE_CAIXA",
+        "select max(COD_PEDIDO) from PEDIDOS where COD_GERENCIADOR = ?",
+        "select max(SEQUENCIAL) from PEDIDOS_PRODUTOS",
+        "select max(COD_ORCAMENTO) from ORCAMENTOS where COD_GERENCIADOR = ?",
+        "select max(SEQUENCIAL) from ORCAMENTOS_PRODUTOS",
+    };
+    for (const char *statement : statements) {
+        const QString plan = planOf(db, QLatin1String(statement));
+        EXPECT_TRUE(plan.startsWith("PLAN") && !plan.contains("NATURAL")) << statement << "\n  " << plan.toStdString();
+    }
+}
+
+TEST_F(SchemaTest, MissingIndexesAreAddedOnceAndAnEquivalentOneIsKept)
+{
+    sql::insertRow(db, "CUPOM", {{"SEQUENCIAL", 1}, {"COD_CUPOM", 1}, {"COD_GERENCIADOR", 1}, {"VALOR_TOTAL", 12.5}});
+    sql::exec(db, "drop index TKV_CUPOM_SEQ");
+    sql::exec(db, "drop index TKV_PRODUTOS_BARRAS");
+    // The suite already indexes the barcode under a name of its own.
+    sql::exec(db, "create index PRODUTOS_IDX_EAN on PRODUTOS (CODIGO_DE_BARRAS)");
+
+    const QStringList report = applySchema(db);
+    EXPECT_EQ(report, QStringList{"Índice TKV_CUPOM_SEQ criado (SEQUENCIAL)"});
+    EXPECT_TRUE(applySchema(db).isEmpty()) << "a second run changes nothing";
+    EXPECT_EQ(sql::scalar(db, "select count(*) from RDB$INDICES where RDB$RELATION_NAME = 'PRODUTOS' "
+                              "and RDB$INDEX_NAME starting with 'TKV_'").toInt(), 0);
+    EXPECT_FLOAT_EQ(sql::scalar(db, "select VALOR_TOTAL from CUPOM").toFloat(), 12.5f);
 }
 
 TEST_F(SchemaTest, AccentedTextRoundTrips)

@@ -1,0 +1,75 @@
+// Eight tills selling at once against one Firebird server on loopback (the till_worker of
+// the contention test), forced writes on. Reports the p50 and p99 of the units of work that
+// draw numbers (sale started, item + totals, NFC-e + items, authorisation + stock + cash
+// flow), on a database holding only the demo data (history 0) and on the history database
+// (history 1). Needs root and firebird3.0-server, like the contention test.
+#include "HistoryDatabase.h"
+
+#include "data/DatabaseFile.h"
+#include "tests/support/FirebirdServer.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace tkavlo;
+
+namespace {
+
+constexpr int kTills = 8, kSales = 20, kItems = 5;
+
+double percentil(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(double(v.size()) * p))];
+}
+
+void BM_EightTills(benchmark::State &state)
+{
+    QString why;
+    if (!test::FirebirdServer::available(&why)) {
+        state.SkipWithError(why.toUtf8().constData());
+        return;
+    }
+    const QString historico = state.range(0) ? bench::historyDatabase() : QString();
+    test::FirebirdServer server;
+    QString settings;
+    if (historico.isEmpty()) {
+        settings = server.createDatabase(true, true);
+    } else {
+        setForcedWrites(historico, true);
+        settings = server.settingsFor(QFileInfo(historico).absolutePath());
+    }
+    std::vector<double> ms;
+    int falhas = 0;
+    for (auto _ : state) {
+        QList<QProcess *> tills;
+        for (int i = 0; i < kTills; ++i) {
+            auto *p = new QProcess;
+            p->start(TKAVLO_WORKER, {settings, QString::number(1 + i % 2), QString::number(kSales), QString::number(kItems)});
+            tills << p;
+        }
+        for (QProcess *p : tills) {
+            p->waitForFinished(600000);
+            if (p->exitCode() != 0) {
+                ++falhas;
+                std::fprintf(stderr, "%s\n", p->readAllStandardError().constData());
+            }
+            for (const QByteArray &line : p->readAllStandardOutput().split('\n'))
+                if (line.startsWith("ms "))
+                    ms.push_back(line.mid(3).toDouble());
+            delete p;
+        }
+    }
+    state.counters["units"] = double(ms.size());
+    state.counters["failed_tills"] = falhas;
+    state.counters["p50_ms"] = percentil(ms, 0.50);
+    state.counters["p99_ms"] = percentil(ms, 0.99);
+}
+
+BENCHMARK(BM_EightTills)->ArgName("history")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,85 @@
+#include "UnitOfWork.h"
+#include "DbError.h"
+#include "DbFailure.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QThread>
+
+#include <algorithm>
+
+namespace tkavlo {
+
+namespace {
+
+// Connection names with a unit running: the helpers run on one thread.
+QSet<QString> &ativas()
+{
+    static QSet<QString> names;
+    return names;
+}
+
+// How long a unit keeps trying while other tills hold the rows it needs.
+constexpr qint64 kPrazoMs = 30000;
+
+class Marca {
+public:
+    explicit Marca(const QString &name) : m_name(name) { ativas().insert(name); }
+    ~Marca() { ativas().remove(m_name); }
+    Marca(const Marca &) = delete;
+    Marca &operator=(const Marca &) = delete;
+
+private:
+    QString m_name;
+};
+
+void pausa(int tentativa)
+{
+    // Random, growing pauses keep the tills that met from meeting again at once.
+    const int teto = std::min(2 << std::min(tentativa, 5), 64);
+    QThread::msleep(QRandomGenerator::global()->bounded(1, teto + 1));
+}
+
+} // namespace
+
+bool dentroDeUnidade(const QSqlDatabase &db) { return ativas().contains(db.connectionName()); }
+
+void tudoOuNada(QSqlDatabase db, const std::function<void()> &work)
+{
+    if (dentroDeUnidade(db)) {
+        work();
+        return;
+    }
+    QElapsedTimer relogio;
+    relogio.start();
+    for (int tentativa = 1;; ++tentativa) {
+        ensureOpen(db);
+        if (!db.transaction())
+            raiseDbError(db, db.lastError());
+        try {
+            {
+                Marca marca(db.connectionName());
+                work();
+            }
+            if (!db.commit())
+                raiseDbError(db, db.lastError());
+            return;
+        } catch (const DbError &e) {
+            db.rollback();
+            if (!e.isContention())
+                throw;
+            if (relogio.elapsed() > kPrazoMs)
+                throw DbError(QStringLiteral("Não foi possível gravar: outros caixas estão gravando os mesmos registros "
+                                             "neste momento. Nada foi gravado; tente novamente.\nDetalhe: %1")
+                                  .arg(e.message()),
+                              e.kind());
+            pausa(tentativa);
+        } catch (...) {
+            db.rollback();
+            throw;
+        }
+    }
+}
+
+} // namespace tkavlo

@@ -1,0 +1,24 @@
+#pragma once
+#include <QSqlDatabase>
+
+#include <functional>
+
+namespace tkavlo {
+
+// Runs `work` as one unit of work on `db`: every statement it makes is stored, or none.
+//
+// The driver's transactions see the database as it was when they began, so a number
+// taken as "highest + 1" inside one cannot see a number another till stored meanwhile.
+// When a statement meets such a till (a unique key already taken, a row another
+// transaction changed or holds), the whole unit is rolled back and run again on fresh
+// data, after a short random pause; `work` must therefore be safe to run again.
+// A unit that still cannot be stored after a while fails whole with a Portuguese message.
+//
+// Called while a unit is already running on the same connection, `work` simply joins it
+// (the outer unit commits, retries or rolls back). All on the user-interface thread.
+void tudoOuNada(QSqlDatabase db, const std::function<void()> &work);
+
+// True while a unit of work is running on this connection.
+bool dentroDeUnidade(const QSqlDatabase &db);
+
+} // namespace tkavlo

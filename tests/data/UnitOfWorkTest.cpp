@@ -1,0 +1,89 @@
+#include "data/Conecta.h"
+#include "data/DbError.h"
+#include "data/NumberedInsert.h"
+#include "data/Sql.h"
+#include "data/UnitOfWork.h"
+#include "tests/support/TestInstallation.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace tkavlo;
+
+namespace {
+
+// Two tills on one database: `db` runs the units under test, `outro` plays the other till.
+class UnitOfWorkTest : public ::testing::Test {
+protected:
+    test::TestInstallation inst{test::TestInstallation::Database::Demo};
+    QSqlDatabase db = inst.module().Connection();
+    TdmConecta outroCaixa{inst.settingsFile()};
+    QSqlDatabase outro = [this] {
+        outroCaixa.open();
+        return outroCaixa.Connection();
+    }();
+    int contar(const QString &statement) { return sql::scalar(db, statement).toInt(); }
+};
+
+TEST_F(UnitOfWorkTest, AFailingUnitStoresNothing)
+{
+    const std::pair<const char *, std::function<void()>> falhas[] = {
+        {"database error", [this] { sql::exec(db, "insert into TABELA_QUE_NAO_EXISTE values (1)"); }},
+        {"other error", [] { throw std::runtime_error("falhou"); }},
+    };
+    for (const auto &[nome, falha] : falhas) {
+        SCOPED_TRACE(nome);
+        EXPECT_ANY_THROW(tudoOuNada(db, [&] {
+            insertNumbered(db, "CUPOM", {{"COD_GERENCIADOR", 1}}, {wholeTable("SEQUENCIAL"), perCompany("COD_CUPOM")});
+            // A unit inside the unit joins it: its rows go with the outer one.
+            tudoOuNada(db, [&] { sql::insertRow(db, "FLUXO_DE_CAIXA", {{"COD_FLUXO_DE_CAIXA", 1}}); });
+            falha();
+        }));
+        EXPECT_FALSE(dentroDeUnidade(db));
+        EXPECT_EQ(contar("select count(*) from CUPOM"), 0);
+        EXPECT_EQ(contar("select count(*) from FLUXO_DE_CAIXA"), 0);
+    }
+}
+
+TEST_F(UnitOfWorkTest, WhatAnotherTillStoresMeanwhileIsSeenByTheNextAttempt)
+{
+    // The other till stores its row after this unit began (so this unit's view of the
+    // database cannot see it) and before this unit writes the same row.
+    struct Caso {
+        const char *nome;
+        std::function<void()> grava;
+        int vendidoPeloOutro;
+    };
+    const Caso casos[] = {
+        {"the same sale number",
+         [this] {
+             insertNumbered(outro, "CUPOM", {{"COD_GERENCIADOR", 1}}, {wholeTable("SEQUENCIAL"), perCompany("COD_CUPOM")});
+         },
+         0},
+        {"the same product's stock",
+         [this] { sql::exec(outro, "update PRODUTOS set ESTOQUE = ESTOQUE - 1 where COD_PRODUTO = 1"); }, 1},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        sql::exec(db, "delete from CUPOM");
+        sql::exec(db, "update PRODUTOS set ESTOQUE = 100 where COD_PRODUTO = 1");
+        int tentativas = 0;
+        sql::Row cupom;
+        tudoOuNada(db, [&] {
+            // Reading first fixes this unit's view, as a scan's product look-up would.
+            sql::scalar(db, "select count(*) from CUPOM");
+            if (++tentativas == 1)
+                c.grava();
+            cupom = insertNumbered(db, "CUPOM", {{"COD_GERENCIADOR", 1}}, {wholeTable("SEQUENCIAL"), perCompany("COD_CUPOM")});
+            sql::exec(db, "update PRODUTOS set ESTOQUE = ESTOQUE - 2 where COD_PRODUTO = 1");
+        });
+        EXPECT_EQ(tentativas, 2) << "the unit ran again once";
+        EXPECT_EQ(cupom.value("COD_CUPOM").toInt(), contar("select max(COD_CUPOM) from CUPOM"));
+        EXPECT_EQ(contar("select count(distinct COD_CUPOM) from CUPOM"), contar("select count(*) from CUPOM"));
+        EXPECT_EQ(contar("select ESTOQUE from PRODUTOS where COD_PRODUTO = 1"), 100 - 2 - c.vendidoPeloOutro)
+            << "both tills' sales lowered the stock";
+    }
+}
+
+} // namespace
