@@ -9,7 +9,12 @@
 #include "checkout/NfceIssue.h"
 #include "checkout/NfceReconciliation.h"
 #include "checkout/SaleNfceState.h"
+#include "app/IniFile.h"
+#include "app/LocalSettings.h"
+#include "data/DatabaseFile.h"
 #include "data/DemoData.h"
+#include "data/SchemaBuilder.h"
+#include "tests/support/FirebirdServer.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +24,7 @@
 #include <QThread>
 
 #include <functional>
+#include <iostream>
 
 using namespace tkavlo;
 using namespace tkavlo::checkout;
@@ -29,13 +35,46 @@ namespace {
 const int kEmpresa = demo::kEmpresaSimples;
 const QList<int> kProdutos{1, 2, 5};
 
+// One private server for the scenarios that need one: several processes on one database, and
+// a database that can be stopped.
+test::FirebirdServer &servidor()
+{
+    static test::FirebirdServer s;
+    return s;
+}
+
+// An installation whose database lives on the private server, in a folder of its own.
+std::unique_ptr<test::TestInstallation> instalacaoNoServidor()
+{
+    static int n = 0;
+    test::FirebirdServer &fb = servidor();
+    qputenv("ISC_USER", "SYSDBA");  // inherited by the tills the test starts
+    qputenv("ISC_PASSWORD", fb.password().toUtf8());
+    auto inst = std::make_unique<test::TestInstallation>(test::TestInstallation::Database::None);
+    const QString pasta = fb.folder() + QStringLiteral("/banco%1/").arg(++n);
+    QDir().mkpath(pasta);
+    writeDefaultSettings(inst->settingsFile(), pasta);
+    const IniFile ini(inst->settingsFile());
+    ini.writeString(ini::CaminhoBanco, ini::Server, fb.serverPrefix());
+    ini.writeString(ini::CaminhoBanco, ini::Caminho, pasta);
+    createDatabaseFile(fb.serverPrefix() + pasta + QStringLiteral("KAVLO.GDB"));
+    applySchema(inst->module().Connection());
+    loadDemoData(inst->module().Connection());
+    return inst;
+}
+
 struct Cenario {
-    NfceInstallation inst;
+    std::unique_ptr<test::TestInstallation> base;  // set for a database on the server
+    std::unique_ptr<NfceInstallation> propria;
+    NfceInstallation &inst;
     QMap<int, double> estoqueInicial;
     QStringList linhasMemo;
     std::function<void(const QString &)> aoEscrever;  // sees each progress line
 
-    explicit Cenario(const std::string &sim) : inst(sim)
+    Cenario(const std::string &sim, bool noServidor)
+        : base(noServidor ? instalacaoNoServidor() : nullptr),
+          propria(base ? std::make_unique<NfceInstallation>(*base, sim) : std::make_unique<NfceInstallation>(sim)),
+          inst(*propria)
     {
         for (int p : kProdutos)
             estoqueInicial[p] = inst.estoque(p);
@@ -127,14 +166,13 @@ void confereUmaNfcePorVenda(Cenario &c)
         EXPECT_NEAR(c.estoqueInicial[p] - c.inst.estoque(p), baixaEsperada.value(p), 1e-4) << "stock of product " << p;
 }
 
-// Runs `tkavlo --reconciliar` on the installation (its own connection: ours is closed meanwhile).
-std::pair<int, QStringList> reconciliaPelaLinhaDeComando(Cenario &c)
+// Runs `tkavlo --reconciliar` on the installation.
+std::pair<int, QStringList> reconciliaPelaLinhaDeComando()
 {
-    c.inst.db().close();
     QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(TKAVLO_BIN, {"--reconciliar"});
     EXPECT_TRUE(p.waitForFinished(60000));
-    EXPECT_TRUE(c.inst.db().open());
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)};
 }
 
@@ -142,6 +180,7 @@ struct Linha {
     const char *nome;
     const char *simulador;
     std::function<void(Cenario &)> passos;
+    bool noServidor = false;
 };
 
 const Linha kLinhas[] = {
@@ -224,8 +263,8 @@ const Linha kLinhas[] = {
     {"kill -9 depois que o pedido chegou, depois tkavlo --reconciliar", "lento-depois",
      [](Cenario &c) {
          const int cupom = c.venda(5, 2);
-         c.inst.db().close();  // the embedded database serves one process at a time
          QProcess caixa;
+         caixa.setProcessChannelMode(QProcess::ForwardedErrorChannel);
          caixa.start(TKAVLO_SALE_WORKER, {QString::number(kEmpresa), QString::number(cupom), "16.98"});
          ASSERT_TRUE(caixa.waitForStarted());
          for (int i = 0; i < 300 && c.autorizadasNoSimulador().isEmpty(); ++i)
@@ -234,26 +273,29 @@ const Linha kLinhas[] = {
          caixa.kill();  // SIGKILL, while the till waits for the answer
          caixa.waitForFinished();
          c.inst.sim().definirCenario("100");
-         const auto [codigo, linhas] = reconciliaPelaLinhaDeComando(c);
+         const auto [codigo, linhas] = reconciliaPelaLinhaDeComando();
          EXPECT_EQ(codigo, 0);
          ASSERT_EQ(linhas.size(), 1);
          EXPECT_EQ(linhas[0], c.autorizadasNoSimulador().value(0) + " indefinida autorizada");
          // A second run finds nothing left and draws no number.
-         EXPECT_EQ(reconciliaPelaLinhaDeComando(c), std::make_pair(0, QStringList()));
+         EXPECT_EQ(reconciliaPelaLinhaDeComando(), std::make_pair(0, QStringList()));
          EXPECT_EQ(c.inst.contar("select count(*) from NFCE"), 1);
          EXPECT_EQ(c.inst.sim().requisicoes("enviNFe"), 1);
-     }},
+     },
+     true},
     {"banco de dados caiu enquanto a autorização era gravada, depois a reconciliação", "100",
      [](Cenario &c) {
          const int cupom = c.venda(2, 2);
-         c.aoEscrever = [&c](const QString &linha) {
+         c.aoEscrever = [](const QString &linha) {
              if (linha.startsWith("Arquivo gerado em: "))
-                 c.inst.db().close();  // answered by the authority, not yet recorded
+                 servidor().stop();  // answered by the authority, not yet recorded
          };
          const auto [classe, mensagem] = c.falha(cupom);
          c.aoEscrever = nullptr;
          EXPECT_EQ(classe, FalhaNfce::Classe::BancoDeDados);
          EXPECT_TRUE(mensagem.contains("foi autorizada pela SEFAZ")) << mensagem.toStdString();
+         ASSERT_TRUE(servidor().start());
+         c.inst.db().close();
          ASSERT_TRUE(c.inst.db().open());
          EXPECT_EQ(c.nfces(cupom).value(0).value("STATUS").toInt(), nfcestatus::kCriada);
          const QList<NfceReconciliada> r = c.reconcilia();
@@ -261,7 +303,8 @@ const Linha kLinhas[] = {
          EXPECT_EQ(r[0].depois, SituacaoNfce::Autorizada);
          EXPECT_TRUE(NfceReconciliation::resumo(r).contains("NFC-e nº 1: autorizada e registrada"));
          EXPECT_TRUE(c.reconcilia().isEmpty());
-     }},
+     },
+     true},
     {"uso denegado", "301",
      [](Cenario &c) {
          const int cupom = c.venda();
@@ -284,7 +327,13 @@ TEST(NfceSobFalhas, UmaNfcePorVendaETodaAutorizadaGravadaUmaVez)
 {
     for (const Linha &linha : kLinhas) {
         SCOPED_TRACE(linha.nome);
-        Cenario c(linha.simulador);
+        if (linha.noServidor && !test::FirebirdServer::available()) {
+            std::cout << "skipped (needs root and firebird3.0-server): " << linha.nome << std::endl;
+            continue;
+        }
+        if (linha.noServidor)
+            ASSERT_TRUE(servidor().started()) << "the private Firebird server did not start";
+        Cenario c(linha.simulador, linha.noServidor);
         linha.passos(c);
         confereUmaNfcePorVenda(c);
     }

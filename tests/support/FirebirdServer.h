@@ -1,0 +1,36 @@
+#pragma once
+// A private Firebird server on loopback for one test (tests/support/firebird-server.sh): its
+// own folder, a free port and a random SYSDBA password. Stopped on destruction. Needs root and
+// the firebird3.0-server package (available() tells).
+#include <QString>
+#include <QTemporaryDir>
+
+namespace tkavlo::test {
+
+class FirebirdServer {
+public:
+    FirebirdServer();
+    ~FirebirdServer();
+    FirebirdServer(const FirebirdServer &) = delete;
+    FirebirdServer &operator=(const FirebirdServer &) = delete;
+
+    static bool available();
+    bool started() const { return m_started; }
+    QString folder() const { return m_dir.path(); }
+    QString password() const { return m_password; }
+    int port() const { return m_port; }
+    // "127.0.0.1/<port>:" , the SERVER value of travek.ini.
+    QString serverPrefix() const;
+
+    // Stops the server (its clients lose their connections) and starts it again.
+    void stop();
+    bool start();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_password;
+    int m_port = 0;
+    bool m_started = false;
+};
+
+} // namespace tkavlo::test
