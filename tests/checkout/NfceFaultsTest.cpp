@@ -205,7 +205,8 @@ const Linha kLinhas[] = {
          EXPECT_THROW(exigirVendaAlteravel(c.inst.db(), kEmpresa, cupom), std::runtime_error);
          EXPECT_EQ(c.inst.sim().requisicoes("enviNFe"), 1);
      }},
-    {"resposta perdida, a venda cancelada e uma venda nova com o mesmo número", "lento-depois",
+    // "corte": authorised and stored, then the connection drops halfway through the answer.
+    {"resposta perdida, a venda cancelada e uma venda nova com o mesmo número", "corte",
      [](Cenario &c) {
          const int cupom = c.venda(1, 1);
          EXPECT_EQ(c.falha(cupom).first, FalhaNfce::Classe::Indefinida);
@@ -236,7 +237,7 @@ const Linha kLinhas[] = {
          EXPECT_EQ(out.cStat, 150);
          EXPECT_EQ(c.nfces(cupom).value(0).value("CSTAT").toInt(), 150);
      }},
-    {"150 depois de uma resposta perdida", "150,lento-depois",
+    {"150 depois de uma resposta perdida", "150,corte",
      [](Cenario &c) {
          const int cupom = c.venda();
          EXPECT_EQ(c.falha(cupom).first, FalhaNfce::Classe::Indefinida);
