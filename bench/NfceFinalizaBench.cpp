@@ -43,7 +43,7 @@ static void BM_FinalizarParteLocal20Itens(benchmark::State &state)
         NfceTransmitter(engine, s, cert).preparar(nf);
         inst.db().transaction();
         records.marcarAutorizada(nfce.value("SEQUENCIAL").toInt(), QString::fromStdString(nf.NFe.infNFe.ID).mid(3),
-                                 "143000000000001");
+                                 "143000000000001", 100);
         SaleBookkeeping contas(inst.db());
         contas.baixarEstoque(linhas);
         contas.lancarFluxoDeCaixa(demo::kEmpresaSimples, 100.0, cupom);

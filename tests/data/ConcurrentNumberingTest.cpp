@@ -6,76 +6,31 @@
 #include "data/Sql.h"
 #include "app/IniFile.h"
 #include "app/LocalSettings.h"
+#include "tests/support/FirebirdServer.h"
 
 #include <QProcess>
-#include <QRandomGenerator>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 using namespace tkavlo;
 
 namespace {
 
-int freePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
-bool waitForPort(int port, int attempts = 100)
-{
-    for (int i = 0; i < attempts; ++i) {
-        QTcpSocket sock;
-        sock.connectToHost(QHostAddress::LocalHost, quint16(port));
-        if (sock.waitForConnected(200))
-            return true;
-        QThread::msleep(100);
-    }
-    return false;
-}
-
-class FirebirdServer {
-public:
-    FirebirdServer()
-    {
-        password = QString::number(QRandomGenerator::global()->generate64(), 36);
-        port = freePort();
-        QProcess p;
-        p.start("bash", {TKAVLO_FB_SCRIPT, "start", dir.path(), QString::number(port), "SYSDBA", password});
-        started = p.waitForFinished(60000) && p.exitCode() == 0 && waitForPort(port);
-    }
-    ~FirebirdServer()
-    {
-        QProcess::execute("bash", {TKAVLO_FB_SCRIPT, "stop", dir.path()});
-    }
-    QTemporaryDir dir;
-    QString password;
-    int port = 0;
-    bool started = false;
-};
-
 TEST(ConcurrentNumbering, FourTillsGetUniqueGaplessNumbers)
 {
-    if (geteuid() != 0 || !QFile::exists("/usr/sbin/firebird"))
+    if (!test::FirebirdServer::available())
         GTEST_SKIP() << "needs root and firebird3.0-server to start a private server";
-    FirebirdServer server;
-    ASSERT_TRUE(server.started) << "Firebird server did not start";
+    test::FirebirdServer server;
+    ASSERT_TRUE(server.started()) << "Firebird server did not start";
 
     // Database file created and structured before the server serves it.
-    const QString dbFile = server.dir.path() + "/KAVLO.GDB";
+    const QString dbFile = server.folder() + "/KAVLO.GDB";
     qputenv("ISC_USER", "SYSDBA");
-    qputenv("ISC_PASSWORD", server.password.toUtf8());
-    const QString settings = server.dir.path() + "/travek.ini";
+    qputenv("ISC_PASSWORD", server.password().toUtf8());
+    const QString settings = server.folder() + "/travek.ini";
     IniFile ini(settings);
-    ini.writeString(ini::CaminhoBanco, ini::Server, QStringLiteral("127.0.0.1/%1:").arg(server.port));
-    ini.writeString(ini::CaminhoBanco, ini::Caminho, server.dir.path() + "/");
-    createDatabaseFile(QStringLiteral("127.0.0.1/%1:%2").arg(server.port).arg(dbFile));
+    ini.writeString(ini::CaminhoBanco, ini::Server, server.serverPrefix());
+    ini.writeString(ini::CaminhoBanco, ini::Caminho, server.folder() + "/");
+    createDatabaseFile(server.serverPrefix() + dbFile);
     TdmConecta module(settings);
     QString error;
     ASSERT_TRUE(module.open(&error)) << error.toStdString();
