@@ -133,7 +133,9 @@ void NfceTransmitter::falhou(const std::exception &e, bool envio)
         throw FalhaTransmissao(tipoDoTransporte(codigo), texto);
     if (envio && m_ws) {
         // An answer was read and holds a verdict other than a processed one: a rejection,
-        // unless it says the key is already in use (204), which only a query can settle.
+        // unless it says the key is already in use (204), which only a query can settle, or
+        // that the service is paused or refusing traffic (108, 109, 656): the same document
+        // goes again later, under the same number.
         const ex::ResultadoEnviar &r = m_ws->resultadoEnviar();
         const ex::ResultadoRetorno &ret = m_ws->resultadoRetorno();
         int cStat = 0;
@@ -145,7 +147,8 @@ void NfceTransmitter::falhou(const std::exception &e, bool envio)
             cStat = r.cStat;
             motivo = r.xMotivo;
         }
-        if (cStat > 0 && cStat != 204 && !ex::statusProcessado(cStat))
+        static const std::set<int> semVeredito{108, 109, 204, 656};
+        if (cStat > 0 && !semVeredito.count(cStat) && !ex::statusProcessado(cStat))
             throw FalhaTransmissao(Tipo::Rejeicao, texto, cStat, QString::fromStdString(motivo));
     }
     throw FalhaTransmissao(Tipo::Indefinida, texto);

@@ -289,7 +289,7 @@ const Linha kLinhas[] = {
          const int cupom = c.venda(2, 2);
          c.aoEscrever = [](const QString &linha) {
              if (linha.startsWith("Arquivo gerado em: "))
-                 servidor().stop();  // answered by the authority, not yet recorded
+                 servidor().crash();  // answered by the authority, not yet recorded
          };
          const auto [classe, mensagem] = c.falha(cupom);
          c.aoEscrever = nullptr;
@@ -332,8 +332,9 @@ TEST(NfceSobFalhas, UmaNfcePorVendaETodaAutorizadaGravadaUmaVez)
             std::cout << "skipped (needs root and firebird3.0-server): " << linha.nome << std::endl;
             continue;
         }
-        if (linha.noServidor)
+        if (linha.noServidor) {
             ASSERT_TRUE(servidor().started()) << "the private Firebird server did not start";
+        }
         Cenario c(linha.simulador, linha.noServidor);
         linha.passos(c);
         confereUmaNfcePorVenda(c);

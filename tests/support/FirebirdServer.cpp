@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace tkavlo::test {
@@ -62,6 +63,25 @@ void FirebirdServer::stop()
     if (!m_started)
         return;
     QProcess::execute(QStringLiteral("bash"), {QStringLiteral(TKAVLO_FB_SCRIPT), QStringLiteral("stop"), m_dir.path()});
+    waitForPort(m_port, false);
+    m_started = false;
+}
+
+} // namespace tkavlo::test
+
+namespace tkavlo::test {
+
+void FirebirdServer::crash()
+{
+    QFile pidFile(m_dir.filePath(QStringLiteral("server.pid")));
+    if (!m_started || !pidFile.open(QIODevice::ReadOnly))
+        return;
+    const pid_t pid = pid_t(pidFile.readAll().trimmed().toInt());
+    pidFile.close();
+    if (pid > 0 && ::kill(pid, SIGKILL) == 0)
+        for (int i = 0; i < 200 && ::kill(pid, 0) == 0; ++i)
+            QThread::msleep(20);
+    pidFile.remove();
     waitForPort(m_port, false);
     m_started = false;
 }

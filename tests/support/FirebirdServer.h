@@ -22,9 +22,10 @@ public:
     // "127.0.0.1/<port>:" , the SERVER value of travek.ini.
     QString serverPrefix() const;
 
-    // Stops the server (its clients lose their connections) and starts it again.
     void stop();
     bool start();
+    // Kills the server at once (SIGKILL): its clients' connections break mid-statement.
+    void crash();
 
 private:
     QTemporaryDir m_dir;
