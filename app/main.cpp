@@ -1,4 +1,5 @@
 #include "InitCommand.h"
+#include "ReconcileCommand.h"
 #include "RegisterForms.h"
 #include "StartUpChecks.h"
 #include "data/DbError.h"
@@ -36,6 +37,7 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--init-db") == 0)
             return initDb(argc, argv);
+        else if (std::strcmp(argv[i], "--reconciliar") == 0) return tkavlo::runReconcileCommand(argc, argv);
 
     tkavlo::TillApplication app(argc, argv);
     // Qt's own options (-platform …) are taken by the application object; the till has none.

@@ -61,7 +61,7 @@ static void BM_FinalizarParteLocal(benchmark::State &state)
         records.gravarChave(nfce.value("SEQUENCIAL").toInt(), chave);
         NfceTransmitter(engine, s, cert).preparar(nf);
         medeBanco([&] {
-            SaleBookkeeping(inst.db()).registrarAutorizacao(nfce, chave, "143000000000001");
+            SaleBookkeeping(inst.db()).registrarAutorizacao(nfce, chave, "143000000000001", 100);
             return 0;
         });
     }

@@ -4,6 +4,9 @@
 
 #include "app/InstallFolder.h"
 #include "checkout/NfceIssue.h"
+#include "checkout/NfceReconciliation.h"
+#include "shell/Dialogs.h"
+#include "shell/StartUp.h"
 #include "engine.hpp"
 #include "receipt/TDANFCeReport.h"
 #include "shell/Principal.h"
@@ -34,6 +37,13 @@ receipt::TDANFCeReport danfeDo(const checkout::NfceDanfeJob &job)
     return danfe;
 }
 
+QString gravaPdfDanfe(const checkout::NfceDanfeJob &job)
+{
+    receipt::TDANFCeReport danfe = danfeDo(job);
+    danfe.ImprimirDANFEPDF(&job.nota.NFe);
+    return danfe.ArquivoPDF();
+}
+
 class EstradaNfceIssue : public EstradaNFCe {
 public:
     explicit EstradaNfceIssue(SaidaDanfe imprimir) : m_imprimir(std::move(imprimir)) {}
@@ -55,11 +65,7 @@ public:
             danfe.Imprimir = m_imprimir;
             danfe.ImprimirDANFE(&job.nota.NFe);
         };
-        cb.writePdf = [](const checkout::NfceDanfeJob &job) {
-            receipt::TDANFCeReport danfe = danfeDo(job);
-            danfe.ImprimirDANFEPDF(&job.nota.NFe);
-            return danfe.ArquivoPDF();
-        };
+        cb.writePdf = gravaPdfDanfe;
         TfrmPrincipal &principal = janela.principal();
         checkout::NfceIssue issue(principal.qryTemp(), principal.gerenciador(),
                                   checkout::NfceLocalSettings::read(InstallFolder::settingsFile(), InstallFolder::path()),
@@ -76,9 +82,25 @@ private:
 
 } // namespace
 
+QList<checkout::NfceReconciliada> reconciliaNfce(QSqlDatabase db, std::optional<int> codGerenciador)
+{
+    checkout::NfceCallbacks cb;
+    cb.writePdf = gravaPdfDanfe;
+    checkout::NfceReconciliation r(db, checkout::NfceLocalSettings::read(InstallFolder::settingsFile(), InstallFolder::path()),
+                                   std::move(cb));
+    return r.executar(codGerenciador);
+}
+
 void registerNfceRoad(SaidaDanfe imprimir)
 {
     setEstradaNFCe([imprimir] { return std::make_unique<EstradaNfceIssue>(imprimir); });
+    // After login the company's NFC-e left without an answer are settled before any new sale.
+    setAfterLogin([](TfrmPrincipal &principal) {
+        const QString resumo = checkout::NfceReconciliation::resumo(
+            reconciliaNfce(principal.qryTemp(), principal.gerenciador().value(QStringLiteral("COD_GERENCIADOR")).toInt()));
+        if (!resumo.isEmpty())
+            dialogs().information(resumo, QStringLiteral("TRAVEK - NFC-e pendentes"));
+    });
 }
 
 } // namespace tkavlo

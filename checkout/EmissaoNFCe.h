@@ -3,9 +3,17 @@
 #include "reports/RenderedReport.h"
 #include "reports/ReportOutput.h"
 
+#include <QList>
+#include <QSqlDatabase>
+
 #include <functional>
+#include <optional>
 
 namespace tkavlo {
+
+namespace checkout {
+struct NfceReconciliada;
+}
 
 // Where the DANFE NFC-e pages go when printed: the company's IMPRESSORA_NFCE through CUPS by
 // default (reports::printReport); tests put a PDF or a failing printer in its place.
@@ -13,7 +21,13 @@ using SaidaDanfe = std::function<bool(const reports::RenderedReport &, const rep
 
 // Registers with setEstradaNFCe the road that issues the sale's NFC-e through
 // checkout::NfceIssue: progress lines in MemoResp, the DANFE printed with TDANFCeReport on
-// the company's printer (no preview) and its PDF written with ViaConsumidor on.
+// the company's printer (no preview) and its PDF written with ViaConsumidor on. After login,
+// the company's NFC-e left with an unknown outcome are reconciled and the cashier sees a short
+// list of what was found.
 void registerNfceRoad(SaidaDanfe imprimir = reports::printReport);
+
+// Settles the NFC-e with an unknown outcome of one company (every company when none is given):
+// authorised ones recorded and their DANFE written as PDF, nothing printed, no number drawn.
+QList<checkout::NfceReconciliada> reconciliaNfce(QSqlDatabase db, std::optional<int> codGerenciador = std::nullopt);
 
 } // namespace tkavlo

@@ -2,9 +2,11 @@
 
 #include "checkout/NfceConfigurator.h"
 #include "checkout/NfceDocumentBuilder.h"
+#include "checkout/NfceFalha.h"
 #include "checkout/NfceRecords.h"
 #include "checkout/NfceTransmitter.h"
 #include "checkout/SaleBookkeeping.h"
+#include "data/DbError.h"
 #include "engine.hpp"
 #include "fiscal/exchange/Certificado.h"
 #include "fiscal/exchange/WebServices.h"
@@ -28,6 +30,8 @@ QString lerTexto(const QString &path)
 
 [[noreturn]] void falhar(const QString &mensagem) { throw std::runtime_error(mensagem.toStdString()); }
 
+int numeroDe(const Row &nfce) { return nfce.value("COD_NFCE").toInt(); }
+
 } // namespace
 
 NfceIssue::NfceIssue(QSqlDatabase db, Row gerenciador, NfceLocalSettings local, NfceCallbacks callbacks)
@@ -45,31 +49,68 @@ void NfceIssue::linha(const QString &texto)
         m_cb.appendLine(texto);
 }
 
-NfceOutcome NfceIssue::emitir(const NfceSale &venda)
+NfceEngineSettings NfceIssue::configurar(const QDate &lancamento)
 {
     // Nothing is written before the company record and the settings are known to be usable.
     const QStringList problemas = NfceConfigurator::preflight(m_gerenciador, m_local);
     if (!problemas.isEmpty())
         falhar(problemas.join(QLatin1Char('\n')));
-    const NfceConfigurator configurator;
-    const auto certificado =
-        NfceTransmitter::abrirCertificado(configurator.configure(*m_engine, m_gerenciador, QDate::currentDate(), m_local));
-
-    NfceOutcome out;
-    // A sale whose earlier send had no known outcome may already be authorised: never draw a
-    // second number for it before asking the authority.
-    for (const Row &anterior : NfceRecords(m_db).enviosAnteriores(venda.codGerenciador, venda.codCupom)) {
-        const NfceEngineSettings s =
-            configurator.configure(*m_engine, m_gerenciador, anterior.value("DATA_LANCAMENTO").toDate(), m_local);
-        if (concluirAnterior(anterior, s, certificado, out))
-            return out;
+    const NfceEngineSettings settings = NfceConfigurator().configure(*m_engine, m_gerenciador, lancamento, m_local);
+    if (!m_certificado) {
+        try {
+            m_certificado = NfceTransmitter::abrirCertificado(settings);
+        } catch (const FalhaTransmissao &f) {
+            throw falhaDaTransmissao(f, 0);
+        }
     }
+    return settings;
+}
 
+NfceOutcome NfceIssue::emitir(const NfceSale &venda)
+{
+    configurar(QDate::currentDate());
+    const QString identidade = identidadeDaVenda(m_db, venda.codGerenciador, venda.codCupom);
+    const QList<Row> anteriores = nfcesDaVenda(m_db, identidade);
+
+    // A sale has at most one NFC-e: an authorised or denied one ends it.
+    for (const Row &anterior : anteriores) {
+        const SituacaoNfce s = situacaoDaLinha(anterior);
+        if (s == SituacaoNfce::Autorizada)
+            throw FalhaNfce(FalhaNfce::Classe::VendaEncerrada,
+                            QStringLiteral("Esta venda já tem a NFC-e nº %1 autorizada; ela não é finalizada de novo.")
+                                .arg(numeroDe(anterior)));
+        if (s == SituacaoNfce::Denegada)
+            throw falhaDenegada(numeroDe(anterior), anterior.value("CSTAT").toInt(), QStringLiteral("uso denegado"));
+    }
+    // One whose outcome is unknown may be authorised: settle it before drawing a number.
+    for (const Row &anterior : anteriores) {
+        if (situacaoDaLinha(anterior) != SituacaoNfce::Indefinida)
+            continue;
+        NfceOutcome out;
+        switch (resolver(anterior, out)) {
+        case SituacaoNfce::Autorizada:
+            return out;
+        case SituacaoNfce::Denegada:
+            throw falhaDenegada(out.codNfce, out.cStat, out.xMotivo);
+        case SituacaoNfce::Rejeitada:
+            linha(QStringLiteral("NFC-e nº %1 desta venda rejeitada pela SEFAZ (%2); uma nova será emitida.")
+                      .arg(out.codNfce)
+                      .arg(out.cStat));
+            break;
+        default:
+            break;
+        }
+    }
+    return emitirNova(venda);
+}
+
+NfceOutcome NfceIssue::emitirNova(const NfceSale &venda)
+{
+    NfceOutcome out;
     NfceRecords records(m_db);
     const Row nfce = records.criarNfce(venda.codGerenciador, venda.codCupom);       // actCriarNFCE
-    out.codNfce = nfce.value("COD_NFCE").toInt();
-    const NfceEngineSettings settings =                                              // actConfiguraNFe
-        configurator.configure(*m_engine, m_gerenciador, nfce.value("DATA_LANCAMENTO").toDate(), m_local);
+    out.codNfce = numeroDe(nfce);
+    const NfceEngineSettings settings = configurar(nfce.value("DATA_LANCAMENTO").toDate());  // actConfiguraNFe
     const QList<Row> itens = records.itens(venda.codGerenciador, out.codNfce);
     fiscal::NotaFiscal &nf =                                                         // actGeraNfce
         NfceDocumentBuilder(m_db).gerar(*m_engine, m_gerenciador, nfce, itens, venda.totalAPagar);
@@ -78,91 +119,134 @@ NfceOutcome NfceIssue::emitir(const NfceSale &venda)
     linha(QStringLiteral("Validando... OK"));
     linha(QStringLiteral("Assinando... OK"));
     linha(QStringLiteral("Salvando Arquivo... OK"));
-    nf.GerarXML();
-    nf.GravarXML();
+    NfceTransmitter transmissor(*m_engine, settings, m_certificado);
+    // The key is stored once the signed document is on disk: a row with a key always has the
+    // very document that may have reached the authority, to be consulted or sent again.
+    transmissor.preparar(nf);
     linha(QStringLiteral("Transmitindo... "));
     out.chave = QString::fromStdString(nf.NFe.infNFe.ID).mid(3);
     records.gravarChave(nfce.value("SEQUENCIAL").toInt(), out.chave);
 
-    NfceTransmitter transmissor(*m_engine, settings, certificado);
-    const NfceEnvio envio = transmissor.enviar(nf);
+    NfceEnvio envio;
+    try {
+        envio = transmissor.transmitir(nf);
+    } catch (const FalhaTransmissao &f) {
+        if (f.tipo == FalhaTransmissao::Tipo::Rejeicao)
+            records.marcarRejeitada(nfce.value("SEQUENCIAL").toInt(), f.cStat);
+        throw falhaDaTransmissao(f, out.codNfce);
+    }
     out.arquivoXml = QString::fromStdString(nf.NomeArq);
     linha(QStringLiteral("Arquivo gerado em: ") + out.arquivoXml);
     if (m_cb.replaceText)
         m_cb.replaceText(lerTexto(out.arquivoXml));
 
+    // The query confirms the send's verdict. When it gives none (the key not found yet, the
+    // service busy or paused) or cannot be made, the send's protocol, whose digest matched
+    // the document, decides.
+    out.cStat = envio.cStat;
+    out.protocolo = envio.protocolo;
+    out.xMotivo = envio.xMotivo;
     try {
         const NfceConsulta consulta = transmissor.consultar(out.chave);
-        if (consulta.executada) {
+        if (consulta.executada && fiscal::exchange::statusProcessado(consulta.cStat)) {
             out.cStat = consulta.cStat;
             out.protocolo = consulta.protocolo;
+            out.xMotivo = consulta.xMotivo;
         }
-    } catch (const std::exception &) {
-        // The send itself gave a verdict: an authorised document must be recorded as such
-        // even when the confirming query cannot reach the authority.
-        if (envio.cStat != 100)
-            throw;
-        out.cStat = envio.cStat;
-        out.protocolo = envio.protocolo;
+    } catch (const FalhaTransmissao &f) {
+        falhaDaTransmissao(f, out.codNfce);  // logged only
     }
-    if (out.cStat != 0) {
-        m_engine->NotasFiscais.Clear();
-        m_engine->NotasFiscais.LoadFromFile(settings.documentPath(out.chave).toStdString(), false);
-        out.arquivoXml = settings.documentPath(out.chave);
+    m_engine->NotasFiscais.Clear();
+    m_engine->NotasFiscais.LoadFromFile(settings.documentPath(out.chave).toStdString(), false);
+    out.arquivoXml = settings.documentPath(out.chave);
+    registrarVeredito(nfce, out);
+    if (out.denegada) {
+        imprimirEGravarPdf(settings, false, out);
+        throw falhaDenegada(out.codNfce, out.cStat, out.xMotivo);
     }
-    if (out.cStat == 100) {
-        registrarAutorizacao(nfce, QString::fromStdString(m_engine->NotasFiscais[0].NFe.infNFe.ID).mid(3), out.protocolo);
-        out.autorizada = true;
-    }
-    imprimirEGravarPdf(settings, fiscal::exchange::statusProcessado(envio.cStat), out);
+    imprimirEGravarPdf(settings, true, out);
     return out;
 }
 
-bool NfceIssue::concluirAnterior(const Row &anterior, const NfceEngineSettings &settings,
-                                 const std::shared_ptr<fiscal::exchange::Certificado> &certificado, NfceOutcome &out)
+SituacaoNfce NfceIssue::resolver(const Row &nfce, NfceOutcome &out)
 {
-    const QString chave = anterior.value("NOTA_FISCAL_CHAVE").toString().trimmed();
-    const QString arquivo = settings.documentPath(chave);
+    const NfceEngineSettings settings = configurar(nfce.value("DATA_LANCAMENTO").toDate());
+    out = NfceOutcome{};
+    out.codNfce = numeroDe(nfce);
+    out.chave = nfce.value("NOTA_FISCAL_CHAVE").toString().trimmed();
+    const QString arquivo = settings.documentPath(out.chave);
     const bool temArquivo = QFileInfo(arquivo).isFile();
-    NfceConsulta consulta;
+    NfceTransmitter transmissor(*m_engine, settings, m_certificado);
     try {
-        NfceTransmitter transmissor(*m_engine, settings, certificado);
-        consulta = transmissor.consultar(chave, temArquivo ? arquivo : QString());
-    } catch (const std::exception &e) {
-        falhar(QStringLiteral("Não foi possível confirmar na SEFAZ a situação da NFC-e nº %1 desta venda, "
-                              "transmitida antes (chave %2):\n%3\nNenhuma nova NFC-e foi emitida; "
-                              "tente finalizar novamente.")
-                   .arg(anterior.value("COD_NFCE").toString(), chave, QString::fromUtf8(e.what())));
+        const NfceConsulta consulta = transmissor.consultar(out.chave, temArquivo ? arquivo : QString());
+        if (consulta.executada && fiscal::exchange::statusProcessado(consulta.cStat)) {
+            out.cStat = consulta.cStat;
+            out.protocolo = consulta.protocolo;
+            out.xMotivo = consulta.xMotivo;
+        } else if (temArquivo) {
+            // The authority does not know the key (or gives no verdict now): the same signed
+            // document, same key, goes again; it can never become a second NFC-e of the sale.
+            const NfceEnvio envio = transmissor.reenviar(out.chave, arquivo);
+            out.cStat = envio.cStat;
+            out.protocolo = envio.protocolo;
+            out.xMotivo = envio.xMotivo;
+        } else {
+            throw FalhaTransmissao(FalhaTransmissao::Tipo::Indefinida,
+                                   QStringLiteral("Consulta sem veredito (%1) e documento assinado ausente: %2")
+                                       .arg(consulta.cStat)
+                                       .arg(arquivo));
+        }
+    } catch (const FalhaTransmissao &f) {
+        if (f.tipo != FalhaTransmissao::Tipo::Rejeicao)
+            throw falhaDaTransmissao(f, out.codNfce);
+        NfceRecords(m_db).marcarRejeitada(nfce.value("SEQUENCIAL").toInt(), f.cStat);
+        out.cStat = f.cStat;
+        out.xMotivo = f.xMotivo;
+        falhaDaTransmissao(f, out.codNfce);  // logged
+        return SituacaoNfce::Rejeitada;
     }
-    if (!consulta.executada || consulta.cStat != 100)
-        return false;
-
-    out.codNfce = anterior.value("COD_NFCE").toInt();
-    out.chave = chave;
-    out.cStat = consulta.cStat;
-    out.protocolo = consulta.protocolo;
     out.reaproveitada = true;
-    linha(QStringLiteral("NFC-e nº %1 desta venda já autorizada pela SEFAZ (protocolo %2).")
-              .arg(out.codNfce)
-              .arg(out.protocolo));
-    registrarAutorizacao(anterior, chave, out.protocolo);
-    out.autorizada = true;
     m_engine->NotasFiscais.Clear();
-    if (temArquivo) {
+    if (QFileInfo(arquivo).isFile()) {
         m_engine->NotasFiscais.LoadFromFile(arquivo.toStdString(), false);
         out.arquivoXml = arquivo;
-        if (m_cb.replaceText)
-            m_cb.replaceText(lerTexto(arquivo));
-        imprimirEGravarPdf(settings, true, out);
-    } else {
-        out.erroImpressao = QStringLiteral("O arquivo da NFC-e autorizada não foi encontrado: %1").arg(arquivo);
     }
-    return true;
+    registrarVeredito(nfce, out);
+    if (out.autorizada) {
+        linha(QStringLiteral("NFC-e nº %1 desta venda já autorizada pela SEFAZ (protocolo %2).")
+                  .arg(out.codNfce)
+                  .arg(out.protocolo));
+        if (m_cb.replaceText && !out.arquivoXml.isEmpty())
+            m_cb.replaceText(lerTexto(out.arquivoXml));
+    }
+    if (out.arquivoXml.isEmpty())
+        out.erroImpressao = QStringLiteral("O arquivo da NFC-e não foi encontrado: %1").arg(arquivo);
+    else
+        imprimirEGravarPdf(settings, out.autorizada, out);
+    return out.autorizada ? SituacaoNfce::Autorizada : SituacaoNfce::Denegada;
 }
 
-void NfceIssue::registrarAutorizacao(const Row &nfce, const QString &chave, const QString &protocolo)
+void NfceIssue::registrarVeredito(const Row &nfce, NfceOutcome &out)
 {
-    SaleBookkeeping(m_db).registrarAutorizacao(nfce, chave, protocolo);
+    const int sequencial = nfce.value("SEQUENCIAL").toInt();
+    try {
+        if (cStatAutorizado(out.cStat)) {
+            registrarAutorizacao(nfce, out.chave, out.protocolo, out.cStat);
+            out.autorizada = true;
+        } else if (cStatDenegado(out.cStat)) {
+            NfceRecords(m_db).marcarDenegada(sequencial, out.protocolo, out.cStat);
+            out.denegada = true;
+        }
+    } catch (const FalhaNfce &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw falhaDoBanco(QString::fromUtf8(e.what()), out.codNfce, cStatAutorizado(out.cStat));
+    }
+}
+
+void NfceIssue::registrarAutorizacao(const Row &nfce, const QString &chave, const QString &protocolo, int cStat)
+{
+    SaleBookkeeping(m_db).registrarAutorizacao(nfce, chave, protocolo, cStat);
 }
 
 void NfceIssue::imprimirEGravarPdf(const NfceEngineSettings &settings, bool imprimir, NfceOutcome &out)

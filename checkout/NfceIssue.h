@@ -4,6 +4,7 @@
 // authorised file, the authorisation recorded (row, stock, cash flow) and only then the
 // DANFE printed and its PDF written.
 #include "checkout/NfceSettings.h"
+#include "checkout/SaleNfceState.h"
 #include "data/Sql.h"
 
 #include <QSqlDatabase>
@@ -52,10 +53,12 @@ struct NfceSale {
 struct NfceOutcome {
     int codNfce = 0;
     QString chave;
-    int cStat = 0;            // of the status query; 0 when it was not executed
+    int cStat = 0;            // the verdict: of the status query, else of the send
     QString protocolo;
-    bool autorizada = false;  // recorded STATUS 1
-    bool reaproveitada = false;  // an earlier send of the sale turned out authorised
+    QString xMotivo;
+    bool autorizada = false;  // recorded STATUS 1 (cStat 100 or 150)
+    bool denegada = false;    // recorded STATUS 3
+    bool reaproveitada = false;  // an earlier send of the sale was settled instead of a new NFC-e
     QString arquivoXml, arquivoPdf;
     QString erroImpressao;    // printing or PDF failure after the outcome was recorded
 };
@@ -68,16 +71,27 @@ public:
     // The engine the window owns (its fixed settings applied once).
     fiscal::NFeEngine &engine() { return *m_engine; }
 
-    // Runs the road. Raises with the Portuguese reason when the document was not issued
-    // (bad company record or settings before anything is written; rejection, unreachable
-    // authority, invalid document after the rows and the key are stored). A printing failure
-    // after the outcome was recorded does not raise: it comes back in erroImpressao.
+    // Runs the road for a sale, which has at most one NFC-e: an earlier one whose outcome is
+    // unknown is settled first (resolver), and a new number is drawn only when there is none
+    // or it was definitely rejected. Raises with the Portuguese reason when the document was
+    // not issued: a plain error for a bad company record or settings (nothing written),
+    // FalhaNfce for the rest (rejection, denial, unreachable authority, unknown outcome, lost
+    // database, a sale already authorised). A printing failure after the outcome was recorded
+    // does not raise: it comes back in erroImpressao.
     NfceOutcome emitir(const NfceSale &venda);
 
+    // Settles one NFCE row whose outcome is unknown without drawing a number: the status query,
+    // and when the authority has no verdict the same signed document sent again. An authorised
+    // or denied verdict is recorded (authorised: row, stock and cash flow once) and the DANFE
+    // printed (authorised only) and written as PDF. Returns Autorizada, Denegada or Rejeitada
+    // (recorded in CSTAT); raises FalhaNfce when it stays unknown.
+    SituacaoNfce resolver(const sql::Row &nfce, NfceOutcome &out);
+
 private:
-    bool concluirAnterior(const sql::Row &anterior, const NfceEngineSettings &settings,
-                          const std::shared_ptr<fiscal::exchange::Certificado> &certificado, NfceOutcome &out);
-    void registrarAutorizacao(const sql::Row &nfce, const QString &chave, const QString &protocolo);
+    NfceEngineSettings configurar(const QDate &lancamento);
+    NfceOutcome emitirNova(const NfceSale &venda);
+    void registrarVeredito(const sql::Row &nfce, NfceOutcome &out);
+    void registrarAutorizacao(const sql::Row &nfce, const QString &chave, const QString &protocolo, int cStat);
     void imprimirEGravarPdf(const NfceEngineSettings &settings, bool imprimir, NfceOutcome &out);
     void linha(const QString &texto);
 
@@ -86,6 +100,7 @@ private:
     NfceLocalSettings m_local;
     NfceCallbacks m_cb;
     std::unique_ptr<fiscal::NFeEngine> m_engine;
+    std::shared_ptr<fiscal::exchange::Certificado> m_certificado;
 };
 
 } // namespace tkavlo::checkout

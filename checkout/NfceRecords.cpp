@@ -2,6 +2,7 @@
 
 #include "checkout/NfceTaxRules.h"
 #include "data/Funcoes.h"
+#include "checkout/SaleNfceState.h"
 #include "data/NumberedInsert.h"
 #include "data/UnitOfWork.h"
 
@@ -41,7 +42,8 @@ Row NfceRecords::criarNfce(int codGerenciador, int codCupom)
         {"TOTAL_ICMS", r2(c, "TOTAL_ICMS")},
         {"VLR_APROX_TRIBUTOS", r2(c, "VLR_APROX_IMPOSTOS")},
         {"CPF", c.value("CPF")},
-        {"STATUS", 0},
+        {"STATUS", nfcestatus::kCriada},
+        {"ID_VENDA", c.value("ID_VENDA")},
     };
     // The NFC-e and its items are stored together, or not at all.
     Row gravada;
@@ -98,13 +100,22 @@ QList<Row> NfceRecords::itens(int codGerenciador, int codNfce) const
                        {codNfce, codGerenciador});
 }
 
-QList<Row> NfceRecords::enviosAnteriores(int codGerenciador, int codCupom) const
+QList<Row> NfceRecords::indefinidas(int codGerenciador) const
 {
     return sql::select(m_db,
-                       QStringLiteral("select * from NFCE where COD_GERENCIADOR = ? and COD_CUPOM = ? "
-                                      "and coalesce(STATUS, 0) <> 1 and coalesce(NOTA_FISCAL_CHAVE, '') <> '' "
-                                      "order by COD_NFCE desc"),
-                       {codGerenciador, codCupom});
+                       QStringLiteral("select * from NFCE where COD_GERENCIADOR = ? and STATUS = ? and CSTAT is null "
+                                      "and coalesce(NOTA_FISCAL_CHAVE, '') <> '' order by SEQUENCIAL"),
+                       {codGerenciador, nfcestatus::kCriada});
+}
+
+QList<int> NfceRecords::empresasComIndefinidas() const
+{
+    QList<int> empresas;
+    for (const Row &r : sql::select(m_db, QStringLiteral("select distinct COD_GERENCIADOR from NFCE where STATUS = ? and "
+                                                         "CSTAT is null and coalesce(NOTA_FISCAL_CHAVE, '') <> '' order by 1"),
+                                    {nfcestatus::kCriada}))
+        empresas << r.value(QStringLiteral("COD_GERENCIADOR")).toInt();
+    return empresas;
 }
 
 void NfceRecords::gravarChave(int sequencial, const QString &chave)
@@ -112,11 +123,24 @@ void NfceRecords::gravarChave(int sequencial, const QString &chave)
     sql::updateRows(m_db, kNfce, {{"NOTA_FISCAL_CHAVE", chave}}, {{"SEQUENCIAL", sequencial}});
 }
 
-void NfceRecords::marcarAutorizada(int sequencial, const QString &chave, const QString &protocolo)
+bool NfceRecords::marcarAutorizada(int sequencial, const QString &chave, const QString &protocolo, int cStat)
 {
-    sql::updateRows(m_db, kNfce,
-                    {{"NOTA_FISCAL_CHAVE", chave}, {"NOTA_FISCAL_PROTOCOLO", protocolo}, {"CSTAT", 100}, {"STATUS", 1}},
-                    {{"SEQUENCIAL", sequencial}});
+    return sql::updateRows(m_db, kNfce,
+                           {{"NOTA_FISCAL_CHAVE", chave}, {"NOTA_FISCAL_PROTOCOLO", protocolo}, {"CSTAT", cStat},
+                            {"STATUS", nfcestatus::kAutorizada}},
+                           {{"SEQUENCIAL", sequencial}, {"STATUS", nfcestatus::kCriada}})
+           == 1;
+}
+
+void NfceRecords::marcarDenegada(int sequencial, const QString &protocolo, int cStat)
+{
+    sql::updateRows(m_db, kNfce, {{"NOTA_FISCAL_PROTOCOLO", protocolo}, {"CSTAT", cStat}, {"STATUS", nfcestatus::kDenegada}},
+                    {{"SEQUENCIAL", sequencial}, {"STATUS", nfcestatus::kCriada}});
+}
+
+void NfceRecords::marcarRejeitada(int sequencial, int cStat)
+{
+    sql::updateRows(m_db, kNfce, {{"CSTAT", cStat}}, {{"SEQUENCIAL", sequencial}, {"STATUS", nfcestatus::kCriada}});
 }
 
 } // namespace tkavlo::checkout

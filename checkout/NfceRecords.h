@@ -12,20 +12,27 @@ public:
     explicit NfceRecords(QSqlDatabase db) : m_db(db) {}
 
     // actCriarNFCE: copies the CUPOM row of (company, sale) into a new NFCE row with the next
-    // NFC-e number of the company, and each CUPOM_ITENS row into an NFCE_PRODUTOS row, in one
-    // unit of work.
+    // NFC-e number of the company and the sale's identity (CUPOM.ID_VENDA), and each CUPOM_ITENS row
+    // into an NFCE_PRODUTOS row, in one unit of work.
     // Returns the NFCE row as stored. Throws DbError, or a runtime_error when the sale is missing.
     sql::Row criarNfce(int codGerenciador, int codCupom);
 
     // NFCE_PRODUTOS rows of one NFC-e, in item order.
     QList<sql::Row> itens(int codGerenciador, int codNfce) const;
-    // NFCE rows of a sale still at STATUS 0 that carry a key (an earlier send), newest first.
-    QList<sql::Row> enviosAnteriores(int codGerenciador, int codCupom) const;
+    // Rows of a company whose outcome is unknown (key stored, STATUS 0, no CSTAT), oldest first.
+    QList<sql::Row> indefinidas(int codGerenciador) const;
+    // Companies that have such rows.
+    QList<int> empresasComIndefinidas() const;
 
-    // The key, stored before the send.
+    // The key, stored once the signed document is on disk and before it is sent.
     void gravarChave(int sequencial, const QString &chave);
-    // STATUS 1, CSTAT 100, key and protocol of an authorised NFC-e.
-    void marcarAutorizada(int sequencial, const QString &chave, const QString &protocolo);
+    // STATUS 1 with CSTAT (100 or 150), key and protocol. False when the row was no longer at
+    // STATUS 0 (already recorded): the caller then books nothing.
+    bool marcarAutorizada(int sequencial, const QString &chave, const QString &protocolo, int cStat);
+    // STATUS 3 with CSTAT and protocol: the number is spent and never issued again.
+    void marcarDenegada(int sequencial, const QString &protocolo, int cStat);
+    // A definite rejection: CSTAT recorded, STATUS stays 0; the next attempt takes a new number.
+    void marcarRejeitada(int sequencial, int cStat);
 
 private:
     // The sale's CUPOM_ITENS rows into NFCE_PRODUTOS rows of that NFC-e.

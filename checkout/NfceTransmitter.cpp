@@ -6,13 +6,48 @@
 #include "fiscal/exchange/WebServices.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <filesystem>
+#include <set>
 
 namespace tkavlo::checkout {
 
 using namespace tkavlo::fiscal;
 namespace ex = tkavlo::fiscal::exchange;
+
+FalhaTransmissao::FalhaTransmissao(Tipo t, const QString &d, int c, const QString &x)
+    : std::runtime_error(d.toStdString()), tipo(t), cStat(c), xMotivo(x), detalhe(d)
+{
+}
+
+namespace {
+
+using Tipo = FalhaTransmissao::Tipo;
+
+// The transport code of an exchange failure ("Erro Interno: N" of the exchange text); -1 when
+// the failure did not come from the transport.
+int codigoTransporte(const QString &texto)
+{
+    static const QRegularExpression re(QStringLiteral("Erro Interno: (\\d+)"));
+    const QRegularExpressionMatch m = re.match(texto);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+Tipo tipoDoTransporte(int codigo)
+{
+    // libcurl: 5/6 host or proxy not resolved, 7 connection refused: nothing was sent.
+    static const std::set<int> semConexao{5, 6, 7};
+    // The TLS handshake (client or server certificate, keys, CA): nothing was sent either.
+    static const std::set<int> certificado{35, 53, 54, 58, 59, 60, 64, 66, 77, 80, 82, 83, 90, 91};
+    if (semConexao.count(codigo))
+        return Tipo::SemConexao;
+    if (certificado.count(codigo))
+        return Tipo::Certificado;
+    return Tipo::Indefinida;  // time-out (28), connection lost, HTTP error: it may have arrived
+}
+
+} // namespace
 
 NfceTransmitter::NfceTransmitter(NFeEngine &engine, const NfceEngineSettings &settings,
                                  std::shared_ptr<ex::Certificado> certificado)
@@ -22,10 +57,14 @@ NfceTransmitter::NfceTransmitter(NFeEngine &engine, const NfceEngineSettings &se
 
 std::shared_ptr<ex::Certificado> NfceTransmitter::abrirCertificado(const NfceEngineSettings &settings)
 {
-    auto cert = ex::Certificado::abrirDaPasta(settings.certificateFolder.toStdString(), settings.certificadoSerie,
-                                              settings.certificadoPin);
-    cert->verificarValidade();
-    return cert;
+    try {
+        auto cert = ex::Certificado::abrirDaPasta(settings.certificateFolder.toStdString(), settings.certificadoSerie,
+                                                  settings.certificadoPin);
+        cert->verificarValidade();
+        return cert;
+    } catch (const std::exception &e) {
+        throw FalhaTransmissao(Tipo::Certificado, QString::fromUtf8(e.what()));
+    }
 }
 
 NfceTransmitter::~NfceTransmitter() = default;
@@ -84,9 +123,57 @@ void NfceTransmitter::preparar(NotaFiscal &nf)
     nf.GravarXML();
 }
 
+void NfceTransmitter::falhou(const std::exception &e, bool envio)
+{
+    if (auto *f = dynamic_cast<const FalhaTransmissao *>(&e))
+        throw *f;
+    const QString texto = QString::fromUtf8(e.what());
+    const int codigo = codigoTransporte(texto);
+    if (codigo >= 0)
+        throw FalhaTransmissao(tipoDoTransporte(codigo), texto);
+    if (envio && m_ws) {
+        // An answer was read and holds a verdict other than a processed one: a rejection,
+        // unless it says the key is already in use (204), which only a query can settle, or
+        // that the service is paused or refusing traffic (108, 109, 656): the same document
+        // goes again later, under the same number.
+        const ex::ResultadoEnviar &r = m_ws->resultadoEnviar();
+        const ex::ResultadoRetorno &ret = m_ws->resultadoRetorno();
+        int cStat = 0;
+        std::string motivo;
+        if (!ret.protocolos.empty()) {
+            cStat = ret.protocolos.front().cStat;
+            motivo = ret.protocolos.front().xMotivo;
+        } else if (!r.retWS.empty() && r.cStat != 103 && r.cStat != 104 && r.cStat != 105) {
+            cStat = r.cStat;
+            motivo = r.xMotivo;
+        }
+        static const std::set<int> semVeredito{108, 109, 204, 656};
+        if (cStat > 0 && !semVeredito.count(cStat) && !ex::statusProcessado(cStat))
+            throw FalhaTransmissao(Tipo::Rejeicao, texto, cStat, QString::fromStdString(motivo));
+    }
+    throw FalhaTransmissao(Tipo::Indefinida, texto);
+}
+
 NfceEnvio NfceTransmitter::enviar(NotaFiscal &nf)
 {
     preparar(nf);
+    return transmitir(nf);
+}
+
+NfceEnvio NfceTransmitter::enviarDocumento(ex::DocumentoNFe &doc)
+{
+    std::vector<ex::DocumentoNFe> docs{doc};
+    try {
+        ws().envia(docs, "1", true);
+    } catch (const std::exception &e) {
+        falhou(e, true);
+    }
+    doc = docs[0];
+    return {doc.procNFe.cStat, QString::fromStdString(doc.procNFe.nProt), QString::fromStdString(doc.procNFe.xMotivo)};
+}
+
+NfceEnvio NfceTransmitter::transmitir(NotaFiscal &nf)
+{
     const auto &ide = nf.NFe.ide;
     ex::DocumentoNFe doc;
     doc.chave = nf.NFe.infNFe.ID.substr(3);
@@ -97,14 +184,38 @@ NfceEnvio NfceTransmitter::enviar(NotaFiscal &nf)
     doc.xmlAssinado = nf.XMLAssinado();
     doc.digestValue = nf.NFe.signature.DigestValue;
     doc.nomeArq = nf.NomeArq;
-    std::vector<ex::DocumentoNFe> docs{doc};
-    ws().envia(docs, "1", true);
-    nf.SetXMLOriginal(docs[0].xmlAssinado);
-    return {docs[0].procNFe.cStat, QString::fromStdString(docs[0].procNFe.nProt),
-            QString::fromStdString(docs[0].procNFe.xMotivo)};
+    const NfceEnvio envio = enviarDocumento(doc);
+    nf.SetXMLOriginal(doc.xmlAssinado);
+    return envio;
+}
+
+NfceEnvio NfceTransmitter::reenviar(const QString &chave, const QString &arquivo)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly))
+        throw FalhaTransmissao(Tipo::Indefinida, QStringLiteral("Documento assinado não encontrado: %1").arg(arquivo));
+    ex::DocumentoNFe doc;
+    doc.chave = chave.toStdString();
+    doc.nNF = std::to_string(chave.mid(25, 9).toInt());
+    doc.modelo = 65;
+    doc.cUF = chave.left(2).toInt();
+    doc.tpAmb = m_settings.ambiente;
+    doc.xmlAssinado = f.readAll().toStdString();
+    doc.digestValue = ex::lerAssinatura(doc.xmlAssinado).digestValue;
+    doc.nomeArq = arquivo.toStdString();
+    return enviarDocumento(doc);
 }
 
 NfceConsulta NfceTransmitter::consultar(const QString &chave, const QString &arquivoDocumento)
+{
+    try {
+        return consultarSemClassificar(chave, arquivoDocumento);
+    } catch (const std::exception &e) {
+        falhou(e, false);
+    }
+}
+
+NfceConsulta NfceTransmitter::consultarSemClassificar(const QString &chave, const QString &arquivoDocumento)
 {
     std::vector<ex::DocumentoNFe> docs;
     QFile f(arquivoDocumento);

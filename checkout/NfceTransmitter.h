@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <stdexcept>
 
 namespace tkavlo::fiscal {
 class NFeEngine;
@@ -13,6 +14,7 @@ class NotaFiscal;
 namespace exchange {
 class Certificado;
 class WebServicesNFe;
+struct DocumentoNFe;
 }
 }
 
@@ -31,6 +33,22 @@ struct NfceConsulta {
     QString xMotivo;
 };
 
+// A send or a query that ended without a verdict the till can record as authorised or denied.
+class FalhaTransmissao : public std::runtime_error {
+public:
+    enum class Tipo {
+        SemConexao,   // the authority was not reached: the request never left
+        Indefinida,   // time-out, lost or unreadable answer: the document may be authorised
+        Certificado,  // the certificate cannot be used, or the secure connection was refused
+        Rejeicao,     // a definite rejection (cStat, xMotivo)
+    };
+    FalhaTransmissao(Tipo tipo, const QString &detalhe, int cStat = 0, const QString &xMotivo = {});
+    Tipo tipo;
+    int cStat;
+    QString xMotivo;
+    QString detalhe;  // the technical text, for the log
+};
+
 class NfceTransmitter {
 public:
     // `certificado`: one already opened (see abrirCertificado), or null to open it on first use.
@@ -43,20 +61,27 @@ public:
     void abrirCertificado();
     static std::shared_ptr<fiscal::exchange::Certificado> abrirCertificado(const NfceEngineSettings &settings);
 
-    // Signs the document, adds the QR code, validates it against the schemas, saves it and
-    // sends it synchronously. Returns when the authority processed it; raises its reason
-    // (rejection, time-out, transport failure) otherwise. The authorised document (nfeProc)
-    // replaces the file's content.
+    // preparar() then transmitir().
     NfceEnvio enviar(fiscal::NotaFiscal &nf);
-    // The local part of enviar(): signature, QR code, schema validation, saved file.
+    // The local part: signature, QR code, schema validation, saved file.
     void preparar(fiscal::NotaFiscal &nf);
+    // Sends the prepared document synchronously. Returns when the authority processed it
+    // (its protocol passed the digest check); raises FalhaTransmissao otherwise. The
+    // authorised document (nfeProc) replaces the file's content.
+    NfceEnvio transmitir(fiscal::NotaFiscal &nf);
+    // Sends again the signed document saved in `arquivo` (same key, same signature), as
+    // transmitir() does.
+    NfceEnvio reenviar(const QString &chave, const QString &arquivo);
 
     // Protocol consultation of a key. When `arquivoDocumento` names the signed document of that
-    // key, an authorised verdict turns that file into the nfeProc.
+    // key, an authorised verdict turns that file into the nfeProc. Raises FalhaTransmissao.
     NfceConsulta consultar(const QString &chave, const QString &arquivoDocumento = QString());
 
 private:
     fiscal::exchange::WebServicesNFe &ws();
+    NfceEnvio enviarDocumento(fiscal::exchange::DocumentoNFe &doc);
+    [[noreturn]] void falhou(const std::exception &e, bool envio);
+    NfceConsulta consultarSemClassificar(const QString &chave, const QString &arquivoDocumento);
 
     fiscal::NFeEngine &m_engine;
     NfceEngineSettings m_settings;

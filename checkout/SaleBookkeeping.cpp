@@ -54,13 +54,16 @@ void SaleBookkeeping::concluirCupom(int codGerenciador, int codCupom, double val
     });
 }
 
-void SaleBookkeeping::registrarAutorizacao(const sql::Row &nfce, const QString &chave, const QString &protocolo)
+void SaleBookkeeping::registrarAutorizacao(const sql::Row &nfce, const QString &chave, const QString &protocolo,
+                                           int cStat)
 {
     const int codGerenciador = nfce.value(QStringLiteral("COD_GERENCIADOR")).toInt();
-    // A failure leaves the row at STATUS 0, and the next "Finalizar" completes the sale
-    // from the authority's answer.
+    // A failure leaves the row at STATUS 0, and the next "Finalizar" or the reconciliation
+    // completes the sale from the authority's answer. A row already recorded books nothing again.
     tudoOuNada(m_db, [&] {
-        NfceRecords(m_db).marcarAutorizada(nfce.value(QStringLiteral("SEQUENCIAL")).toInt(), chave, protocolo);
+        if (!NfceRecords(m_db).marcarAutorizada(nfce.value(QStringLiteral("SEQUENCIAL")).toInt(), chave, protocolo,
+                                                cStat))
+            return;
         lancarFluxoDeCaixa(codGerenciador, nfce.value(QStringLiteral("VALOR_TOTAL_NFCE")).toDouble(),
                            nfce.value(QStringLiteral("COD_CUPOM")).toInt());
         baixarEstoqueDaNfce(codGerenciador, nfce.value(QStringLiteral("COD_NFCE")).toInt());

@@ -23,8 +23,9 @@ public:
     // a sale without NFC-e: stock from its items and the cash-flow entry;
     void concluirCupom(int codGerenciador, int codCupom, double valor);
     // an authorised NFC-e (an NFCE row as stored): the row marked authorised (STATUS 1,
-    // CSTAT 100, key, protocol), stock from its items and the cash-flow entry.
-    void registrarAutorizacao(const sql::Row &nfce, const QString &chave, const QString &protocolo);
+    // CSTAT 100 or 150, key, protocol), stock from its items and the cash-flow entry; nothing
+    // when the row was already recorded.
+    void registrarAutorizacao(const sql::Row &nfce, const QString &chave, const QString &protocolo, int cStat);
 
 private:
     void baixarEstoque(const QString &tabelaItens, const QString &campoDocumento, int codGerenciador, int numero);

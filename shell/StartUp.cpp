@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QTimer>
 
 #include <memory>
 
@@ -43,6 +44,18 @@ void applyTillStyle()
     QApplication::setFont(f);
 }
 
+namespace {
+
+std::function<void(TfrmPrincipal &)> &afterLogin()
+{
+    static std::function<void(TfrmPrincipal &)> hook;
+    return hook;
+}
+
+} // namespace
+
+void setAfterLogin(std::function<void(TfrmPrincipal &)> hook) { afterLogin() = std::move(hook); }
+
 int runTill()
 {
     applyTillStyle();
@@ -66,6 +79,14 @@ int runTill()
     if (QScreen *screen = QGuiApplication::primaryScreen())
         principal.setGeometry(screen->availableGeometry());
     principal.showMaximized();
+    if (afterLogin())
+        QTimer::singleShot(0, &principal, [&principal] {
+            try {
+                afterLogin()(principal);
+            } catch (const std::exception &e) {
+                dialogs().error(QString::fromUtf8(e.what()));
+            }
+        });
     const int code = QApplication::exec();
     // Working windows go before the data module closes the connection.
     QList<QPointer<QWidget>> floating;

@@ -9,6 +9,7 @@
 #include "app/IniFile.h"
 #include "app/InstallFolder.h"
 #include "app/LocalSettings.h"
+#include "checkout/SaleNfceState.h"
 #include "data/DbError.h"
 #include "data/Funcoes.h"
 #include "shell/AdminAuthorization.h"
@@ -407,7 +408,12 @@ bool TfrmCadNFCe::teclaDeFuncao(int key)
 
 void TfrmCadNFCe::protegido(const std::function<void()> &acao)
 {
-    executaProtegido(acao);
+    // A sale whose NFC-e is authorised or may be is neither cancelled nor changed.
+    executaProtegido([&] {
+        if (m_venda.aberta())
+            checkout::exigirVendaAlteravel(m_principal.qryTemp(), m_venda.codGerenciador(), m_venda.codCupom());
+        acao();
+    });
 }
 
 bool TfrmCadNFCe::autoriza()

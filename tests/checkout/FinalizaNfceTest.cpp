@@ -151,7 +151,8 @@ TEST_F(FinalizaNfceTest, RejeicaoEImpressoraQueFalhaPelaJanela)
         QString erro;        // what the window shows (prefix)
         bool autorizada;
     } casos[] = {
-        {"rejeicao:778:Rejeicao: Informado NCM inexistente", {}, "Rejeicao: Informado NCM inexistente", false},
+        {"rejeicao:778:Rejeicao: Informado NCM inexistente", {},
+         "A NFC-e nº 1 foi rejeitada pela SEFAZ: 778 - Rejeicao: Informado NCM inexistente.", false},
         {"100", "TKAVLO_IMPRESSORA_INEXISTENTE",
          "Erro na impressão do DANFE NFC-e: Impressora \"TKAVLO_IMPRESSORA_INEXISTENTE\" não encontrada.", true},
     };

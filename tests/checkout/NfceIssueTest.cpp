@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "NfceFixture.h"
+#include "checkout/NfceFalha.h"
 #include "checkout/NfceIssue.h"
+#include "checkout/ServiceOverride.h"
+#include "settings/TechnicalLog.h"
 #include "data/DemoData.h"
 #include "engine.hpp"
 #include "fiscal/exchange/Validador.h"
@@ -149,13 +152,15 @@ TEST(NfceEmissao, OutrosCaminhos)
 {
     struct Caso {
         std::string cenario;
-        bool erro, autorizada, impressa, pdf;
-        int cStat;
+        const char *erro;  // start of the cashier's message; nullptr: no error
+        int status, cStat;  // the row as recorded (cStat 0: none)
+        bool impressa, pdf;
         bool impressoraFalha = false;
     } casos[] = {
-        {"rejeicao:778:Rejeicao: Informado NCM inexistente", true, false, false, false, 0},
-        {"110", false, false, true, true, 110},
-        {"100", false, true, false, true, 100, true},  // printer fails after the authorisation
+        {"rejeicao:778:Rejeicao: Informado NCM inexistente",
+         "A NFC-e nº 1 foi rejeitada pela SEFAZ: 778 - Rejeicao: Informado NCM inexistente. Corrija", 0, 778, false, false},
+        {"110", "A SEFAZ denegou o uso da NFC-e nº 2: 110 - Uso Denegado.", 3, 110, false, true},
+        {"100", nullptr, 1, 100, false, true, true},  // printer fails after the authorisation
     };
     NfceInstallation inst("100");
     for (const auto &c : casos) {
@@ -167,19 +172,21 @@ TEST(NfceEmissao, OutrosCaminhos)
         road.impressoraFalha = c.impressoraFalha;
         NfceOutcome out;
         if (c.erro) {
-            EXPECT_EQ(road.erro(cupom, 8.49), "Rejeicao: Informado NCM inexistente");
+            const std::string erro = road.erro(cupom, 8.49);
+            EXPECT_EQ(erro.rfind(c.erro, 0), 0u) << erro;
         } else {
             out = road.emitir(cupom, 8.49);
             EXPECT_EQ(out.cStat, c.cStat);
-            EXPECT_EQ(out.autorizada, c.autorizada);
+            EXPECT_TRUE(out.autorizada);
         }
+        const bool autorizada = c.status == 1;
         const auto linhas = nfcesDaVenda(inst, cupom);
-        ASSERT_EQ(linhas.size(), 1);
-        EXPECT_EQ(linhas[0].value("STATUS").toInt(), c.autorizada ? 1 : 0);
+        ASSERT_EQ(linhas.size(), 1) << "a rejection is tried again, a denial is not issued again";
+        EXPECT_EQ(linhas[0].value("STATUS").toInt(), c.status);
         EXPECT_EQ(linhas[0].value("NOTA_FISCAL_CHAVE").toString().size(), 44);  // stored before the send
-        EXPECT_EQ(linhas[0].value("CSTAT").isNull(), !c.autorizada);
-        EXPECT_NEAR(inst.estoque(5), c.autorizada ? estoque - 1 : estoque, 1e-4);
-        EXPECT_EQ(fluxos(inst, cupom), c.autorizada ? 1 : 0);
+        EXPECT_EQ(linhas[0].value("CSTAT").toInt(), c.cStat);
+        EXPECT_NEAR(inst.estoque(5), autorizada ? estoque - 1 : estoque, 1e-4);
+        EXPECT_EQ(fluxos(inst, cupom), autorizada ? 1 : 0);
         EXPECT_EQ(road.impressoes.size(), c.impressa ? 1 : 0);
         EXPECT_EQ(road.pdfs.size(), c.pdf ? 1 : 0);
         EXPECT_EQ(out.erroImpressao.startsWith("Erro na impressão do DANFE NFC-e: Impressora"), c.impressoraFalha)
@@ -248,9 +255,46 @@ TEST(NfceEmissao, CadastroRuimParaAntesDeGravarQualquerCoisa)
         Road road(inst);
         const std::string erro = road.erro(cupom, 18.9);
         EXPECT_NE(erro, "(nenhum erro)");
+        if (QString(c.coluna) == "CERTIFICADO_PIN" && !c.valor.toString().isEmpty()) {
+            EXPECT_EQ(erro.rfind("O certificado digital da empresa não pôde ser usado", 0), 0u) << erro;
+        }
         EXPECT_EQ(erro.find(inst.gerenciador().value("CERTIFICADO_PIN").toString().toStdString() + "\""), std::string::npos);
         EXPECT_TRUE(nfcesDaVenda(inst, cupom).isEmpty());
         sql::updateRows(inst.db(), "GERENCIADOR", {{c.coluna, original.value(c.coluna)}}, {{"COD_GERENCIADOR", kEmpresa}});
     }
     EXPECT_EQ(inst.sim().requisicoes("enviNFe"), 0);
+}
+
+TEST(NfceEmissao, SemConexaoOMesmoDocumentoAssinadoVaiDepoisComOMesmoNumero)
+{
+    NfceInstallation inst("100");
+    const int cupom = inst.novaVenda({{1, 1, 18.9}});
+    // Port 1 on loopback refuses the connection: nothing leaves the till.
+    ASSERT_TRUE(gravarServicosComAutoridadeLocal(inst.home(), "RS", true, "https://127.0.0.1:1/ws"));
+    Road road(inst);
+    const std::string erro = road.erro(cupom, 18.9);
+    EXPECT_EQ(erro.rfind("Sem conexão com a SEFAZ: a NFC-e nº 1 não foi transmitida.", 0), 0u) << erro;
+    const auto antes = nfcesDaVenda(inst, cupom);
+    ASSERT_EQ(antes.size(), 1);
+    EXPECT_EQ(situacaoDaLinha(antes[0]), SituacaoNfce::Indefinida);
+    EXPECT_EQ(inst.sim().requisicoes("enviNFe"), 0);
+
+    // The detail is in the technical log, never the certificate's PIN.
+    QFile log(TechnicalLog::filePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray texto = log.readAll();
+    EXPECT_TRUE(texto.contains("Erro Interno: 7")) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(inst.gerenciador().value("CERTIFICADO_PIN").toByteArray()));
+
+    // Back online: the authority does not know the key, so the very same signed document goes.
+    ASSERT_TRUE(gravarServicosComAutoridadeLocal(inst.home(), "RS", true,
+                                                 QStringLiteral("https://127.0.0.1:%1/ws").arg(inst.sim().porta())));
+    const NfceOutcome out = Road(inst).emitir(cupom, 18.9);
+    EXPECT_TRUE(out.autorizada);
+    EXPECT_TRUE(out.reaproveitada);
+    EXPECT_EQ(out.codNfce, 1);
+    EXPECT_EQ(out.chave, antes[0].value("NOTA_FISCAL_CHAVE").toString());
+    EXPECT_EQ(nfcesDaVenda(inst, cupom).size(), 1);
+    EXPECT_EQ(inst.sim().requisicoes("enviNFe"), 1);
+    EXPECT_EQ(fluxos(inst, cupom), 1);
 }

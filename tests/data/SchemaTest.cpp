@@ -61,8 +61,9 @@ TEST_F(SchemaTest, DatabaseHasEveryColumnWithItsTypeAndNullability)
 TEST_F(SchemaTest, ColumnListsMatchTheDocumentedCounts)
 {
     const std::pair<const char *, int> counts[] = {
-        {"GERENCIADOR", 112}, {"USUARIOS", 35}, {"PRODUTOS", 43}, {"EMPRESAS", 63}, {"CUPOM", 16},
-        {"CUPOM_ITENS", 41}, {"NFCE", 28}, {"NFCE_PRODUTOS", 44}, {"NFCE_PAGAMENTOS", 10},
+        // CUPOM and NFCE: the documented columns plus ID_VENDA, the sale identity that ties them.
+        {"GERENCIADOR", 112}, {"USUARIOS", 35}, {"PRODUTOS", 43}, {"EMPRESAS", 63}, {"CUPOM", 17},
+        {"CUPOM_ITENS", 41}, {"NFCE", 29}, {"NFCE_PRODUTOS", 44}, {"NFCE_PAGAMENTOS", 10},
         {"PEDIDOS", 48}, {"PEDIDOS_PRODUTOS", 67}, {"ORCAMENTOS", 17}, {"ORCAMENTOS_PRODUTOS", 19},
         {"FLUXO_DE_CAIXA", 6}, {"FORMAS_PAGAMENTO", 7}, {"COMPROMISSOS", 6}, {"NFE_AUTORIZADOS", 3},
     };

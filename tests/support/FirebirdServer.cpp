@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <stdexcept>
+#include <csignal>
 #include <unistd.h>
 
 namespace tkavlo::test {
@@ -91,6 +92,20 @@ void FirebirdServer::stop()
     QProcess::execute(QStringLiteral("bash"), {QStringLiteral(TKAVLO_FB_SCRIPT), QStringLiteral("stop"), m_dir.path()});
     if (pid > 0)
         waitFor([pid] { return !QFile::exists(QStringLiteral("/proc/%1").arg(pid)); });
+    m_started = false;
+}
+
+void FirebirdServer::crash()
+{
+    QFile pidFile(m_dir.path() + QStringLiteral("/server.pid"));
+    if (!m_started || !pidFile.open(QIODevice::ReadOnly))
+        return;
+    const pid_t pid = pid_t(pidFile.readAll().trimmed().toInt());
+    pidFile.close();
+    if (pid > 0 && ::kill(pid, SIGKILL) == 0)
+        waitFor([pid] { return !QFile::exists(QStringLiteral("/proc/%1").arg(pid)); });
+    pidFile.remove();
+    waitFor([this] { return !portAnswers(m_port); });
     m_started = false;
 }
 

@@ -23,6 +23,10 @@ public:
     bool start();
 
     QString folder() const { return m_dir.path(); }
+    QString password() const { return m_password; }
+    int port() const { return m_port; }
+    // Kills the server at once (SIGKILL): its clients' connections break mid-statement.
+    void crash();
     // "127.0.0.1/port:" - the SERVER part of a database location.
     QString serverPrefix() const;
     // A database file in the server's folder, created with the schema (and the demo data),

@@ -95,6 +95,15 @@ std::string motivoPadrao(int cStat) {
     }
 }
 
+std::string motivoSemVeredito(int cStat) {
+    switch (cStat) {
+        case 217: return "Rejeicao: NF-e nao consta na base de dados da SEFAZ";
+        case 656: return "Rejeicao: Consumo Indevido";
+        case 108: return "Servico Paralisado Momentaneamente (curto prazo)";
+        default: return "Servico Paralisado sem Previsao";
+    }
+}
+
 }  // namespace
 
 std::optional<Cenario> Cenario::ler(const std::string& texto, std::string* erro) {
@@ -134,6 +143,8 @@ std::optional<Cenario> Cenario::ler(const std::string& texto, std::string* erro)
             c.aspasSimples = true;
         } else if (token == "digest-caixa") {
             c.digestCaixa = true;
+        } else if (token == "consulta:217" || token == "consulta:656" || token == "consulta:108" || token == "consulta:109") {
+            c.consultaSemVeredito = std::stoi(token.substr(9));
         } else {
             if (erro) *erro = "cenário desconhecido: " + token;
             return std::nullopt;
@@ -374,6 +385,7 @@ std::string Simulador::consultarSituacao(const std::string& chave, int tpAmb, co
                agora() + "</dhRecbto><chNFe>" + escapar(chave) + "</chNFe>" + extra + "</retConsSitNFe>";
     };
     if (!chaveValida(chave)) return ret(236, "Rejeicao: Chave de Acesso com digito verificador invalido", "");
+    if (cenario.consultaSemVeredito > 0) return ret(cenario.consultaSemVeredito, motivoSemVeredito(cenario.consultaSemVeredito), "");
     fs::path arquivo = config_.dados / "autorizadas" / (chave + ".xml");
     if (!fs::exists(arquivo)) return ret(217, "Rejeicao: NF-e nao consta na base de dados da SEFAZ", "");
     std::string prot = lerTexto(arquivo);

@@ -17,6 +17,7 @@ namespace sefazsim {
 //   lento-antes | lento-depois      stall past the client's time-out, before or after storing
 //   http500 | malformado | vazio | sem-resultado | namespace-errado | corte
 //   aspas-simples | digest-caixa    consultation answers with single quotes / digest case changed
+//   consulta:217 | 656 | 108 | 109  the consultation answers that status, without a verdict
 struct Cenario {
     int status = 100;
     std::string motivo;
@@ -24,6 +25,7 @@ struct Cenario {
     bool lentoAntes = false, lentoDepois = false;
     std::string falha;    // http500, malformado, vazio, sem-resultado, namespace-errado, corte
     bool aspasSimples = false, digestCaixa = false;
+    int consultaSemVeredito = 0;  // > 0: the consultation's cStat
 
     static std::optional<Cenario> ler(const std::string& texto, std::string* erro = nullptr);
 };

@@ -39,6 +39,7 @@ Cenários (separados por vírgula):
   http500 | malformado | vazio | sem-resultado | namespace-errado | corte
   aspas-simples                a consulta devolve protNFe com aspas simples
   digest-caixa                 a consulta devolve digVal com maiúsculas/minúsculas trocadas
+  consulta:217|656|108|109     a consulta de protocolo responde esse cStat, sem veredito
 Por documento: uma descrição de item (xProd) com "SIM:" seguido de um cenário, por exemplo
   "SABAO SIM:rejeicao:539:Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso".
 

@@ -1,0 +1,41 @@
+#include "ReconcileCommand.h"
+
+#include "checkout/EmissaoNFCe.h"
+#include "checkout/NfceReconciliation.h"
+#include "data/Conecta.h"
+
+#include <QGuiApplication>
+#include <QTextStream>
+
+namespace tkavlo {
+
+int runReconcileCommand(int argc, char *argv[])
+{
+    // The DANFE PDFs are drawn with Qt's painter, which needs a platform even without windows.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("TRAVEK - Módulo NFC-e"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    TdmConecta data;
+    QString erro;
+    if (!data.open(&erro)) {
+        err << erro << Qt::endl;
+        return 1;
+    }
+    try {
+        const QList<checkout::NfceReconciliada> resultado = reconciliaNfce(data.Connection());
+        for (const checkout::NfceReconciliada &r : resultado) {
+            out << checkout::NfceReconciliation::linha(r) << Qt::endl;
+            if (!r.mensagem.isEmpty())
+                err << r.chave << ": " << r.mensagem << Qt::endl;
+        }
+        return checkout::NfceReconciliation::restaIndefinida(resultado) ? 1 : 0;
+    } catch (const std::exception &e) {
+        err << QString::fromUtf8(e.what()) << Qt::endl;
+        return 1;
+    }
+}
+
+} // namespace tkavlo

@@ -1,0 +1,85 @@
+#include "checkout/NfceReconciliation.h"
+
+#include "checkout/NfceRecords.h"
+#include "settings/TechnicalLog.h"
+
+namespace tkavlo::checkout {
+
+using sql::Row;
+
+NfceReconciliation::NfceReconciliation(QSqlDatabase db, NfceLocalSettings local, NfceCallbacks callbacks)
+    : m_db(db), m_local(std::move(local)), m_cb(std::move(callbacks))
+{
+    m_cb.printDanfe = nullptr;
+}
+
+QList<NfceReconciliada> NfceReconciliation::executar(std::optional<int> codGerenciador)
+{
+    NfceRecords records(m_db);
+    const QList<int> empresas = codGerenciador ? QList<int>{*codGerenciador} : records.empresasComIndefinidas();
+    QList<NfceReconciliada> resultado;
+    for (const int empresa : empresas) {
+        const QList<Row> linhas = records.indefinidas(empresa);
+        if (linhas.isEmpty())
+            continue;
+        const QList<Row> gerenciador =
+            sql::select(m_db, QStringLiteral("select * from GERENCIADOR where COD_GERENCIADOR = ?"), {empresa});
+        std::unique_ptr<NfceIssue> issue;
+        if (!gerenciador.isEmpty())
+            issue = std::make_unique<NfceIssue>(m_db, gerenciador.first(), m_local, m_cb);
+        for (const Row &nfce : linhas) {
+            NfceReconciliada r;
+            r.codGerenciador = empresa;
+            r.codNfce = nfce.value(QStringLiteral("COD_NFCE")).toInt();
+            r.chave = nfce.value(QStringLiteral("NOTA_FISCAL_CHAVE")).toString().trimmed();
+            r.antes = situacaoDaLinha(nfce);
+            r.depois = r.antes;
+            try {
+                if (!issue)
+                    throw std::runtime_error("Empresa não cadastrada.");
+                NfceOutcome out;
+                r.depois = issue->resolver(nfce, out);
+                r.mensagem = out.erroImpressao;
+            } catch (const std::exception &e) {
+                r.mensagem = QString::fromUtf8(e.what());
+            }
+            TechnicalLog::write(QStringLiteral("reconciliação"),
+                                linha(r) + (r.mensagem.isEmpty() ? QString() : QStringLiteral(": ") + r.mensagem));
+            resultado << r;
+        }
+    }
+    return resultado;
+}
+
+bool NfceReconciliation::restaIndefinida(const QList<NfceReconciliada> &resultado)
+{
+    for (const NfceReconciliada &r : resultado)
+        if (r.depois == SituacaoNfce::Indefinida)
+            return true;
+    return false;
+}
+
+QString NfceReconciliation::linha(const NfceReconciliada &r)
+{
+    return QStringLiteral("%1 %2 %3").arg(r.chave, nomeDaSituacao(r.antes), nomeDaSituacao(r.depois));
+}
+
+QString NfceReconciliation::resumo(const QList<NfceReconciliada> &resultado)
+{
+    if (resultado.isEmpty())
+        return {};
+    QStringList linhas{QStringLiteral("NFC-e que tinham ficado sem resposta da SEFAZ:")};
+    for (const NfceReconciliada &r : resultado) {
+        QString texto;
+        switch (r.depois) {
+        case SituacaoNfce::Autorizada: texto = QStringLiteral("autorizada e registrada"); break;
+        case SituacaoNfce::Denegada: texto = QStringLiteral("uso denegado (registrada)"); break;
+        case SituacaoNfce::Rejeitada: texto = QStringLiteral("rejeitada; a venda pode ser finalizada de novo"); break;
+        default: texto = QStringLiteral("ainda sem resposta; será consultada de novo"); break;
+        }
+        linhas << QStringLiteral("NFC-e nº %1: %2.").arg(r.codNfce).arg(texto);
+    }
+    return linhas.join(QLatin1Char('\n'));
+}
+
+} // namespace tkavlo::checkout

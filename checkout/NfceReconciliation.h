@@ -1,0 +1,44 @@
+#pragma once
+// Settles the NFC-e left with an unknown outcome (a kill after the send, the database down
+// while the authorisation was recorded, a closed program): each row with a key and no verdict
+// is consulted, and the same signed document sent again when the authority does not know it.
+// No number is ever drawn here.
+#include "checkout/NfceIssue.h"
+
+#include <QList>
+#include <QSqlDatabase>
+
+#include <optional>
+
+namespace tkavlo::checkout {
+
+struct NfceReconciliada {
+    int codGerenciador = 0;
+    int codNfce = 0;
+    QString chave;
+    SituacaoNfce antes = SituacaoNfce::Indefinida;
+    SituacaoNfce depois = SituacaoNfce::Indefinida;
+    QString mensagem;  // why it stays unknown, or the printing/PDF failure
+};
+
+class NfceReconciliation {
+public:
+    // `callbacks`: the DANFE PDF writer; reconciliation never prints on paper.
+    NfceReconciliation(QSqlDatabase db, NfceLocalSettings local, NfceCallbacks callbacks = {});
+
+    // The rows of one company, or of every company when none is given, oldest first.
+    QList<NfceReconciliada> executar(std::optional<int> codGerenciador = std::nullopt);
+
+    static bool restaIndefinida(const QList<NfceReconciliada> &resultado);
+    // "chave antes depois", one line per document.
+    static QString linha(const NfceReconciliada &r);
+    // The cashier's short list; empty when nothing was found.
+    static QString resumo(const QList<NfceReconciliada> &resultado);
+
+private:
+    QSqlDatabase m_db;
+    NfceLocalSettings m_local;
+    NfceCallbacks m_cb;
+};
+
+} // namespace tkavlo::checkout

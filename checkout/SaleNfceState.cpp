@@ -1,0 +1,102 @@
+#include "checkout/SaleNfceState.h"
+
+#include <QUuid>
+
+#include <stdexcept>
+
+namespace tkavlo::checkout {
+
+using sql::Row;
+
+bool cStatAutorizado(int cStat) { return cStat == 100 || cStat == 150; }
+bool cStatDenegado(int cStat) { return cStat == 110 || cStat == 301 || cStat == 302 || cStat == 303; }
+
+SituacaoNfce situacaoDaLinha(const Row &nfce)
+{
+    const int status = nfce.value(QStringLiteral("STATUS")).toInt();
+    if (status == nfcestatus::kAutorizada)
+        return SituacaoNfce::Autorizada;
+    if (status == nfcestatus::kDenegada)
+        return SituacaoNfce::Denegada;
+    if (nfce.value(QStringLiteral("NOTA_FISCAL_CHAVE")).toString().trimmed().isEmpty())
+        return SituacaoNfce::NaoEnviada;
+    return nfce.value(QStringLiteral("CSTAT")).isNull() ? SituacaoNfce::Indefinida : SituacaoNfce::Rejeitada;
+}
+
+QString nomeDaSituacao(SituacaoNfce s)
+{
+    switch (s) {
+    case SituacaoNfce::NaoEnviada: return QStringLiteral("nao-enviada");
+    case SituacaoNfce::Indefinida: return QStringLiteral("indefinida");
+    case SituacaoNfce::Rejeitada: return QStringLiteral("rejeitada");
+    case SituacaoNfce::Autorizada: return QStringLiteral("autorizada");
+    case SituacaoNfce::Denegada: return QStringLiteral("denegada");
+    }
+    return {};
+}
+
+namespace {
+
+QString identidadeGravada(QSqlDatabase db, int codGerenciador, int codCupom, bool &existe)
+{
+    const QList<Row> r = sql::select(db, QStringLiteral("select ID_VENDA from CUPOM where COD_GERENCIADOR = ? and COD_CUPOM = ?"),
+                                     {codGerenciador, codCupom});
+    existe = !r.isEmpty();
+    return existe ? r.first().value(QStringLiteral("ID_VENDA")).toString() : QString();
+}
+
+} // namespace
+
+QString identidadeDaVenda(QSqlDatabase db, int codGerenciador, int codCupom)
+{
+    bool existe = false;
+    QString id = identidadeGravada(db, codGerenciador, codCupom, existe);
+    if (!existe)
+        throw std::runtime_error(QStringLiteral("Venda %1 não encontrada.").arg(codCupom).toStdString());
+    if (!id.isEmpty())
+        return id;
+    // Only a row still without identity takes one: two tills finalising the same sale agree.
+    sql::exec(db, QStringLiteral("update CUPOM set ID_VENDA = ? where COD_GERENCIADOR = ? and COD_CUPOM = ? and ID_VENDA is null"),
+              {QUuid::createUuid().toString(QUuid::WithoutBraces), codGerenciador, codCupom});
+    return identidadeGravada(db, codGerenciador, codCupom, existe);
+}
+
+QList<Row> nfcesDaVenda(QSqlDatabase db, const QString &identidade)
+{
+    if (identidade.isEmpty())
+        return {};
+    return sql::select(db, QStringLiteral("select * from NFCE where ID_VENDA = ? order by SEQUENCIAL desc"), {identidade});
+}
+
+QString bloqueioDaVenda(QSqlDatabase db, int codGerenciador, int codCupom)
+{
+    bool existe = false;
+    const QString id = identidadeGravada(db, codGerenciador, codCupom, existe);
+    for (const Row &nfce : nfcesDaVenda(db, id)) {
+        const QString numero = nfce.value(QStringLiteral("COD_NFCE")).toString();
+        switch (situacaoDaLinha(nfce)) {
+        case SituacaoNfce::Indefinida:
+            return QStringLiteral("A NFC-e nº %1 desta venda foi transmitida e a SEFAZ ainda não confirmou se ela foi "
+                                  "autorizada. A venda não pode ser cancelada nem alterada agora.\n"
+                                  "Pressione \"Finalizar\" (F9): a situação da NFC-e é consultada antes de qualquer "
+                                  "nova emissão.")
+                .arg(numero);
+        case SituacaoNfce::Autorizada:
+            return QStringLiteral("A NFC-e nº %1 desta venda já foi autorizada pela SEFAZ. "
+                                  "A venda não pode ser cancelada nem alterada.")
+                .arg(numero);
+        default:
+            break;
+        }
+    }
+    return {};
+}
+
+void exigirVendaAlteravel(QSqlDatabase db, int codGerenciador, int codCupom)
+{
+    const QString motivo = bloqueioDaVenda(db, codGerenciador, codCupom);
+    if (!motivo.isEmpty())
+        throw std::runtime_error(motivo.toStdString());
+}
+
+} // namespace tkavlo::checkout

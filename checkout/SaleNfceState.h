@@ -1,0 +1,45 @@
+#pragma once
+// Which NFC-e a sale has and what the till may still do with the sale because of it.
+// A sale is tied to its NFCE rows by CUPOM.ID_VENDA, an identity that is never given again
+// (COD_CUPOM is: a cancelled last sale gives its number to the next one).
+#include "data/Sql.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+
+namespace tkavlo::checkout {
+
+// NFCE.STATUS values written by the till.
+namespace nfcestatus {
+constexpr int kCriada = 0;      // not authorised (yet); CSTAT tells a rejection from an open outcome
+constexpr int kAutorizada = 1;  // CSTAT 100 or 150
+constexpr int kDenegada = 3;    // CSTAT 110, 301, 302 or 303: the number is spent, the sale stays unsold
+} // namespace nfcestatus
+
+bool cStatAutorizado(int cStat);  // 100, 150
+bool cStatDenegado(int cStat);    // 110, 301, 302, 303
+
+enum class SituacaoNfce {
+    NaoEnviada,  // no key stored: nothing left the till
+    Indefinida,  // key stored, no verdict recorded: the authority may have authorised it
+    Rejeitada,   // a definite rejection recorded in CSTAT
+    Autorizada,
+    Denegada,
+};
+SituacaoNfce situacaoDaLinha(const sql::Row &nfce);
+QString nomeDaSituacao(SituacaoNfce s);  // "autorizada", "indefinida"...
+
+// The sale's identity, assigned to its CUPOM row on first use. Throws when the sale is missing.
+QString identidadeDaVenda(QSqlDatabase db, int codGerenciador, int codCupom);
+// NFCE rows issued for a sale identity, newest first (none for an empty identity).
+QList<sql::Row> nfcesDaVenda(QSqlDatabase db, const QString &identidade);
+
+// Why the open sale cannot be cancelled or changed now (an NFC-e authorised or with an unknown
+// outcome; a denied sale may be cancelled, never issued again), in words for the cashier; empty when it can.
+QString bloqueioDaVenda(QSqlDatabase db, int codGerenciador, int codCupom);
+// The sale screen's check before it cancels or changes its open sale: throws
+// std::runtime_error with bloqueioDaVenda's text.
+void exigirVendaAlteravel(QSqlDatabase db, int codGerenciador, int codCupom);
+
+} // namespace tkavlo::checkout
