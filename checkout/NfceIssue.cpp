@@ -48,7 +48,11 @@ void NfceIssue::linha(const QString &texto)
 NfceOutcome NfceIssue::emitir(const NfceSale &venda)
 {
     // Nothing is written before the company record and the settings are known to be usable.
-    const QStringList problemas = NfceConfigurator::preflight(m_gerenciador, m_local);
+    QStringList problemas = NfceConfigurator::preflight(m_gerenciador, m_local);
+    problemas << NfceConfigurator::preflightComprador(
+        sql::scalar(m_db, QStringLiteral("select CPF from CUPOM where COD_CUPOM = ? and COD_GERENCIADOR = ?"),
+                    {venda.codCupom, venda.codGerenciador})
+            .toString());
     if (!problemas.isEmpty())
         falhar(problemas.join(QLatin1Char('\n')));
     const NfceConfigurator configurator;
@@ -72,7 +76,7 @@ NfceOutcome NfceIssue::emitir(const NfceSale &venda)
         configurator.configure(*m_engine, m_gerenciador, nfce.value("DATA_LANCAMENTO").toDate(), m_local);
     const QList<Row> itens = records.itens(venda.codGerenciador, out.codNfce);
     fiscal::NotaFiscal &nf =                                                         // actGeraNfce
-        NfceDocumentBuilder(m_db).gerar(*m_engine, m_gerenciador, nfce, itens, venda.totalAPagar);
+        NfceDocumentBuilder(m_db).gerar(*m_engine, m_gerenciador, nfce, itens, venda);
 
     linha(QStringLiteral("Aguarde a transmissão."));
     linha(QStringLiteral("Validando... OK"));

@@ -538,9 +538,11 @@ void TfrmCadNFCe::adicionaItemSemProtecao()
     // Insert and sums in one transaction: one commit (one wait for the disk) per scan.
     sql::Row item;
     CupomTotals totais;
+    const auto aliquota =
+        itemcupom::aliquotaAproximada(m_principal.qryTemp(), produto.value("COD_PRODUTO"), produto.value("NCM"));
     tudoOuNada(m_principal.qryTemp(), [&] {
-        item = m_venda.insereItem(
-            itemcupom::doProduto(produto, m_principal.gerenciador(), m_venda.codCupom(), quantidade, unitario));
+        item = m_venda.insereItem(itemcupom::doProduto(produto, m_principal.gerenciador(), m_venda.codCupom(),
+                                                       quantidade, unitario, aliquota));
         totais = m_venda.totais();
     });
     edtQuantidade->setText(QStringLiteral("1"));
@@ -726,7 +728,7 @@ void TfrmCadNFCe::actImportarPedido()
             const sql::Row produto = p.isEmpty() ? sql::Row() : p.first();
             const QVariant ncm = produto.isEmpty() ? linha.value("NCM") : produto.value("NCM");
             itens << itemcupom::doPedido(linha, produto, m_principal.gerenciador(), m_venda.codCupom(),
-                                         itemcupom::aliquotaIbpt(db, ncm));
+                                         itemcupom::aliquotaAproximada(db, linha.value("COD_PRODUTO"), ncm));
         }
         m_venda.insereItens(itens);
         recarregaItens();

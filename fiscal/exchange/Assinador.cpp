@@ -352,7 +352,16 @@ DadosAssinatura lerAssinatura(std::string_view xml) {
 
 struct VerificadorAssinatura::Impl {
     xmlSecKeysMngrPtr gerente = nullptr;
+    bool semCadeia = false;
 };
+
+VerificadorAssinatura::VerificadorAssinatura() : impl_(std::make_unique<Impl>()) {
+    iniciarXmlSec();
+    impl_->gerente = xmlSecKeysMngrCreate();
+    impl_->semCadeia = true;
+    if (!impl_->gerente || xmlSecOpenSSLAppDefaultKeysMngrInit(impl_->gerente) < 0)
+        throw ErroFiscal("Falha ao preparar a verificação de assinaturas");
+}
 
 VerificadorAssinatura::VerificadorAssinatura(const std::filesystem::path& ca) : impl_(std::make_unique<Impl>()) {
     iniciarXmlSec();
@@ -374,6 +383,7 @@ std::string VerificadorAssinatura::verificar(xmlDocPtr doc, xmlNodePtr documento
     xmlNodePtr assinado = procurar(documento->children, elementoAssinado);
     if (!assinado || registrarId(doc, assinado).empty()) return "Elemento assinado não encontrado";
     xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(impl_->gerente);
+    if (impl_->semCadeia) ctx->keyInfoReadCtx.flags |= XMLSEC_KEYINFO_FLAGS_X509DATA_DONT_VERIFY_CERTS;
     // Only the documented algorithms are accepted.
     int rc = xmlSecDSigCtxVerify(ctx, sig);
     std::string motivo;
