@@ -36,8 +36,11 @@ static void BM_FinalizarParteLocal20Itens(benchmark::State &state)
         const sql::Row nfce = records.criarNfce(demo::kEmpresaSimples, cupom);
         const NfceEngineSettings s = configurator.configure(engine, g, nfce.value("DATA_LANCAMENTO").toDate(), local);
         const auto linhas = records.itens(demo::kEmpresaSimples, nfce.value("COD_NFCE").toInt());
-        fiscal::NotaFiscal &nf =
-            NfceDocumentBuilder(inst.db()).gerar(engine, g, nfce, linhas, NfceSale{demo::kEmpresaSimples, cupom, 100.0});
+        NfceSale venda;
+        venda.codGerenciador = demo::kEmpresaSimples;
+        venda.codCupom = cupom;
+        venda.totalAPagar = 100.0;
+        fiscal::NotaFiscal &nf = NfceDocumentBuilder(inst.db()).gerar(engine, g, nfce, linhas, venda);
         nf.GerarXML();
         nf.GravarXML();
         records.gravarChave(nfce.value("SEQUENCIAL").toInt(), QString::fromStdString(nf.NFe.infNFe.ID).mid(3));

@@ -243,8 +243,10 @@ bool TfrmCadNfeFinaliza::eventFilter(QObject *watched, QEvent *event)
 checkout::NfceSale TfrmCadNfeFinaliza::vendaNfce() const
 {
     using checkout::MeioPagamento;
-    checkout::NfceSale venda{m_venda->venda().codGerenciador(), m_venda->venda().codCupom(),
-                             centavos(edtTotalaPagar, QStringLiteral("Total a Pagar"), true) / 100.0};
+    checkout::NfceSale venda;
+    venda.codGerenciador = m_venda->venda().codGerenciador();
+    venda.codCupom = m_venda->venda().codCupom();
+    venda.totalAPagar = centavos(edtTotalaPagar, QStringLiteral("Total a Pagar"), true) / 100.0;
     const struct {
         QLineEdit *caixa;
         const char *nome;

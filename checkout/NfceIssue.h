@@ -57,7 +57,7 @@ struct NfceSale {
     int codGerenciador = 0;
     int codCupom = 0;
     double totalAPagar = 0;  // the finalisation window's amount due
-    QList<Pagamento> pagamentos;  // each means used, in the window's order; none: all in cash
+    QList<Pagamento> pagamentos{};  // each means used, in the window's order; none: all in cash
     double troco = 0;             // amount tendered minus amount due
 };
 

@@ -47,7 +47,14 @@ struct Road {
         issue = std::make_unique<NfceIssue>(inst.db(), inst.gerenciador(), inst.local(), cb);
     }
 
-    NfceOutcome emitir(int cupom, double total) { return issue->emitir({kEmpresa, cupom, total}); }
+    NfceOutcome emitir(int cupom, double total)
+    {
+        NfceSale venda;  // no payment boxes: one cash payment of the amount due
+        venda.codGerenciador = kEmpresa;
+        venda.codCupom = cupom;
+        venda.totalAPagar = total;
+        return issue->emitir(venda);
+    }
     std::string erro(int cupom, double total)
     {
         try {
