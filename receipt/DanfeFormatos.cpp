@@ -70,7 +70,7 @@ fiscal::DataHora noFusoDoEmitente(const fiscal::DataHora &d, const fiscal::Emit 
     if (d.Vazia() || !d.offsetMinutos || !zona.isValid())
         return d;
     const long long instante = d.Instante();
-    return d.NoOffset(zona.offsetFromUtc(QDateTime::fromSecsSinceEpoch(instante, QTimeZone::UTC)) / 60);
+    return d.NoOffset(zona.offsetFromUtc(QDateTime::fromSecsSinceEpoch(instante, Qt::UTC)) / 60);
 }
 
 QString formatarDataHora(const fiscal::DataHora &d)

@@ -57,7 +57,7 @@ Emissao emitir(NfceInstallation &inst, int cupom, double devido, QList<Pagamento
     QFile f(e.out.arquivoXml);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << e.out.arquivoXml.toStdString();
     e.xml = f.readAll();
-    e.danfe = pdfText(e.out.arquivoPdf).simplified();
+    e.danfe = test::pdfText(e.out.arquivoPdf).simplified();
     return e;
 }
 

@@ -12,7 +12,7 @@ TEST(DanfeFormatos, NumbersKeysAndCodes)
     const CasasDecimais casas;
     EXPECT_EQ(formatarQuantidade(Decimal4(2), casas), "2");
     EXPECT_EQ(formatarQuantidade(Decimal4(1.5), casas), "1,50");
-    EXPECT_EQ(formatarQuantidade(Decimal4(1234.125), casas), "1.234,13");
+    EXPECT_EQ(formatarQuantidade(Decimal4(1234.125), casas), "1.234,125");  // as stored, never cut
     CasasDecimais tres;
     tres.qCom = 3;
     tres.vUnCom = 3;
