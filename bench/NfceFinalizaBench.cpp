@@ -54,7 +54,11 @@ static void BM_FinalizarParteLocal(benchmark::State &state)
         const sql::Row nfce = medeBanco([&] { return records.criarNfce(demo::kEmpresaSimples, cupom); });
         const NfceEngineSettings s = configurator.configure(engine, g, nfce.value("DATA_LANCAMENTO").toDate(), local);
         const auto linhas = medeBanco([&] { return records.itens(demo::kEmpresaSimples, nfce.value("COD_NFCE").toInt()); });
-        fiscal::NotaFiscal &nf = NfceDocumentBuilder(inst.db()).gerar(engine, g, nfce, linhas, 100.0);
+        NfceSale venda;
+        venda.codGerenciador = demo::kEmpresaSimples;
+        venda.codCupom = cupom;
+        venda.totalAPagar = 100.0;
+        fiscal::NotaFiscal &nf = NfceDocumentBuilder(inst.db()).gerar(engine, g, nfce, linhas, venda);
         nf.GerarXML();
         nf.GravarXML();
         const QString chave = QString::fromStdString(nf.NFe.infNFe.ID).mid(3);

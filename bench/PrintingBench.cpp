@@ -15,7 +15,7 @@ tkavlo::reports::CupomDados vendaDeCemItens()
     tkavlo::reports::CupomDados d;
     d.gerenciador = {{"RAZAO_SOCIAL", "MERCADINHO BOA VISTA LTDA"}, {"ENDERECO", "AVENIDA IPIRANGA"},
                      {"NUMERO", "1250"}, {"BAIRRO", "AZENHA"}, {"CIDADE", "PORTO ALEGRE"}, {"UF", "RS"},
-                     {"CEP", "90160093"}, {"CNPJ", "11222333000181"}, {"INSCRICAO_ESTADUAL", "0961234567"},
+                     {"CEP", "90160093"}, {"CNPJ", "11222333000181"}, {"INSCRICAO_ESTADUAL", "0961234563"},
                      {"FONE1", "5132234455"}, {"OBSERVACAO_NFCE", "Obrigado pela preferência!"}};
     d.cupom = {{"COD_CUPOM", 1}, {"DATA_EMISSAO", QDate(2024, 6, 15)}, {"SUBTOTAL", 1234.5}, {"DESCONTO", 0.0},
                {"VALOR_TOTAL", 1234.5}, {"VLR_APROX_IMPOSTOS", 123.4}};

@@ -61,7 +61,7 @@ void BM_ScanToTotals(benchmark::State &state)
     for (int i = 1; i < itensNaVenda; ++i) {
         CupomTotals t;
         tela->venda().registraItem(
-            [&] { return itemcupom::doProduto(cafe, principal->gerenciador(), tela->venda().codCupom(), 1, 18.9); }, t);
+            [&] { return itemcupom::doProduto(cafe, principal->gerenciador(), tela->venda().codCupom(), 1, 18.9, std::nullopt); }, t);
     }
     const QStringList codigos{"7891000000014", "7891000000021", "7891000000045", "7891000000120", "7891000001202"};
     std::vector<double> ms;

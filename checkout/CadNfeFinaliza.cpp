@@ -239,6 +239,28 @@ bool TfrmCadNfeFinaliza::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+checkout::NfceSale TfrmCadNfeFinaliza::vendaNfce() const
+{
+    using checkout::MeioPagamento;
+    checkout::NfceSale venda;
+    venda.codGerenciador = m_venda->venda().codGerenciador();
+    venda.codCupom = m_venda->venda().codCupom();
+    venda.totalAPagar = centavos(edtTotalaPagar, QStringLiteral("Total a Pagar"), true) / 100.0;
+    const struct {
+        QLineEdit *caixa;
+        const char *nome;
+        MeioPagamento meio;
+    } caixas[] = {{edtDinheiro, "Dinheiro", MeioPagamento::Dinheiro},
+                  {edtCheque, "Cheque", MeioPagamento::Cheque},
+                  {edtCartaoCredito, "Cartão Crédito", MeioPagamento::CartaoCredito},
+                  {edtCartaoDebito, "Cartão Débito", MeioPagamento::CartaoDebito}};
+    for (const auto &[caixa, nome, meio] : caixas)
+        if (const long long c = centavos(caixa, QString::fromUtf8(nome)); c > 0)
+            venda.pagamentos.append({meio, c / 100.0});
+    venda.troco = centavos(edtTroco, QStringLiteral("Troco"), true) / 100.0;
+    return venda;
+}
+
 DadosRecibo TfrmCadNfeFinaliza::dadosRecibo() const
 {
     return {m_principal.gerenciador(), m_venda->venda().cupom(), m_venda->itens(), edtTroco->text(),

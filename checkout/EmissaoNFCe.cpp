@@ -10,7 +10,6 @@
 #include "engine.hpp"
 #include "receipt/TDANFCeReport.h"
 #include "shell/Principal.h"
-#include "till/NumeroDigitado.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -70,10 +69,7 @@ public:
         checkout::NfceIssue issue(principal.qryTemp(), principal.gerenciador(),
                                   checkout::NfceLocalSettings::read(InstallFolder::settingsFile(), InstallFolder::path()),
                                   std::move(cb));
-        const VendaCupom &venda = janela.telaVenda().venda();
-        const double totalAPagar =
-            numeroDigitado(janela.edtTotalaPagar->text(), {QStringLiteral("Total a Pagar"), true, true});
-        return issue.emitir({venda.codGerenciador(), venda.codCupom(), totalAPagar}).erroImpressao;
+        return issue.emitir(janela.vendaNfce()).erroImpressao;
     }
 
 private:

@@ -1,5 +1,8 @@
 #include "checkout/NfceConfigurator.h"
 
+#include "core/documento.hpp"
+#include "core/texto.hpp"
+#include "core/inscricao_estadual.hpp"
 #include "engine.hpp"
 
 #include <QDir>
@@ -121,6 +124,14 @@ QStringList NfceConfigurator::preflight(const sql::Row &g, const NfceLocalSettin
     if (!allDigits(municipio) || municipio.size() != 7)
         problems << QStringLiteral("O código do município da empresa (%1) não é um código IBGE de 7 dígitos.")
                         .arg(municipio);
+    const QString cnpj = text(g, "CNPJ").trimmed();
+    if (!fiscal::ValidarCNPJ(cnpj.toStdString()))
+        problems << QStringLiteral("O CNPJ da empresa (%1) é inválido: corrija o cadastro da empresa.").arg(cnpj);
+    const QString ie = text(g, "INSCRICAO_ESTADUAL").trimmed(), uf = text(g, "UF").trimmed();
+    if (!fiscal::ValidarIE(ie.toStdString(), uf.toStdString()))
+        problems << QStringLiteral("A inscrição estadual da empresa (%1) não é válida para a UF %2: "
+                                   "corrija o cadastro da empresa.")
+                        .arg(ie, uf);
     if (text(g, "CERTIFICADO_SERIE").trimmed().isEmpty())
         problems << QStringLiteral("Número de série do certificado digital não informado no cadastro da empresa.");
     if (text(g, "CERTIFICADO_PIN").isEmpty())
@@ -134,6 +145,20 @@ QStringList NfceConfigurator::preflight(const sql::Row &g, const NfceLocalSettin
     if (!QFileInfo(schemas + QStringLiteral("/nfe_v4.00.xsd")).isFile())
         problems << QStringLiteral("Pasta de schemas da NF-e não encontrada ou incompleta: %1").arg(schemas);
     return problems;
+}
+
+QStringList NfceConfigurator::preflightComprador(const QString &cpfCnpj)
+{
+    const std::string documento = fiscal::SomenteNumeros(cpfCnpj.toStdString());
+    if (cpfCnpj.trimmed().isEmpty())
+        return {};
+    const bool valido = documento.size() == 11   ? fiscal::ValidarCPF(documento)
+                        : documento.size() == 14 ? fiscal::ValidarCNPJ(documento)
+                                                 : false;
+    if (valido)
+        return {};
+    return {QStringLiteral("O CPF/CNPJ do consumidor (%1) é inválido: corrija a identificação da venda.")
+                .arg(cpfCnpj.trimmed())};
 }
 
 } // namespace tkavlo::checkout

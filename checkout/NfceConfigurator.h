@@ -26,10 +26,15 @@ public:
     NfceEngineSettings configure(fiscal::NFeEngine &engine, const sql::Row &gerenciador, const QDate &dataLancamento,
                                  const NfceLocalSettings &local) const;
 
-    // Problems that would stop the issue later (company postcode or municipality, certificate
-    // serial or PIN, CSC, CSC identifier, schema folder): one Portuguese line each, empty when
-    // none. Run before any row is written, so that a bad record loses nothing.
+    // Problems that would stop the issue later (company postcode or municipality, CNPJ, state
+    // registration by its state's check-digit rule, certificate serial or PIN, CSC, CSC
+    // identifier, schema folder): one Portuguese line each, empty when none. Run before any
+    // row is written or number drawn, so that a bad record loses nothing.
     static QStringList preflight(const sql::Row &gerenciador, const NfceLocalSettings &local);
+
+    // The buyer's CPF or CNPJ as the sale stores it: empty (unidentified) or a number with
+    // the right check digits.
+    static QStringList preflightComprador(const QString &cpfCnpj);
 };
 
 } // namespace tkavlo::checkout

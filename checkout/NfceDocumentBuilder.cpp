@@ -1,9 +1,12 @@
 #include "checkout/NfceDocumentBuilder.h"
 
 #include "checkout/NfceTaxRules.h"
+#include "core/fuso_horario.hpp"
 #include "engine.hpp"
 
+#include <QDateTime>
 #include <QHash>
+#include <QTimeZone>
 
 namespace tkavlo::checkout {
 
@@ -14,10 +17,42 @@ namespace {
 
 std::string str(const Row &r, const char *column) { return r.value(QLatin1String(column)).toString().toStdString(); }
 
+// Now, in the legal time of the issuer (the machine's zone only for an unknown state).
+DataHora agoraNoFuso(const std::string &fuso)
+{
+    const QDateTime agora = QDateTime::currentDateTimeUtc();
+    const QTimeZone zona(QByteArray::fromStdString(fuso));
+    const int offset = zona.isValid() ? zona.offsetFromUtc(agora) : agora.toLocalTime().offsetFromUtc();
+    return DataHora::DoInstante(agora.toSecsSinceEpoch(), offset / 60);
+}
+
+// The payments of the sale: each means used with its amount; cards are not integrated with
+// the till (tpIntegra 2). A sale without the window's boxes is paid in cash.
+void pagamentos(Pag &pag, const NfceSale &venda)
+{
+    for (const Pagamento &p : venda.pagamentos) {
+        if (p.valor <= 0)
+            continue;
+        DetPag d;
+        d.tPag = QStringLiteral("%1").arg(static_cast<int>(p.meio), 2, 10, QLatin1Char('0')).toStdString();
+        d.vPag = valorMotor(2, p.valor);
+        if (p.meio == MeioPagamento::CartaoCredito || p.meio == MeioPagamento::CartaoDebito)
+            d.tpIntegra = 2;
+        pag.detPag.push_back(d);
+    }
+    if (pag.detPag.empty()) {
+        DetPag d;
+        d.tPag = "01";
+        d.vPag = valorMotor(2, venda.totalAPagar);
+        pag.detPag.push_back(d);
+    }
+    pag.vTroco = venda.troco > 0 ? valorMotor(2, venda.troco) : Decimal4();
+}
+
 } // namespace
 
 NotaFiscal &NfceDocumentBuilder::gerar(NFeEngine &engine, const Row &g, const Row &nfce, const QList<Row> &itens,
-                                       double valorPago) const
+                                       const NfceSale &venda) const
 {
     NotaFiscal &nf = engine.NotasFiscais.Add();
     NFe &d = nf.NFe;
@@ -31,8 +66,8 @@ NotaFiscal &NfceDocumentBuilder::gerar(NFeEngine &engine, const Row &g, const Ro
     d.ide.modelo = 65;
     d.ide.serie = 1;
     d.ide.nNF = nfce.value(QStringLiteral("COD_NFCE")).toLongLong();
-    d.ide.dEmi = DataHora::Agora();
-    d.ide.dSaiEnt = DataHora::Agora();
+    d.ide.dEmi = agoraNoFuso(FusoHorarioDaUF(str(g, "UF"), codCidade.toInt()));
+    d.ide.dSaiEnt = d.ide.dEmi;
     d.ide.tpNF = 1;
     d.ide.tpEmis = TpEmis::teNormal;
     d.ide.tpAmb = engine.Configuracoes.Geral.ambiente;
@@ -94,8 +129,8 @@ NotaFiscal &NfceDocumentBuilder::gerar(NFeEngine &engine, const Row &g, const Ro
         p.EXTIPI.clear();
         p.CFOP = cfopDoItem(substituicao.value(i.value(QStringLiteral("COD_PRODUTO")).toString()), cfopSt);
         p.uCom = p.uTrib = str(i, "UNIDADE");
-        p.qCom = valorMotor(3, i.value(QStringLiteral("QUANTIDADE")));
-        p.qTrib = valorMotor(2, i.value(QStringLiteral("QUANTIDADE")));
+        // The tributable unit is the commercial one: same quantity, same unit value.
+        p.qCom = p.qTrib = valorMotor(3, i.value(QStringLiteral("QUANTIDADE")));
         p.vUnCom = p.vUnTrib = arredonda(2, i.value(QStringLiteral("VALOR_UNITARIO")));
         p.vProd = valorMotor(2, i.value(QStringLiteral("VALOR_TOTAL_PRODUTOS")));
         p.vDesc = valorMotor(2, i.value(QStringLiteral("DESCONTO")));
@@ -103,26 +138,28 @@ NotaFiscal &NfceDocumentBuilder::gerar(NFeEngine &engine, const Row &g, const Ro
         const std::string cest = str(i, "CEST");
         if (!cest.empty())
             p.CEST = cest;
-        det.imposto.vTotTrib = paraDecimal4(i.value(QStringLiteral("VALOR_APROX_TRIBUTOS")).toDouble());
+        det.imposto.vTotTrib = valorMotor(2, i.value(QStringLiteral("VALOR_APROX_TRIBUTOS")));
         icmsDoItem(i, enquadramento, det.imposto.icms);
+        calcularIcmsProprio(det.imposto.icms, p.vProd - p.vDesc, aliquotaIcms(i, g.value(QStringLiteral("ALIQ_ICMS"))));
         d.det.push_back(std::move(det));
     }
 
-    // Transport and payment: one cash payment of the amount due.
     d.transp.modFrete = ModFrete::mfSemFrete;
-    DetPag pag;
-    pag.tPag = "01";
-    pag.vPag = paraDecimal4(valorPago);
-    d.pag.detPag.push_back(pag);
+    pagamentos(d.pag, venda);
 
-    // Totals, from the NFCE row (not recomputed from the items).
+    // Totals: the sums of the items.
     auto &t = d.total.icmsTot;
-    t.vBC = paraDecimal4(nfce.value(QStringLiteral("BASE_CALCULO_ICMS")).toDouble());
-    t.vICMS = paraDecimal4(nfce.value(QStringLiteral("TOTAL_ICMS")).toDouble());
-    t.vProd = paraDecimal4(nfce.value(QStringLiteral("VALOR_TOTAL_PRODUTOS")).toDouble());
-    t.vDesc = paraDecimal4(nfce.value(QStringLiteral("VALOR_DESCONTO")).toDouble());
-    t.vNF = paraDecimal4(nfce.value(QStringLiteral("VALOR_TOTAL_NFCE")).toDouble());
-    t.vTotTrib = paraDecimal4(nfce.value(QStringLiteral("VLR_APROX_TRIBUTOS")).toDouble());
+    t = ICMSTot();
+    for (const Det &det : d.det) {
+        if (!det.imposto.icms.CST.empty()) {  // Simples Nacional items declare no ICMS of their own
+            t.vBC += det.imposto.icms.vBC;
+            t.vICMS += det.imposto.icms.vICMS;
+        }
+        t.vProd += det.prod.vProd;
+        t.vDesc += det.prod.vDesc;
+        t.vTotTrib += det.imposto.vTotTrib;
+    }
+    t.vNF = t.vProd - t.vDesc;
     t.vBCST = t.vST = t.vFrete = t.vSeg = t.vIPI = t.vOutro = Decimal4();
     t.vFCPUFDest = t.vICMSUFDest = t.vICMSUFRemet = Decimal4();
     // Withheld taxes (retTrib) are not part of the model: a model-65 document carries none.

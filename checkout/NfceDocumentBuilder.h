@@ -1,6 +1,7 @@
 #pragma once
 // actGeraNfce: fills one NFC-e document of the engine from the NFCE row, its NFCE_PRODUTOS
 // rows and the company record.
+#include "checkout/NfceIssue.h"
 #include "data/Sql.h"
 
 #include <QList>
@@ -17,10 +18,11 @@ class NfceDocumentBuilder {
 public:
     explicit NfceDocumentBuilder(QSqlDatabase db) : m_db(db) {}
 
-    // Adds exactly one document to the engine's list and fills it. `valorPago` is the amount
-    // due shown in the finalisation window: the one cash payment the document reports.
+    // Adds exactly one document to the engine's list and fills it: the items and their
+    // taxes, totals summed from the items, each payment of the sale and its change, the
+    // emission time in the legal time of the issuer's state.
     fiscal::NotaFiscal &gerar(fiscal::NFeEngine &engine, const sql::Row &gerenciador, const sql::Row &nfce,
-                              const QList<sql::Row> &itens, double valorPago) const;
+                              const QList<sql::Row> &itens, const NfceSale &venda) const;
 
 private:
     QSqlDatabase m_db;

@@ -68,6 +68,13 @@ NfceEngineSettings NfceIssue::configurar(const QDate &lancamento)
 
 NfceOutcome NfceIssue::emitir(const NfceSale &venda)
 {
+    // The buyer's CPF/CNPJ is checked with the company record, before any number is drawn.
+    const QStringList comprador = NfceConfigurator::preflightComprador(
+        sql::scalar(m_db, QStringLiteral("select CPF from CUPOM where COD_CUPOM = ? and COD_GERENCIADOR = ?"),
+                    {venda.codCupom, venda.codGerenciador})
+            .toString());
+    if (!comprador.isEmpty())
+        falhar(comprador.join(QLatin1Char('\n')));
     configurar(QDate::currentDate());
     const QString identidade = identidadeDaVenda(m_db, venda.codGerenciador, venda.codCupom);
     const QList<Row> anteriores = nfcesDaVenda(m_db, identidade);
@@ -113,7 +120,7 @@ NfceOutcome NfceIssue::emitirNova(const NfceSale &venda)
     const NfceEngineSettings settings = configurar(nfce.value("DATA_LANCAMENTO").toDate());  // actConfiguraNFe
     const QList<Row> itens = records.itens(venda.codGerenciador, out.codNfce);
     fiscal::NotaFiscal &nf =                                                         // actGeraNfce
-        NfceDocumentBuilder(m_db).gerar(*m_engine, m_gerenciador, nfce, itens, venda.totalAPagar);
+        NfceDocumentBuilder(m_db).gerar(*m_engine, m_gerenciador, nfce, itens, venda);
 
     linha(QStringLiteral("Aguarde a transmissão."));
     linha(QStringLiteral("Validando... OK"));

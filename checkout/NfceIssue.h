@@ -7,6 +7,7 @@
 #include "checkout/SaleNfceState.h"
 #include "data/Sql.h"
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -44,10 +45,21 @@ struct NfceCallbacks {
     std::function<QString(const NfceDanfeJob &)> writePdf;
 };
 
+// The means of payment of the finalisation window, by their NFC-e codes (tPag).
+enum class MeioPagamento { Dinheiro = 1, Cheque = 2, CartaoCredito = 3, CartaoDebito = 4 };
+
+// One means the cashier used, with the amount tendered in it.
+struct Pagamento {
+    MeioPagamento meio = MeioPagamento::Dinheiro;
+    double valor = 0;
+};
+
 struct NfceSale {
     int codGerenciador = 0;
     int codCupom = 0;
     double totalAPagar = 0;  // the finalisation window's amount due
+    QList<Pagamento> pagamentos{};  // each means used, in the window's order; none: all in cash
+    double troco = 0;             // amount tendered minus amount due
 };
 
 struct NfceOutcome {

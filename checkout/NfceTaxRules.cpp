@@ -74,6 +74,27 @@ void icmsDoItem(const sql::Row &item, const QVariant &enquadramentoFederal, fisc
     icms.pRedBC = icms.pMVAST = icms.pRedBCST = icms.vBCST = icms.pICMSST = icms.vICMSST = fiscal::Decimal4();
 }
 
+double aliquotaIcms(const sql::Row &item, const QVariant &aliquotaEmpresa)
+{
+    const double propria = item.value(QStringLiteral("ALIQ_ICMS")).toDouble();
+    return propria > 0 ? propria : aliquotaEmpresa.toDouble();
+}
+
+void calcularIcmsProprio(fiscal::ICMS &icms, fiscal::Decimal4 valorLiquido, double aliquota)
+{
+    if (icms.CST != "00" && icms.CST != "20")
+        return;
+    // No base reduction is kept for the company's own ICMS: CST 20 is declared on the full base.
+    icms.pRedBC = fiscal::Decimal4();
+    icms.vBC = valorLiquido;
+    icms.pICMS = paraDecimal4(aliquota);
+    // base x rate / 100, exact in integers (both in ten-thousandths), then half up to cents.
+    const __int128 produto = static_cast<__int128>(icms.vBC.Bruto()) * icms.pICMS.Bruto();
+    const __int128 umCentavo = 100'000'000;  // base x rate x 10^8 = the ICMS in cents x 10^8
+    const int64_t centavos = static_cast<int64_t>((produto + (produto >= 0 ? umCentavo / 2 : -umCentavo / 2)) / umCentavo);
+    icms.vICMS = fiscal::Decimal4::DeBruto(centavos * 100);
+}
+
 double arredonda(int casas, const QVariant &valor)
 {
     return static_cast<double>(RoundFin(casas, static_cast<long double>(valor.toDouble())));

@@ -26,6 +26,14 @@ fiscal::CRT crtDaEmpresa(const QVariant &enquadramentoFederal);
 // Codes outside the lists stay unset.
 void icmsDoItem(const sql::Row &item, const QVariant &enquadramentoFederal, fiscal::ICMS &icms);
 
+// ICMS rate of a regime-normal item: the item's own ALIQ_ICMS when it has one (PRODUTOS
+// holds no ICMS rate), else the company's ALIQ_ICMS.
+double aliquotaIcms(const sql::Row &item, const QVariant &aliquotaEmpresa);
+
+// CST 00 and 20: base, rate and value of the ICMS computed on the item's net value (the
+// value rounded half up to cents). Other situations keep what icmsDoItem wrote.
+void calcularIcmsProprio(fiscal::ICMS &icms, fiscal::Decimal4 valorLiquido, double aliquota);
+
 // RoundFin(n, value) of a single-precision column.
 double arredonda(int casas, const QVariant &valor);
 // Engine fixed point: value x 10000 rounded to the nearest whole number, ties to even.

@@ -3,7 +3,11 @@
 #include "reports/BrazilianMasks.h"
 #include "reports/DisplayFormat.h"
 
+#include "core/fuso_horario.hpp"
+
+#include <QDateTime>
 #include <QMap>
+#include <QTimeZone>
 
 namespace tkavlo::receipt {
 namespace {
@@ -40,9 +44,17 @@ QString formatarQuantidade(fiscal::Decimal4 q, const CasasDecimais &casas)
 {
     if (q.Bruto() % fiscal::Decimal4::Escala == 0)
         return QString::number(q.Bruto() / fiscal::Decimal4::Escala);
-    if (casas.formato == CasasDecimais::Formato::Mascara)
-        return reports::formatNumber(q.ComoDouble(), casas.mask_qCom);
-    return groupedDecimal(q.Formatar(std::clamp(casas.qCom, 0, 4)));
+    // A weighed quantity prints as stored (0,452 kg), so that quantity x price gives the
+    // line total: never fewer decimals than the value has.
+    int significativas = 4;
+    for (int64_t resto = q.Bruto(); significativas > 0 && resto % 10 == 0; resto /= 10)
+        --significativas;
+    if (casas.formato == CasasDecimais::Formato::Mascara) {
+        const QString texto = reports::formatNumber(q.ComoDouble(), casas.mask_qCom);
+        if (texto.section(u',', 1).size() >= significativas)
+            return texto;
+    }
+    return groupedDecimal(q.Formatar(std::max(std::clamp(casas.qCom, 0, 4), significativas)));
 }
 
 QString formatarValorUnitario(double v, const CasasDecimais &casas)
@@ -50,6 +62,15 @@ QString formatarValorUnitario(double v, const CasasDecimais &casas)
     const QString mask = casas.formato == CasasDecimais::Formato::Mascara ? casas.mask_vUnCom
                                                                           : decimalsMask(std::clamp(casas.vUnCom, 0, 10));
     return reports::formatNumber(v, mask);
+}
+
+fiscal::DataHora noFusoDoEmitente(const fiscal::DataHora &d, const fiscal::Emit &emit)
+{
+    const QTimeZone zona(QByteArray::fromStdString(fiscal::FusoHorarioDaUF(emit.EnderEmit.UF, emit.EnderEmit.cMun)));
+    if (d.Vazia() || !d.offsetMinutos || !zona.isValid())
+        return d;
+    const long long instante = d.Instante();
+    return d.NoOffset(zona.offsetFromUtc(QDateTime::fromSecsSinceEpoch(instante, Qt::UTC)) / 60);
 }
 
 QString formatarDataHora(const fiscal::DataHora &d)

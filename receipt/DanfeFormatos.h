@@ -4,6 +4,7 @@
 
 #include "core/datahora.hpp"
 #include "core/decimal.hpp"
+#include "model/nfe.hpp"
 
 #include <QString>
 
@@ -13,6 +14,9 @@ QString formatarValor(fiscal::Decimal4 v);                   // 1.234,56
 QString formatarQuantidade(fiscal::Decimal4 q, const CasasDecimais &casas);  // 2 / 1,50
 QString formatarValorUnitario(double v, const CasasDecimais &casas);
 QString formatarDataHora(const fiscal::DataHora &d);         // DD/MM/YYYY hh:nn:ss, empty when unset
+// The instant `d` in the legal time of the issuer's state (as written when the offset is
+// unknown or the state is not).
+fiscal::DataHora noFusoDoEmitente(const fiscal::DataHora &d, const fiscal::Emit &emit);
 QString formatarChave(const QString &chave);                 // eleven groups of four digits
 QString zeros(qint64 numero, int digitos);                   // 000000124
 QString formatarCpfCnpj(const QString &documento);           // by digit count

@@ -49,7 +49,7 @@ reports::ReportTemplate layoutCancelamento(const DadosDanfe &d, const DANFCeSett
         b.centro(QStringLiteral("EMITIDA EM CONTINGÊNCIA"), negrito);
     b.centro(QStringLiteral("Número ") + zeros(n.ide.nNF, 9) + QStringLiteral(" - Série ") + zeros(n.ide.serie, 3),
              negrito);
-    b.centro(QStringLiteral("Emissão ") + formatarDataHora(n.ide.dEmi) + QStringLiteral(" - Via ")
+    b.centro(QStringLiteral("Emissão ") + formatarDataHora(noFusoDoEmitente(n.ide.dEmi, n.emit)) + QStringLiteral(" - Via ")
                  + (cfg.ViaConsumidor ? QStringLiteral("Consumidor") : QStringLiteral("Estabelecimento")),
              normal);
     b.centro(QStringLiteral("Consulte pela Chave de Acesso em ") + d.urlChave, normal);
@@ -67,7 +67,7 @@ reports::ReportTemplate layoutCancelamento(const DadosDanfe &d, const DANFCeSett
     b.centro(QStringLiteral("Consulta via leitor de QR Code"), negrito);
     b.qrCode(d.qrCode, b.px(137));
     b.centro(QStringLiteral("Protocolo de Autorização: ") + qs(n.procNFe.nProt) + u' '
-                 + formatarDataHora(n.procNFe.dhRecbto),
+                 + formatarDataHora(noFusoDoEmitente(n.procNFe.dhRecbto, n.emit)),
              normal);
     reports::FontStyle sistema = b.fonte(6, true);
     sistema.italic = true;

@@ -28,7 +28,8 @@ public:
     reports::ReportTemplate montar()
     {
         emitente();
-        b_.centro(QStringLiteral("DOCUMENTO AUXILIAR DA NOTA FISCAL DE CONSUMIDOR ELETRÔNICA"), b_.fonte(6, true));
+        b_.centro(QStringLiteral("DANFE NFC-e – Documento Auxiliar da Nota Fiscal de Consumidor Eletrônica"),
+                  b_.fonte(6, true));
         avisoAmbiente();
         if (!d_.resumido) {
             legenda();
@@ -257,18 +258,19 @@ private:
             return l;
         l << QStringLiteral("Protocolo de Autorização: ") + qs(n_.procNFe.nProt);
         if (!n_.procNFe.dhRecbto.Vazia())
-            l << QStringLiteral("Data de Autorização ") + formatarDataHora(n_.procNFe.dhRecbto);
+            l << QStringLiteral("Data de Autorização ") + formatarDataHora(noFusoDoEmitente(n_.procNFe.dhRecbto, n_.emit));
         return l;
     }
 
     QString numeroNFCe() const { return QStringLiteral("NFC-e nº ") + zeros(n_.ide.nNF, 9); }
     QString serie() const { return QStringLiteral("Série ") + zeros(n_.ide.serie, 3); }
+    QString emissao() const { return formatarDataHora(noFusoDoEmitente(n_.ide.dEmi, n_.emit)); }
 
     void consumidor()
     {
         for (const QString &l : linhasConsumidor())
             b_.centro(l, l.startsWith(u"CONSUMIDOR") ? negrito() : normal());
-        QString numero = numeroNFCe() + u' ' + serie() + u' ' + formatarDataHora(n_.ide.dEmi);
+        QString numero = numeroNFCe() + u' ' + serie() + u' ' + emissao();
         if (!temProtocolo(n_))
             numero += u' ' + via();
         b_.centro(numero, negrito());
@@ -305,7 +307,7 @@ private:
     {
         const double lado = b_.px(137);
         QStringList linhas = linhasConsumidor();
-        linhas << numeroNFCe() << serie() << formatarDataHora(n_.ide.dEmi);
+        linhas << numeroNFCe() << serie() << emissao();
         if (!temProtocolo(n_))
             linhas << via();
         linhas << linhasProtocolo() << blocoHomologacao() << blocoContingencia();
@@ -321,13 +323,13 @@ private:
     {
         const double soma = cfg_.vTribFed + cfg_.vTribEst + cfg_.vTribMun;
         if (cfg_.ImprimeTributos == ImprimeTributos::Separadamente && soma > 0) {
-            return QStringLiteral("Tributos Incidentes Lei Federal 12.741/12 - Total R$ %1 Federal R$ %2 "
+            return QStringLiteral("Tributos Incidentes (Lei Federal 12.741/2012) - Total R$ %1 Federal R$ %2 "
                                   "Estadual R$ %3 Municipal R$ %4")
                 .arg(formatarValor(Decimal4(soma)), formatarValor(Decimal4(cfg_.vTribFed)),
                      formatarValor(Decimal4(cfg_.vTribEst)), formatarValor(Decimal4(cfg_.vTribMun)));
         }
         if (cfg_.ImprimeTributos == ImprimeTributos::Normal && n_.total.icmsTot.vTotTrib > Decimal4())
-            return QStringLiteral("Tributos Totais Incidentes(Lei Federal 12.741/12): R$ %1")
+            return QStringLiteral("Tributos Totais Incidentes (Lei Federal 12.741/2012): R$ %1")
                 .arg(formatarValor(n_.total.icmsTot.vTotTrib));
         return QString();
     }

@@ -542,7 +542,13 @@ void TfrmCadNFCe::adicionaItemSemProtecao()
 
     CupomTotals totais;
     const sql::Row item = m_venda.registraItem(
-        [&] { return itemcupom::doProduto(produto, m_principal.gerenciador(), m_venda.codCupom(), quantidade, unitario); },
+        [&] {
+            // The approximate tax rate is read inside the unit of work, with the item it prices.
+            const auto aliquota = itemcupom::aliquotaAproximada(m_principal.qryTemp(), produto.value("COD_PRODUTO"),
+                                                                produto.value("NCM"));
+            return itemcupom::doProduto(produto, m_principal.gerenciador(), m_venda.codCupom(), quantidade, unitario,
+                                        aliquota);
+        },
         totais);
     edtQuantidade->setText(QStringLiteral("1"));
     edtCodigoBarras->clear();
@@ -727,7 +733,7 @@ void TfrmCadNFCe::actImportarPedido()
             const sql::Row produto = p.isEmpty() ? sql::Row() : p.first();
             const QVariant ncm = produto.isEmpty() ? linha.value("NCM") : produto.value("NCM");
             itens << itemcupom::doPedido(linha, produto, m_principal.gerenciador(), m_venda.codCupom(),
-                                         itemcupom::aliquotaIbpt(db, ncm));
+                                         itemcupom::aliquotaAproximada(db, linha.value("COD_PRODUTO"), ncm));
         }
         m_venda.insereItens(itens);
         recarregaItens();

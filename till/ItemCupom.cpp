@@ -33,6 +33,7 @@ void colunasDoProduto(sql::Row &item, const sql::Row &produto, const sql::Row &g
     item["ORIGEM"] = produto.value("ORIGEM");
     item["ICMS_MODALIDADE"] = produto.value("ICMS_MODALIDADE");
     item["NCM"] = textoAte(produto.value("NCM"), 8);
+    item["CEST"] = textoAte(produto.value("CEST"), 20);
     if (gerenciador.value("ENQUADRAMENTO_FEDERAL").toInt() != 0)
         item["CSOSN"] = codigoCsosn(gerenciador.value("CSOSN"));
     else
@@ -80,8 +81,19 @@ std::optional<double> aliquotaIbpt(QSqlDatabase db, const QVariant &ncm)
     return v.toDouble();
 }
 
+std::optional<double> aliquotaAproximada(QSqlDatabase db, const QVariant &codProduto, const QVariant &ncm)
+{
+    if (!codProduto.isNull()) {
+        const QVariant propria = sql::scalar(
+            db, QStringLiteral("select VLR_APROX_TRIBUTOS from PRODUTOS where COD_PRODUTO = ?"), {codProduto});
+        if (propria.isValid() && !propria.isNull() && propria.toDouble() > 0)
+            return propria.toDouble();
+    }
+    return aliquotaIbpt(db, ncm);
+}
+
 sql::Row doProduto(const sql::Row &produto, const sql::Row &gerenciador, int codCupom, double quantidade,
-                   double valorUnitario)
+                   double valorUnitario, const std::optional<double> &aliquota)
 {
     sql::Row item;
     item["COD_CUPOM"] = codCupom;
@@ -95,9 +107,7 @@ sql::Row doProduto(const sql::Row &produto, const sql::Row &gerenciador, int cod
     const double total = valorTotal(valorUnitario, quantidade);
     item["VALOR_TOTAL"] = total;
     colunasDoProduto(item, produto, gerenciador);
-    const QVariant pct = produto.value("VLR_APROX_TRIBUTOS");
-    item["VLR_APROX_IMPOSTOS"] =
-        impostoAproximado(total, pct.isNull() ? std::nullopt : std::optional<double>(pct.toDouble()));
+    item["VLR_APROX_IMPOSTOS"] = impostoAproximado(total, aliquota);
     return item;
 }
 

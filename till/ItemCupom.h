@@ -22,12 +22,19 @@ double impostoAproximado(double valorTotal, const std::optional<double> &aliquot
 // ALIQNACIONAL_IBPT of the IBPT row for the NCM, if there is one.
 std::optional<double> aliquotaIbpt(QSqlDatabase db, const QVariant &ncm);
 
+// Rate of the approximate tax (Lei 12.741/2012) of an item: the product's own
+// VLR_APROX_TRIBUTOS when it has one, failing that the IBPT rate of the NCM. The scan, the
+// order import and a discount all take it from here, so an item's tax never depends on
+// which of them wrote it last.
+std::optional<double> aliquotaAproximada(QSqlDatabase db, const QVariant &codProduto, const QVariant &ncm);
+
 // Item of a scanned or searched product; COD_ITEM and SEQUENCIAL are numbered on insert.
+// `aliquota` is the product's approximate-tax rate (aliquotaAproximada).
 sql::Row doProduto(const sql::Row &produto, const sql::Row &gerenciador, int codCupom, double quantidade,
-                   double valorUnitario);
+                   double valorUnitario, const std::optional<double> &aliquota);
 
 // Item of an imported order line (PEDIDOS_PRODUTOS); `produto` is the line's product
-// (empty when it no longer exists), `aliquota` the IBPT rate of the product's NCM.
+// (empty when it no longer exists), `aliquota` its approximate-tax rate (aliquotaAproximada).
 sql::Row doPedido(const sql::Row &linha, const sql::Row &produto, const sql::Row &gerenciador, int codCupom,
                   const std::optional<double> &aliquota);
 

@@ -106,7 +106,8 @@ void VendaCupom::descontaItem(sql::Row item, const Desconto &desconto)
         ? double(RoundFin(2, static_cast<long double>(item.value("VALOR_TOTAL").toDouble()) * desconto.valor / 100.0L))
         : desconto.valor;
     const double total = itemcupom::valorLiquido(unitario, quantidade, valor);
-    const double imposto = itemcupom::impostoAproximado(total, itemcupom::aliquotaIbpt(m_db, item.value("NCM")));
+    const double imposto = itemcupom::impostoAproximado(
+        total, itemcupom::aliquotaAproximada(m_db, item.value("COD_PRODUTO"), item.value("NCM")));
     sql::updateRows(m_db, QStringLiteral("CUPOM_ITENS"),
                     {{"DESCONTO", valor}, {"VALOR_TOTAL", total}, {"VLR_APROX_IMPOSTOS", imposto}},
                     {{"SEQUENCIAL", item.value("SEQUENCIAL")}});

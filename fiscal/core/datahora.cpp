@@ -46,6 +46,27 @@ std::string DataHora::FormatarOffset() const {
 
 std::string DataHora::FormatarDataHoraTZ() const { return FormatarDataHora() + FormatarOffset(); }
 
+long long DataHora::Instante() const {
+    std::tm tm{};
+    tm.tm_year = ano - 1900;
+    tm.tm_mon = mes - 1;
+    tm.tm_mday = dia;
+    tm.tm_hour = hora;
+    tm.tm_min = minuto;
+    tm.tm_sec = segundo;
+    const int offset = offsetMinutos ? *offsetMinutos : OffsetLocalMinutos(*this);
+    return static_cast<long long>(timegm(&tm)) - offset * 60LL;
+}
+
+DataHora DataHora::DoInstante(long long utc, int offsetMinutos) {
+    const std::time_t t = static_cast<std::time_t>(utc + offsetMinutos * 60LL);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    DataHora d = De(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    d.offsetMinutos = offsetMinutos;
+    return d;
+}
+
 int OffsetLocalMinutos(const DataHora& d) {
     std::tm tm{};
     tm.tm_year = (d.ano ? d.ano : 2000) - 1900;

@@ -1,7 +1,8 @@
 #pragma once
 // Local date-times of the document model. A date-time read from a document keeps the
 // UTC offset it was written with, so a document loaded and written again keeps its instant;
-// a date-time set by the program has no offset and is written with the machine's offset.
+// a date-time set by the program carries the offset of the issuer's legal time (or none,
+// and is then written with the machine's offset).
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,13 @@ struct DataHora {
     std::string FormatarDataHoraTZ() const;    // YYYY-MM-DDThh:mm:ss-03:00
     // Offset used by FormatarDataHoraTZ ("-03:00").
     std::string FormatarOffset() const;
+
+    // Seconds since the epoch: the offset when known, else the machine's offset.
+    long long Instante() const;
+    // The instant `utc` (seconds since the epoch) as seen at `offsetMinutos` from UTC.
+    static DataHora DoInstante(long long utc, int offsetMinutos);
+    // The same instant as seen at another offset from UTC.
+    DataHora NoOffset(int offsetMinutos) const { return DoInstante(Instante(), offsetMinutos); }
 
     // Reads "YYYY-MM-DD", "YYYY-MM-DDThh:mm:ss" with an optional offset or "Z".
     static std::optional<DataHora> Ler(std::string_view texto);

@@ -342,7 +342,16 @@ DadosAssinatura lerAssinatura(std::string_view xml) {
 
 struct VerificadorAssinatura::Impl {
     xmlSecKeysMngrPtr gerente = nullptr;
+    bool semCadeia = false;
 };
+
+VerificadorAssinatura::VerificadorAssinatura() : impl_(std::make_unique<Impl>()) {
+    iniciarXmlSec();
+    impl_->gerente = xmlSecKeysMngrCreate();
+    impl_->semCadeia = true;
+    if (!impl_->gerente || xmlSecOpenSSLAppDefaultKeysMngrInit(impl_->gerente) < 0)
+        throw ErroFiscal("Falha ao preparar a verificação de assinaturas");
+}
 
 VerificadorAssinatura::VerificadorAssinatura(const std::filesystem::path& ca) : impl_(std::make_unique<Impl>()) {
     iniciarXmlSec();
@@ -380,6 +389,7 @@ std::string VerificadorAssinatura::verificar(xmlDocPtr doc, xmlNodePtr documento
     xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(impl_->gerente);
     if (!ctx) return "Erro ao verificar a assinatura";
     ctx->enabledReferenceUris = xmlSecTransformUriTypeSameDocument;
+    if (impl_->semCadeia) ctx->keyInfoReadCtx.flags |= XMLSEC_KEYINFO_FLAGS_X509DATA_DONT_VERIFY_CERTS;
     int rc = xmlSecDSigCtxVerify(ctx, sig);
     std::string motivo;
     if (rc < 0)

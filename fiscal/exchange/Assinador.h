@@ -32,10 +32,13 @@ std::string assinarXml(std::string_view xml, const Certificado& certificado,
 // in `xml` (empty fields when absent).
 DadosAssinatura lerAssinatura(std::string_view xml);
 
-// Verifies XML signatures whose certificate travels in KeyInfo, trusting one CA (PEM file).
+// Verifies XML signatures whose certificate travels in KeyInfo, trusting one CA (PEM file),
+// or, built without one, with the embedded certificate as it is (whether the document is
+// unchanged since that certificate's key signed it; its chain is not looked at).
 class VerificadorAssinatura {
 public:
     explicit VerificadorAssinatura(const std::filesystem::path& caConfiavelPem);
+    VerificadorAssinatura();
     ~VerificadorAssinatura();
     VerificadorAssinatura(const VerificadorAssinatura&) = delete;
     VerificadorAssinatura& operator=(const VerificadorAssinatura&) = delete;

@@ -123,7 +123,9 @@ TEST_F(CadNfeFinalizaTest, ShowingRecomputesAndStoresTheTotals)
     EXPECT_FLOAT_EQ(c.value("DESCONTO").toFloat(), 1.0f);
     EXPECT_FLOAT_EQ(c.value("SUBTOTAL").toFloat(), 43.80f);
     EXPECT_EQ(c.value("STATUS").toInt(), 0);
-    EXPECT_FLOAT_EQ(c.value("VLR_APROX_IMPOSTOS").toFloat(), 2.21f) << "IBPT of the discounted arroz, kept in the open row";
+    // IBPT rates of both items by the same rule, scanned or discounted: café 15,28 % of 18,90
+    // (2,89) and arroz 9,25 % of 23,90 after its discount (2,21).
+    EXPECT_FLOAT_EQ(c.value("VLR_APROX_IMPOSTOS").toFloat(), 5.10f) << "kept in the open row";
     EXPECT_EQ(f->lblTroco->text(), QStringLiteral("Falta:"));
     EXPECT_EQ(f->edtTroco->text(), QStringLiteral("-42,80"));
     EXPECT_EQ(f->focusWidget(), f->edtDinheiro);

@@ -128,6 +128,10 @@ TEST_F(FinalizaNfceTest, AVendaAutorizadaTerminaComLinhaArquivoDanfeEstoqueEFlux
                              QString::fromStdString((teste::certificados().pasta / "ca.pem").string()), arquivoXml});
     ASSERT_TRUE(xmlsec.waitForFinished(30000));
     EXPECT_EQ(xmlsec.exitCode(), 0) << xmlsec.readAllStandardError().toStdString();
+    // The payment as typed in the window: 20,00 in cash for 18,90, 1,10 of change.
+    EXPECT_EQ(elemento(xml, "tPag"), "01");
+    EXPECT_EQ(elemento(xml, "vPag"), "20.00");
+    EXPECT_EQ(elemento(xml, "vTroco"), "1.10");
 
     // The consumer's DANFE PDF, read as a person would, and its QR code read back.
     const QString pdf = pastaNfce() + chave + "-nfe.pdf";
@@ -138,6 +142,7 @@ TEST_F(FinalizaNfceTest, AVendaAutorizadaTerminaComLinhaArquivoDanfeEstoqueEFlux
     EXPECT_TRUE(texto.contains(grupos.join(' '))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(protocolo));
     EXPECT_TRUE(texto.contains(QStringLiteral("18,90")));
+    EXPECT_TRUE(texto.simplified().contains(QStringLiteral("Troco R$ 1,10"))) << texto.toStdString();
     const QString qr = elemento(xml, "qrCode");
     ASSERT_FALSE(qr.isEmpty());
     EXPECT_EQ(qrCodesOnImage(pdfPageToPng(pdf, QDir(inst.path()).filePath("danfe"))), QStringList{qr});

@@ -4,6 +4,8 @@
 #include "checkout/ServiceOverride.h"
 #include "data/DemoData.h"
 #include "data/NumberedInsert.h"
+#include "till/ItemCupom.h"
+#include "till/VendaCupom.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,31 +82,26 @@ checkout::NfceLocalSettings NfceInstallation::local() const
 
 int NfceInstallation::novaVenda(const QList<ItemVenda> &itens, const QDate &data, const QString &cpf)
 {
-    double total = 0;
-    for (const auto &i : itens)
-        total += i.quantidade * i.valorUnitario;
-    const sql::Row cupom = insertNumbered(
-        db(), QStringLiteral("CUPOM"),
-        {{"COD_GERENCIADOR", demo::kEmpresaSimples}, {"DATA_EMISSAO", data}, {"VALOR_TOTAL", total},
-         {"SUBTOTAL", total}, {"DESCONTO", 0.0}, {"STATUS", 0}, {"VLR_APROX_IMPOSTOS", total * 0.1},
-         {"BASE_CALCULO_ICMS", 0.0}, {"TOTAL_ICMS", 0.0}, {"CPF", cpf}, {"CAIXA", 1}},
-        {wholeTable(QStringLiteral("SEQUENCIAL")), perCompany(QStringLiteral("COD_CUPOM"))});
-    int n = 0;
+    VendaCupom venda(db(), demo::kEmpresaSimples);
+    venda.inicia(cpf, 1);
+    venda.cupom()["DATA_EMISSAO"] = data;
+    const sql::Row g = gerenciador();
     for (const auto &i : itens) {
         const sql::Row p = sql::select(db(), QStringLiteral("select * from PRODUTOS where COD_PRODUTO = ?"),
                                        {i.codProduto}).first();
-        insertNumbered(db(), QStringLiteral("CUPOM_ITENS"),
-                       {{"COD_GERENCIADOR", demo::kEmpresaSimples}, {"COD_CUPOM", cupom.value("COD_CUPOM")},
-                        {"COD_ITEM", ++n}, {"COD_PRODUTO", i.codProduto}, {"COD_BARRAS", p.value("CODIGO_DE_BARRAS")},
-                        {"UNIDADE_MEDIDA", p.value("UNIDADE")}, {"QUANTIDADE", i.quantidade},
-                        {"VALOR_UNITARIO", i.valorUnitario}, {"DESCONTO", 0.0},
-                        {"VALOR_TOTAL", i.quantidade * i.valorUnitario}, {"DESCRICAO", p.value("DESCRICAO")},
-                        {"VLR_APROX_IMPOSTOS", i.quantidade * i.valorUnitario * 0.1}, {"NCM", p.value("NCM")},
-                        {"SUBST_TRIB", p.value("SUBST_TRIB").toString()}, {"ORIGEM", 0}, {"ICMS_MODALIDADE", 3},
-                        {"CSOSN", i.csosn}, {"CEST", p.value("CEST")}},
-                       {wholeTable(QStringLiteral("SEQUENCIAL"))});
+        const sql::Row item = venda.insereItem(itemcupom::doProduto(
+            p, g, venda.codCupom(), i.quantidade, i.valorUnitario,
+            itemcupom::aliquotaAproximada(db(), p.value("COD_PRODUTO"), p.value("NCM"))));
+        if (i.desconto > 0)
+            venda.aplicaDesconto(item.value("COD_ITEM").toInt(), {i.desconto, false});
     }
-    return cupom.value("COD_CUPOM").toInt();
+    // What the finalisation window stores at show.
+    const CupomTotals t = venda.totais();
+    venda.cupom()["DESCONTO"] = t.desconto;
+    venda.cupom()["SUBTOTAL"] = t.valorTotal + t.desconto;
+    venda.cupom()["STATUS"] = 0;
+    venda.grava();
+    return venda.codCupom();
 }
 
 double NfceInstallation::estoque(int codProduto)

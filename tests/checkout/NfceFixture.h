@@ -19,7 +19,7 @@ struct ItemVenda {
     int codProduto;
     double quantidade;
     double valorUnitario;
-    QString csosn = QStringLiteral("102");
+    double desconto = 0;  // an amount, applied as the sale screen's discount
 };
 
 class NfceInstallation {
@@ -34,7 +34,8 @@ public:
     checkout::NfceLocalSettings local() const;
     fiscal::exchange::teste::ProcessoSimulador &sim() { return *m_sim; }
 
-    // A sale of company 1 (CUPOM + CUPOM_ITENS as the sale screen leaves them); its number.
+    // A sale of company 1 rung up by the sale screen's own code (items from the products,
+    // discounts, totals as the finalisation stores them at show); its number.
     int novaVenda(const QList<ItemVenda> &itens, const QDate &data = QDate::currentDate(), const QString &cpf = {});
     double estoque(int codProduto);
     int contar(const QString &sqlCount, const QVariantList &params = {});

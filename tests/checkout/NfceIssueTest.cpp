@@ -50,7 +50,14 @@ struct Road {
         issue = std::make_unique<NfceIssue>(inst.db(), inst.gerenciador(), inst.local(), cb);
     }
 
-    NfceOutcome emitir(int cupom, double total) { return issue->emitir({kEmpresa, cupom, total}); }
+    NfceOutcome emitir(int cupom, double total)
+    {
+        NfceSale venda;  // no payment boxes: one cash payment of the amount due
+        venda.codGerenciador = kEmpresa;
+        venda.codCupom = cupom;
+        venda.totalAPagar = total;
+        return issue->emitir(venda);
+    }
     std::string erro(int cupom, double total)
     {
         try {
@@ -137,7 +144,7 @@ TEST(NfceEmissao, VendaAutorizadaGravaLinhaEstoqueFluxoEDepoisImprime)
     EXPECT_EQ(d.det[1].prod.CFOP, "5405");
     EXPECT_EQ(d.det[1].imposto.icms.CSOSN, "500");
     EXPECT_EQ(d.det[1].prod.qCom.Bruto(), 23460);
-    EXPECT_EQ(d.det[1].prod.qTrib.Bruto(), 23500);
+    EXPECT_EQ(d.det[1].prod.qTrib.Bruto(), 23460);
     EXPECT_EQ(d.det[1].prod.CEST, "0300700");
     ASSERT_EQ(d.pag.detPag.size(), 1u);
     EXPECT_EQ(d.pag.detPag[0].tPag, "01");
@@ -247,7 +254,8 @@ TEST(NfceEmissao, CadastroRuimParaAntesDeGravarQualquerCoisa)
     struct Caso {
         const char *coluna;
         QVariant valor;
-    } casos[] = {{"CEP", "9016-093"}, {"CERTIFICADO_PIN", ""}, {"CERTIFICADO_PIN", "errado"}, {"TOKEN_NFCE", ""}};
+    } casos[] = {{"CEP", "9016-093"}, {"CERTIFICADO_PIN", ""},   {"CERTIFICADO_PIN", "errado"},
+                 {"TOKEN_NFCE", ""},  {"CNPJ", "11222333000180"}, {"INSCRICAO_ESTADUAL", "0961234567"}};
     for (const auto &c : casos) {
         SCOPED_TRACE(c.coluna);
         const sql::Row original = inst.gerenciador();
@@ -262,6 +270,11 @@ TEST(NfceEmissao, CadastroRuimParaAntesDeGravarQualquerCoisa)
         EXPECT_TRUE(nfcesDaVenda(inst, cupom).isEmpty());
         sql::updateRows(inst.db(), "GERENCIADOR", {{c.coluna, original.value(c.coluna)}}, {{"COD_GERENCIADOR", kEmpresa}});
     }
+    // A buyer's CPF with wrong check digits stops the sale before its number is drawn too.
+    const int comCpfErrado = inst.novaVenda({{1, 1, 18.9}}, QDate::currentDate(), QStringLiteral("52998224724"));
+    Road road(inst);
+    EXPECT_NE(road.erro(comCpfErrado, 18.9).find("CPF/CNPJ do consumidor"), std::string::npos);
+    EXPECT_TRUE(nfcesDaVenda(inst, comCpfErrado).isEmpty());
     EXPECT_EQ(inst.sim().requisicoes("enviNFe"), 0);
 }
 

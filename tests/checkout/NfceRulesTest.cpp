@@ -54,6 +54,34 @@ TEST(NfceRegras, IcmsPorRegime)
     EXPECT_EQ(crtDaEmpresa(0), fiscal::CRT::crtRegimeNormal);
 }
 
+TEST(NfceRegras, IcmsProprioDoRegimeNormal)
+{
+    struct Caso {
+        std::string cst;
+        double liquido, aliquota;
+        int64_t vBC, pICMS, vICMS;  // ten-thousandths
+    } casos[] = {
+        {"00", 18.90, 18, 189000, 180000, 34000},   // 3,402 -> 3,40
+        {"20", 24.90, 18, 249000, 180000, 44800},   // 4,482 -> 4,48
+        {"00", 6.75, 12, 67500, 120000, 8100},      // 0,81 exactly
+        {"00", 0.25, 18, 2500, 180000, 500},        // 0,045 -> 0,05 (half up)
+        {"00", 10.00, 17.5, 100000, 175000, 17500},
+        {"40", 18.90, 18, 0, 0, 0},                 // exempt: nothing computed
+        {"60", 18.90, 18, 0, 0, 0},
+    };
+    for (const auto &c : casos) {
+        fiscal::ICMS icms;
+        icms.CST = c.cst;
+        calcularIcmsProprio(icms, paraDecimal4(c.liquido), c.aliquota);
+        EXPECT_EQ(icms.vBC.Bruto(), c.vBC) << c.cst << " " << c.liquido;
+        EXPECT_EQ(icms.pICMS.Bruto(), c.pICMS) << c.cst << " " << c.liquido;
+        EXPECT_EQ(icms.vICMS.Bruto(), c.vICMS) << c.cst << " " << c.liquido;
+    }
+    EXPECT_DOUBLE_EQ(aliquotaIcms({{"ALIQ_ICMS", 12.0}}, 18.0), 12.0);
+    EXPECT_DOUBLE_EQ(aliquotaIcms({{"ALIQ_ICMS", 0.0}}, 18.0), 18.0);
+    EXPECT_DOUBLE_EQ(aliquotaIcms({}, 18.0), 18.0);
+}
+
 TEST(NfceRegras, OrigemEModalidadesForaDasListasFicamSemValor)
 {
     struct Caso {
@@ -120,7 +148,8 @@ TEST(NfceConfiguracao, VerificacaoPreviaDoCadastro)
     local.installFolder = casa.path();
     local.idCSC = QStringLiteral("1");
     const sql::Row bom{{"CEP", "90160093"}, {"COD_CIDADE", 4314902}, {"CERTIFICADO_SERIE", "AB"},
-                       {"CERTIFICADO_PIN", "x"}, {"TOKEN_NFCE", "T"}};
+                       {"CERTIFICADO_PIN", "x"}, {"TOKEN_NFCE", "T"}, {"CNPJ", "11222333000181"},
+                       {"UF", "RS"}, {"INSCRICAO_ESTADUAL", "0961234563"}};
     ASSERT_TRUE(NfceConfigurator::preflight(bom, local).isEmpty()) << NfceConfigurator::preflight(bom, local).join("|").toStdString();
     struct Caso {
         const char *coluna;
@@ -132,6 +161,10 @@ TEST(NfceConfiguracao, VerificacaoPreviaDoCadastro)
         {"CERTIFICADO_SERIE", " ", "série do certificado"},
         {"CERTIFICADO_PIN", "", "PIN"},
         {"TOKEN_NFCE", "  ", "CSC"},
+        {"CNPJ", "11222333000180", "CNPJ"},
+        {"INSCRICAO_ESTADUAL", "0961234567", "inscrição estadual"},
+        {"INSCRICAO_ESTADUAL", "ISENTO", "inscrição estadual"},
+        {"UF", "SC", "inscrição estadual"},  // a valid RS number is not an SC one
     };
     for (const auto &c : casos) {
         sql::Row g = bom;
@@ -140,6 +173,10 @@ TEST(NfceConfiguracao, VerificacaoPreviaDoCadastro)
         ASSERT_EQ(p.size(), 1) << c.coluna;
         EXPECT_TRUE(p.first().contains(QString::fromUtf8(c.trecho))) << p.first().toStdString();
     }
+    for (const char *documento : {"", "529.982.247-25", "11222333000181"})
+        EXPECT_TRUE(NfceConfigurator::preflightComprador(QString::fromUtf8(documento)).isEmpty()) << documento;
+    for (const char *documento : {"529.982.247-24", "11222333000180", "1234"})
+        EXPECT_EQ(NfceConfigurator::preflightComprador(QString::fromUtf8(documento)).size(), 1) << documento;
     NfceLocalSettings semCsc = local;
     semCsc.idCSC = QStringLiteral("abc");
     EXPECT_TRUE(NfceConfigurator::preflight(bom, semCsc).join("").contains("ID_CSC"));

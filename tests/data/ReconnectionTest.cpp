@@ -30,7 +30,7 @@ TEST(Reconnection, ASaleSurvivesAServerRestartBetweenTwoScans)
     venda.inicia(QString(), 1);
     auto escaneia = [&] {
         CupomTotals totais;
-        venda.registraItem([&] { return itemcupom::doProduto(cafe, empresa, venda.codCupom(), 1.0, 18.9); }, totais);
+        venda.registraItem([&] { return itemcupom::doProduto(cafe, empresa, venda.codCupom(), 1.0, 18.9, std::nullopt); }, totais);
         return totais;
     };
     escaneia();

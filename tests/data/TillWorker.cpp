@@ -48,8 +48,9 @@ void sell(QSqlDatabase db, const sql::Row &gerenciador, const QStringList &barco
         timed([&] {
             return venda.registraItem(
                 [&] {
-                    return itemcupom::doProduto(produto, gerenciador, venda.codCupom(), 1.0,
-                                                produto.value("VALOR_VENDA").toDouble());
+                    return itemcupom::doProduto(
+                        produto, gerenciador, venda.codCupom(), 1.0, produto.value("VALOR_VENDA").toDouble(),
+                        itemcupom::aliquotaAproximada(db, produto.value("COD_PRODUTO"), produto.value("NCM")));
                 },
                 totais);
         });

@@ -12,7 +12,7 @@ TEST(DanfeFormatos, NumbersKeysAndCodes)
     const CasasDecimais casas;
     EXPECT_EQ(formatarQuantidade(Decimal4(2), casas), "2");
     EXPECT_EQ(formatarQuantidade(Decimal4(1.5), casas), "1,50");
-    EXPECT_EQ(formatarQuantidade(Decimal4(1234.125), casas), "1.234,13");
+    EXPECT_EQ(formatarQuantidade(Decimal4(1234.125), casas), "1.234,125");  // as stored, never cut
     CasasDecimais tres;
     tres.qCom = 3;
     tres.vUnCom = 3;
@@ -33,6 +33,30 @@ TEST(DanfeFormatos, NumbersKeysAndCodes)
     EXPECT_EQ(textoBandeira("02"), "Mastercard");
     EXPECT_EQ(textoBandeira("27"), "Ticket");
     EXPECT_EQ(textoBandeira(""), "");
+}
+
+TEST(DanfeFormatos, PesadosComoGuardadosEHorasNoFusoDoEmitente)
+{
+    CasasDecimais casas;  // two decimals
+    EXPECT_EQ(formatarQuantidade(Decimal4(0.452), casas), "0,452");
+    EXPECT_EQ(formatarQuantidade(Decimal4(1.2345), casas), "1,2345");
+    EXPECT_EQ(formatarQuantidade(Decimal4(2.5), casas), "2,50");
+    casas.formato = CasasDecimais::Formato::Mascara;
+    EXPECT_EQ(formatarQuantidade(Decimal4(0.452), casas), "0,452");
+    EXPECT_EQ(formatarQuantidade(Decimal4(2.5), casas), "2,50");
+
+    using tkavlo::fiscal::DataHora;
+    const auto noFuso = [](const char *lido, const char *uf, int cMun = 0) {
+        tkavlo::fiscal::Emit emit;
+        emit.EnderEmit.UF = uf;
+        emit.EnderEmit.cMun = cMun;
+        return formatarDataHora(noFusoDoEmitente(*DataHora::Ler(lido), emit));
+    };
+    EXPECT_EQ(noFuso("2026-12-15T04:16:00+00:00", "RS"), "15/12/2026 01:16:00");
+    EXPECT_EQ(noFuso("2026-12-15T04:16:00+00:00", "AM"), "15/12/2026 00:16:00");
+    EXPECT_EQ(noFuso("2026-12-15T04:16:00+00:00", "AC"), "14/12/2026 23:16:00");
+    EXPECT_EQ(noFuso("2026-12-15T01:16:00-03:00", "PE", 2605459), "15/12/2026 02:16:00");
+    EXPECT_EQ(noFuso("2026-12-15T04:16:00", "AM"), "15/12/2026 04:16:00");  // no offset: as written
 }
 
 TEST(LinhaAjustada, SpreadsBlanksEvenlyWithTheRemainderToTheRight)

@@ -66,7 +66,7 @@ TEST_F(DanfeTest, AuthorisedReceiptReadsAsTheLawAsksAndItsQrCodeScans)
     for (const char *part : {
              "CNPJ: 11.222.333/0001-81 LOJA EXEMPLO LTDA",
              "RUA DOS ANDRADAS, 100 CENTRO - PORTO ALEGRE - RS 90020-000 Fone: (51) 3333-4444",
-             "DOCUMENTO AUXILIAR DA NOTA FISCAL DE CONSUMIDOR ELETRÔNICA", "# Cód Descrição Qtd Un Vl Unit. Vl Total",
+             "DANFE NFC-e – Documento Auxiliar da Nota Fiscal de Consumidor Eletrônica", "# Cód Descrição Qtd Un Vl Unit. Vl Total",
              "001 1 CAFÉ TORRADO 500G 2 UN X 12,50 25,00", "Desconto -1,00 Valor Líquido 24,00",
              "003 3 PÃO FRANCÊS KG 0,75 UN X 14,90 11,18", "QTD. TOTAL DE ITENS 003", "VALOR TOTAL R$ 45,17",
              "Descontos R$ -1,50", "VALOR A PAGAR R$ 43,67", "FORMA DE PAGAMENTO Valor Pago", "Dinheiro 20,00",
@@ -75,7 +75,7 @@ TEST_F(DanfeTest, AuthorisedReceiptReadsAsTheLawAsksAndItsQrCodeScans)
              "CONSUMIDOR CPF: 123.456.789-09 CONSUMIDOR TESTE",
              "NFC-e nº 000000124 Série 001 15/01/2023 10:20:30 Protocolo de Autorização: 143230000012345",
              "Data de Autorização 15/01/2023 10:21:02",
-             "Tributos Totais Incidentes(Lei Federal 12.741/12): R$ 3,69", "Obrigado pela preferência",
+             "Tributos Totais Incidentes (Lei Federal 12.741/2012): R$ 3,69", "Obrigado pela preferência",
              "tKavlo NFC-e - TRAVEK Sistemas"})
         EXPECT_TRUE(has(text, part)) << part << "\n" << text.toStdString();
     EXPECT_FALSE(has(text, "Via "));  // no copy marker once authorised

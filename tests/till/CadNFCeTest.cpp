@@ -160,7 +160,10 @@ TEST_F(CadNFCeTest, TheItemRecordColumnByColumn)
     EXPECT_EQ(i.value("PIS_ST").toInt(), 49);
     EXPECT_EQ(i.value("COFINS_ST").toInt(), 49);
     EXPECT_FLOAT_EQ(i.value("VLR_APROX_IMPOSTOS").toFloat(), 0.72f); // 12,5 % of 5,79
+    EXPECT_TRUE(i.value("CEST").toString().isEmpty());
     EXPECT_GT(i.value("SEQUENCIAL").toInt(), 0);
+    escaneia(QStringLiteral("7891000000069"));  // soft drink under tax substitution
+    EXPECT_EQ(itensNoBanco().value(1).value("CEST").toString(), QStringLiteral("0300700"));
 
     // Normal regime: the CST is the first three characters of SIT_TRIB (060 -> 60).
     produto(1001, {{"SIT_TRIB", QStringLiteral("060 - ICMS cobrado anteriormente")}});
@@ -329,7 +332,8 @@ TEST_F(CadNFCeTest, DiscountsByAmountPercentageAndForEveryItem)
     EXPECT_FLOAT_EQ(item(1).value("VALOR_TOTAL").toFloat(), 9.0f);
     EXPECT_FLOAT_EQ(item(2).value("VALOR_TOTAL").toFloat(), 8.99f);
     EXPECT_FLOAT_EQ(item(3).value("VALOR_TOTAL").toFloat(), 4.79f);
-    EXPECT_FLOAT_EQ(item(3).value("VLR_APROX_IMPOSTOS").toFloat(), 0.f) << "no IBPT row for the NCM";
+    // The milk's NCM has no IBPT row: its own 12,5 %, as at the scan, now of 4,79.
+    EXPECT_FLOAT_EQ(item(3).value("VLR_APROX_IMPOSTOS").toFloat(), 0.60f) << "own rate, as at the scan";
     EXPECT_EQ(tela->lblTotal->text(), QStringLiteral("22,78"));
     const CupomTotals t = sumCupomItens(db(), 1, tela->venda().codCupom());
     EXPECT_DOUBLE_EQ(t.desconto, 3.0);

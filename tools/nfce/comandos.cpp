@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 
 #define SI_NO_CONVERSION  // plain 8-bit text, as the fiscal library reads INI files
 #include <SimpleIni.h>
@@ -13,6 +14,7 @@
 #include "core/texto.hpp"
 #include "engine.hpp"
 #include "key/chave.hpp"
+#include "model/conferencia.hpp"
 #include "schema/validador.hpp"
 
 namespace fs = std::filesystem;
@@ -126,6 +128,17 @@ bool CarregarUm(NFeEngine& e, const std::string& arquivo) {
     return true;
 }
 
+std::string LerArquivo(const std::string& arquivo) {
+    std::ifstream f(arquivo, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// The text of document i as the file holds it: the file itself when it has one document
+// (so that line numbers are the file's), else the document's own piece.
+std::string TextoDoDocumento(NFeEngine& e, std::size_t i, const std::string& arquivo) {
+    return e.NotasFiscais.Count() == 1 ? LerArquivo(arquivo) : e.NotasFiscais[i].XMLOriginal();
+}
+
 const char* Ambiente(TpAmb a) { return a == TpAmb::taProducao ? "1 - Produção" : "2 - Homologação"; }
 
 std::string Dinheiro(Decimal4 v) { return v.Formatar(2); }
@@ -179,16 +192,29 @@ int Validar(const Opcoes& o) {
     if (!Carregar(e, arquivo)) return 1;
     int r = 0;
     for (std::size_t i = 0; i < e.NotasFiscais.Count(); ++i) {
-        NotaFiscal& nf = e.NotasFiscais[i];
-        std::vector<std::string> erros = ValidarNFeSchema(nf.XMLOriginal(), e.Configuracoes.PastaSchemas());
-        std::string rotulo = e.NotasFiscais.Count() > 1 ? "Documento " + std::to_string(i + 1) + ": " : "";
+        const std::string xml = TextoDoDocumento(e, i, arquivo);
+        const std::string rotulo = e.NotasFiscais.Count() > 1 ? "Documento " + std::to_string(i + 1) + ": " : "";
+        bool valido = true;
+
+        const std::vector<std::string> erros = ValidarNFeSchema(xml, e.Configuracoes.PastaSchemas());
         if (erros.empty()) {
-            std::cout << rotulo << "Documento válido\n";
-            continue;
+            std::cout << rotulo << "Schema: válido\n";
+        } else {
+            valido = false;
+            std::cout << rotulo << "Schema: inválido (" << erros.size() << " erro(s))\n";
+            for (const auto& m : erros) std::cout << "  " << m << "\n";
         }
-        r = 1;
-        std::cout << rotulo << "Documento inválido (" << erros.size() << " erro(s) de Schema):\n";
-        for (const auto& m : erros) std::cout << "  " << m << "\n";
+        const ResultadoAssinatura assinatura = VerificarAssinatura(xml);
+        valido = valido && assinatura.estado == EstadoAssinatura::Valida;
+        std::cout << rotulo << "Assinatura: " << TextoAssinatura(assinatura.estado)
+                  << (assinatura.motivo.empty() ? "" : " (" + assinatura.motivo + ")") << "\n";
+        for (const Conferencia& c : ConferirDocumento(e.NotasFiscais[i].NFe)) {
+            valido = valido && c.ok;
+            std::cout << rotulo << c.item << ": " << (c.ok ? "confere" : "não confere")
+                      << (c.detalhe.empty() ? "" : " (" + c.detalhe + ")") << "\n";
+        }
+        std::cout << rotulo << (valido ? "Documento válido" : "Documento inválido") << "\n";
+        if (!valido) r = 1;
     }
     return r;
 }
@@ -222,7 +248,8 @@ int Mostrar(const Opcoes& o) {
         std::cout << "Pagamentos:\n";
         for (const auto& p : n.pag.detPag) std::cout << "  tPag " << p.tPag << "  " << Dinheiro(p.vPag) << "\n";
         if (!n.pag.vTroco.Zero()) std::cout << "  troco " << Dinheiro(n.pag.vTroco) << "\n";
-        std::cout << "Assinado:     " << (n.signature.DigestValue.empty() ? "não" : "sim") << "\n";
+        std::cout << "Assinatura:   " << TextoAssinatura(VerificarAssinatura(TextoDoDocumento(e, i, arquivo)).estado)
+                  << "\n";
         if (!n.procNFe.nProt.empty())
             std::cout << "Protocolo:    " << n.procNFe.nProt << " em " << n.procNFe.dhRecbto.FormatarDataHoraTZ() << " - "
                       << n.procNFe.cStat << " " << n.procNFe.xMotivo << "\n";
