@@ -32,7 +32,7 @@ void erro(const QString &texto) { dialogs().error(texto, QString::fromUtf8(kCapt
 } // namespace
 
 TfrmConsultaNFCe::TfrmConsultaNFCe(TfrmPrincipal &principal)
-    : m_principal(principal), m_engine(std::make_unique<fiscal::NFeEngine>())
+    : QWidget(&principal), m_principal(principal), m_engine(std::make_unique<fiscal::NFeEngine>())
 {
     setObjectName(QStringLiteral("frmConsultaNFCe"));
     setWindowTitle(QString::fromUtf8(kCaption));

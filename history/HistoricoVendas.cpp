@@ -114,11 +114,10 @@ QList<ColunaGrade> colunasItens(const char *campoItem, const char *campoDescrica
 } // namespace
 
 TfrmHistoricoVendas::TfrmHistoricoVendas(TfrmPrincipal &principal)
-    : m_principal(principal), m_engine(std::make_unique<fiscal::NFeEngine>())
+    : QWidget(&principal), m_principal(principal), m_engine(std::make_unique<fiscal::NFeEngine>())
 {
     setObjectName(QStringLiteral("frmHistoricoVendas"));
     setWindowTitle(QString::fromUtf8(kCaption));
-    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
     // Loading and printing need the model only: no certificate, services or folders.
     checkout::NfceConfigurator::applyFixedSettings(*m_engine);
 

@@ -27,7 +27,7 @@ const char *const kCaption = "TRAVEK - Relatório";
 }
 
 TfrmRelatorio::TfrmRelatorio(TfrmPrincipal &principal)
-    : m_principal(principal), m_view(new reports::ReportPageView)
+    : QWidget(&principal), m_principal(principal), m_view(new reports::ReportPageView)
 {
     setObjectName(QStringLiteral("frmRelatorio"));
     setWindowTitle(QString::fromUtf8(kCaption));

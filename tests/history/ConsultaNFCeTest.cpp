@@ -99,14 +99,20 @@ TEST_F(NfceAutorizada, InvalidKeyIsRefusedBeforeAnyRequest)
 {
     QString errada = saida.chave;
     errada[43] = errada[43] == '0' ? '1' : '0';  // wrong check digit
-    for (const QString &chave : {errada, QString("1234"), QString()}) {
+    struct Caso {
+        QString chave;
+        const char *motivo;
+    };
+    for (const auto &[chave, motivo] : {Caso{errada, "inválida"}, Caso{"1234", "inválida"},
+                                        Caso{QString(), "Nenhuma Nota Fiscal Eletrônica ou Chave Informada"}}) {
         dlg.clear();
         consulta->edtChave->setText(chave);
         const int antes = consultasAoSimulador();
         consulta->btnConsultaChave->click();
         EXPECT_EQ(consultasAoSimulador(), antes) << chave.toStdString();
         ASSERT_EQ(dlg.texts(Kind::Error).size(), 1) << chave.toStdString();
-        EXPECT_TRUE(dlg.texts(Kind::Error).first().contains("inválida")) << dlg.texts(Kind::Error).first().toStdString();
+        EXPECT_TRUE(dlg.texts(Kind::Error).first().contains(QString::fromUtf8(motivo)))
+            << dlg.texts(Kind::Error).first().toStdString();
     }
     EXPECT_TRUE(impressos.isEmpty());
 }
