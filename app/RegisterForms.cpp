@@ -3,6 +3,7 @@
 #include "checkout/EmissaoNFCe.h"
 #include "checkout/RegisterCheckout.h"
 #include "history/RegisterHistory.h"
+#include "tef/RegisterTef.h"
 #include "till/RegisterLookups.h"
 #include "till/RegisterSale.h"
 
@@ -15,6 +16,7 @@ void registerForms()
     registerCheckoutForms();
     registerNfceRoad();
     registerHistoryForms();
+    registerTefForms();
 }
 
 } // namespace tkavlo

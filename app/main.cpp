@@ -1,6 +1,8 @@
 #include "InitCommand.h"
 #include "RegisterForms.h"
+#include "StartUpChecks.h"
 #include "data/DbError.h"
+#include "shell/Dialogs.h"
 #include "shell/StartUp.h"
 #include "shell/TillApplication.h"
 
@@ -40,6 +42,11 @@ int main(int argc, char *argv[])
     if (QCoreApplication::arguments().size() > 1) {
         QTextStream(stderr) << "Uso: tkavlo [--init-db]" << Qt::endl;
         return 2;
+    }
+    if (const QString problem = tkavlo::startUpProblem(); !problem.isEmpty()) {
+        tkavlo::applyTillStyle();
+        tkavlo::dialogs().error(problem);
+        return 1;
     }
     tkavlo::registerForms();
     return tkavlo::runTill();
