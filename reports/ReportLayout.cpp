@@ -58,6 +58,8 @@ QString ReportLayout::elementText(const ReportTemplate &tpl, const ReportElement
     }
     case ElementKind::SystemVariable:
         return data.printedAt.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    case ElementKind::PageNumber:
+        return e.text + QString::number(page_);
     default:
         return e.text;
     }
@@ -185,6 +187,7 @@ RenderedReport ReportLayout::layout(const ReportTemplate &tpl, const ReportData 
     };
     auto startPage = [&]() {
         report.pages.append(RenderedPage{QSizeF(tpl.pageSize.width(), tpl.pageSize.height()), {}});
+        page_ = report.pages.size();
         y = tpl.marginTop;
         for (const ReportBand &band : tpl.bands)
             if (band.kind == BandKind::Header && band.visible)

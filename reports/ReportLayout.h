@@ -32,6 +32,7 @@ private:
                         const DataRow *detailRow) const;
 
     TextMetrics &metrics_;
+    int page_ = 0;  // 1-based number of the page being laid out
 };
 
 } // namespace tkavlo::reports

@@ -40,6 +40,13 @@ ReportElement ReportElement::systemDateTime(double top, double left, double widt
     return e;
 }
 
+ReportElement ReportElement::pageNumber(double top, double left, double width, const QString &prefix)
+{
+    ReportElement e = label(top, left, width, prefix);
+    e.kind = ElementKind::PageNumber;
+    return e;
+}
+
 ReportElement ReportElement::picture(double top, double left, double width, double height)
 {
     ReportElement e = label(top, left, width);

@@ -31,6 +31,7 @@ enum class ElementKind {
     Label,          // fixed text (or text set by the before-print callback)
     DataField,      // a field of the current row of a pipeline, with a display format
     SystemVariable, // the report's date and time ("DD/MM/YYYY hh:nn:ss")
+    PageNumber,     // the number of the page the element is printed on, after its text
     Image,          // picture drawn into its box
     Line,           // horizontal line across its width
     Memo,           // text wrapped at word boundaries; the box grows with it
@@ -68,6 +69,8 @@ struct ReportElement {
     static ReportElement dataField(double top, double left, double width, const QString &pipeline,
                                    const QString &field, const QString &format = {});
     static ReportElement systemDateTime(double top, double left, double width);
+    // "Pág. 2": `prefix` followed by the page number.
+    static ReportElement pageNumber(double top, double left, double width, const QString &prefix = {});
     static ReportElement picture(double top, double left, double width, double height);
     static ReportElement line(double top, double left = 0, double width = 0, double points = 0.75);
     static ReportElement squaresBox(double top, double left, double width, double height, QList<QRectF> squares);

@@ -64,7 +64,8 @@ TfrmPrincipal::TfrmPrincipal(QSqlDatabase db, const sql::Row &usuario, QWidget *
                                            QStringLiteral("frmPesquisaFormasDePagamento"));
     actSelecionaPagamento = comando(QStringLiteral("actSelecionaPagamento"), QString(),
                                     QStringLiteral("frmNfceSelecionaPagamento"));
-    actConsultaNFCe = comando(QStringLiteral("actConsultaNFCe"), QString(), QStringLiteral("frmConsultaNFCe"));
+    actConsultaNFCe = comando(QStringLiteral("actConsultaNFCe"), QStringLiteral("Consulta NFC-e"),
+                              QStringLiteral("frmConsultaNFCe"));
     actFinalizaPedido = comando(QStringLiteral("actFinalizaPedido"), QString(), QStringLiteral("frmCadNfeFinalizaPedido"));
     actFinalizaOrcamento = comando(QStringLiteral("actFinalizaOrcamento"), QString(),
                                    QStringLiteral("frmCadFinalizaOrcamento"));
@@ -132,6 +133,7 @@ void TfrmPrincipal::criaMenus()
     mnuDiversos->addAction(actPedidos);
     mnuDiversos->addAction(actNFCe);
     mnuDiversos->addAction(actHistoricoVendas);
+    mnuDiversos->addAction(actConsultaNFCe);
     mnuDiversos->addAction(actTEF);
     mnuSobre = menuBar()->addMenu(QStringLiteral("&Sobre"));
     mnuSobre->setObjectName(QStringLiteral("mnuSobre"));

@@ -1,0 +1,204 @@
+#include "history/HistoricoConsultas.h"
+
+namespace tkavlo::history {
+
+namespace {
+
+// A code box's text as a whole number, or nothing (the filter then matches no row).
+std::optional<int> inteiro(const QString &texto)
+{
+    bool ok = false;
+    const int n = texto.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+// Conditions joined with AND, each with its parameters in order.
+class Condicoes {
+public:
+    void add(const QString &condicao, const QVariantList &params = {})
+    {
+        m_partes << condicao;
+        m_params << params;
+    }
+    // An optional code filter: nothing when the box is empty; a text that is no whole number
+    // makes the search empty.
+    void codigo(const QString &coluna, const QString &texto)
+    {
+        if (texto.trimmed().isEmpty())
+            return;
+        const std::optional<int> n = inteiro(texto);
+        if (!n) {
+            m_vazia = true;
+            return;
+        }
+        add(coluna + QStringLiteral(" = ?"), {*n});
+    }
+    bool vazia() const { return m_vazia; }
+    QString where() const { return QStringLiteral(" where ") + m_partes.join(QStringLiteral(" and ")); }
+    const QVariantList &params() const { return m_params; }
+
+private:
+    QStringList m_partes;
+    QVariantList m_params;
+    bool m_vazia = false;
+};
+
+QList<sql::Row> detalhe(QSqlDatabase db, const QString &statement, int codGerenciador, int codigo)
+{
+    return sql::select(db, statement, {codigo, codGerenciador});
+}
+
+} // namespace
+
+QList<sql::Row> pesquisaNfce(QSqlDatabase db, const FiltroNfce &f)
+{
+    Condicoes c;
+    c.add(QStringLiteral("N.DATA_LANCAMENTO between ? and ?"), {f.inicio, f.fim});
+    c.add(QStringLiteral("N.COD_GERENCIADOR = ?"), {f.codGerenciador});
+    if (f.somenteTransmitidos)
+        c.add(QStringLiteral("N.NOTA_FISCAL_CHAVE is not null"));
+    c.codigo(QStringLiteral("N.CAIXA"), f.caixa);
+    c.codigo(QStringLiteral("N.COD_CLIENTE"), f.cliente);
+    const bool porForma = !f.formaPagamento.trimmed().isEmpty();
+    c.codigo(QStringLiteral("P.FORMA_PAGAMENTO"), f.formaPagamento);
+    const QString cpf = f.cpf.trimmed();
+    if (cpf.size() > 14)  // longer than the column: nothing can match
+        return {};
+    if (!cpf.isEmpty())
+        c.add(QStringLiteral("N.CPF = cast(? as varchar(14))"), {cpf});
+    c.codigo(QStringLiteral("N.COD_REPRESENTANTE"), f.representante);
+    if (c.vazia())
+        return {};
+
+    QString statement = QStringLiteral(
+        "select N.SEQUENCIAL, N.COD_GERENCIADOR, N.COD_NFCE, N.DATA_LANCAMENTO, N.COD_CLIENTE, N.COD_REPRESENTANTE, "
+        "N.VALOR_TOTAL_NFCE, N.NOTA_FISCAL_CHAVE, N.CAIXA, N.STATUS, N.CSTAT from NFCE N");
+    // One row per payment row of the chosen form: a document paid twice with it is listed twice.
+    if (porForma)
+        statement += QStringLiteral(" join NFCE_PAGAMENTOS P on P.COD_GERENCIADOR = N.COD_GERENCIADOR "
+                                    "and P.COD_NFCE = N.COD_NFCE");
+    statement += c.where() + QStringLiteral(" order by N.COD_NFCE");
+    return sql::select(db, statement, c.params());
+}
+
+QList<sql::Row> pesquisaPedidos(QSqlDatabase db, const FiltroPeriodo &f)
+{
+    Condicoes c;
+    c.add(QStringLiteral("DATA_EMISSAO between ? and ?"), {f.inicio, f.fim});
+    c.add(QStringLiteral("COD_GERENCIADOR = ?"), {f.codGerenciador});
+    c.codigo(QStringLiteral("CAIXA"), f.caixa);
+    c.codigo(QStringLiteral("COD_REPRESENTANTE"), f.representante);
+    if (c.vazia())
+        return {};
+    return sql::select(db,
+                       QStringLiteral("select COD_PEDIDO, COD_GERENCIADOR, OBSERVACAO_NOME, OBSERVACOES, DATA_EMISSAO, "
+                                      "TOTAL_PEDIDO, CAIXA, STATUS from PEDIDOS")
+                           + c.where() + QStringLiteral(" order by COD_PEDIDO"),
+                       c.params());
+}
+
+QList<sql::Row> pesquisaOrcamentos(QSqlDatabase db, const FiltroPeriodo &f)
+{
+    Condicoes c;
+    c.add(QStringLiteral("DATA_EMISSAO between ? and ?"), {f.inicio, f.fim});
+    // Only the current company's quotations, as for orders and NFC-e.
+    c.add(QStringLiteral("COD_GERENCIADOR = ?"), {f.codGerenciador});
+    c.codigo(QStringLiteral("COD_REPRESENTANTE"), f.representante);
+    c.codigo(QStringLiteral("CAIXA"), f.caixa);
+    if (c.vazia())
+        return {};
+    return sql::select(db,
+                       QStringLiteral("select SEQUENCIAL, COD_ORCAMENTO, COD_GERENCIADOR, COD_CLIENTE, OBSERVACAO_NOME, "
+                                      "OBSERVACOES, DATA_EMISSAO, COD_REPRESENTANTE, TOTAL_ORCAMENTO, CAIXA "
+                                      "from ORCAMENTOS")
+                           + c.where() + QStringLiteral(" order by COD_ORCAMENTO"),
+                       c.params());
+}
+
+QList<sql::Row> produtosNfce(QSqlDatabase db, int codGerenciador, int codNfce)
+{
+    return detalhe(db,
+                   QStringLiteral("select * from NFCE_PRODUTOS where COD_NFCE = ? and COD_GERENCIADOR = ? "
+                                  "order by COD_ITEM"),
+                   codGerenciador, codNfce);
+}
+
+QList<sql::Row> pagamentosNfce(QSqlDatabase db, int codGerenciador, int codNfce)
+{
+    // Payment forms are kept per company: the join takes the document company's form only.
+    return detalhe(db,
+                   QStringLiteral("select P.SEQUENCIAL, P.COD_GERENCIADOR, P.COD_NFCE, P.FORMA_PAGAMENTO, P.VALOR, "
+                                  "F.DESCRICAO from NFCE_PAGAMENTOS P left join FORMAS_PAGAMENTO F "
+                                  "on F.COD_FORMA_PAGAMENTO = P.FORMA_PAGAMENTO and F.COD_GERENCIADOR = P.COD_GERENCIADOR "
+                                  "where P.COD_NFCE = ? and P.COD_GERENCIADOR = ? order by P.ITEM"),
+                   codGerenciador, codNfce);
+}
+
+QList<sql::Row> produtosPedido(QSqlDatabase db, int codGerenciador, int codPedido)
+{
+    return detalhe(db,
+                   QStringLiteral("select * from PEDIDOS_PRODUTOS where COD_PEDIDO = ? and COD_GERENCIADOR = ? "
+                                  "order by NRO_ITEM"),
+                   codGerenciador, codPedido);
+}
+
+QList<sql::Row> produtosOrcamento(QSqlDatabase db, int codGerenciador, int codOrcamento)
+{
+    return detalhe(db,
+                   QStringLiteral("select * from ORCAMENTOS_PRODUTOS where COD_ORCAMENTO = ? and COD_GERENCIADOR = ? "
+                                  "order by NRO_ITEM"),
+                   codGerenciador, codOrcamento);
+}
+
+std::optional<QString> nomeEmpresa(QSqlDatabase db, const QString &codigo)
+{
+    const std::optional<int> n = inteiro(codigo);
+    if (!n)
+        return std::nullopt;
+    const QString nome =
+        sql::scalar(db, QStringLiteral("select RAZAO_SOCIAL from EMPRESAS where COD_EMPRESA = ?"), {*n}).toString();
+    return nome.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(nome);
+}
+
+std::optional<QString> nomeFormaPagamento(QSqlDatabase db, int codGerenciador, const QString &codigo)
+{
+    const std::optional<int> n = inteiro(codigo);
+    if (!n)
+        return std::nullopt;
+    const QString nome = sql::scalar(db,
+                                     QStringLiteral("select DESCRICAO from FORMAS_PAGAMENTO "
+                                                    "where COD_FORMA_PAGAMENTO = ? and COD_GERENCIADOR = ?"),
+                                     {*n, codGerenciador})
+                             .toString();
+    return nome.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(nome);
+}
+
+SituacaoNfce situacao(const sql::Row &nfce)
+{
+    if (nfce.value(QStringLiteral("STATUS")).toInt() == 1)
+        return SituacaoNfce::Autorizada;
+    switch (nfce.value(QStringLiteral("CSTAT")).toInt()) {
+    case 110: case 301: case 302: case 303:
+        return SituacaoNfce::Denegada;
+    default:
+        break;
+    }
+    // The key is stored just before the send: a key without an authorisation is a document
+    // whose outcome was never learnt.
+    return nfce.value(QStringLiteral("NOTA_FISCAL_CHAVE")).toString().trimmed().isEmpty()
+               ? SituacaoNfce::NaoTransmitida
+               : SituacaoNfce::Pendente;
+}
+
+QString textoSituacao(SituacaoNfce s)
+{
+    switch (s) {
+    case SituacaoNfce::Autorizada: return QStringLiteral("Autorizada");
+    case SituacaoNfce::Pendente: return QStringLiteral("Pendente");
+    case SituacaoNfce::Denegada: return QStringLiteral("Denegada");
+    case SituacaoNfce::NaoTransmitida: return QStringLiteral("Não transmitida");
+    }
+    return {};
+}
+
+} // namespace tkavlo::history

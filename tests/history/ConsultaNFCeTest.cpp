@@ -1,0 +1,182 @@
+// The status query window and the history's DANFE reprint against sefaz-sim over TLS, with
+// a document issued by the NFC-e road of the finalisation.
+#include "HistoricoFixture.h"
+#include "NfceFixture.h"
+
+#include "checkout/NfceIssue.h"
+#include "history/ConsultaNFCe.h"
+#include "history/XmlArmazenado.h"
+#include "key/chave.hpp"
+
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+using namespace tkavlo;
+using namespace tkavlo::test;
+
+namespace {
+
+class NfceAutorizada : public HistoricoFixture {
+protected:
+    void SetUp() override
+    {
+        HistoricoFixture::SetUp();
+        fiscal = std::make_unique<NfceInstallation>(inst, "100");
+        const int cupom = fiscal->novaVenda({{1, 2, 9.5}});
+        checkout::NfceIssue issue(fiscal->db(), fiscal->gerenciador(), fiscal->local());
+        saida = issue.emitir({1, cupom, 19.0});
+        ASSERT_TRUE(saida.autorizada);
+        abre();
+        principal->CriaForm("frmConsultaNFCe");
+        consulta = frmConsultaNFCe;
+        ASSERT_FALSE(consulta.isNull());
+        consulta->imprimirDanfe = [this](const reports::RenderedReport &r, const reports::PrintOptions &) {
+            impressos << r.plainText();
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        HistoricoFixture::TearDown();
+        fiscal.reset();
+    }
+    int consultasAoSimulador() { return fiscal->sim().requisicoes("consSitNFe"); }
+
+    std::unique_ptr<NfceInstallation> fiscal;
+    checkout::NfceOutcome saida;
+    QPointer<TfrmConsultaNFCe> consulta;
+    QStringList impressos;
+};
+
+TEST_F(NfceAutorizada, KeyQueryShowsTheAnswerAndPrintsTheStoredDocument)
+{
+    EXPECT_EQ(consulta->windowTitle(), "TRAVEK - Consulta NFC-e");
+    consulta->edtChave->setText(saida.chave);
+    consulta->btnConsultaChave->click();
+
+    EXPECT_EQ(dlg.texts(Kind::Error), QStringList());
+    ASSERT_EQ(dlg.texts(Kind::Message).size(), 1);
+    const QString resposta = dlg.texts(Kind::Message).first();
+    EXPECT_TRUE(resposta.startsWith("100 - ")) << resposta.toStdString();
+    EXPECT_TRUE(resposta.contains("Protocolo: " + saida.protocolo)) << resposta.toStdString();
+    ASSERT_EQ(impressos.size(), 1);
+    EXPECT_TRUE(impressos.first().contains(saida.protocolo)) << impressos.first().toStdString();
+    EXPECT_TRUE(QFile::exists(consulta->ultimoPdf())) << consulta->ultimoPdf().toStdString();
+    EXPECT_TRUE(consulta->ultimoPdf().startsWith(consulta->settings().pdfFolder));
+}
+
+TEST_F(NfceAutorizada, XmlQueryFindsTheMonthsDocument)
+{
+    consulta->edtChave->setText(saida.chave);
+    consulta->btnConsultaXML->click();
+    EXPECT_EQ(dlg.texts(Kind::Error), QStringList());
+    ASSERT_EQ(dlg.texts(Kind::Message).size(), 1);
+    EXPECT_TRUE(dlg.texts(Kind::Message).first().contains(saida.protocolo));
+    EXPECT_EQ(impressos.size(), 1);
+}
+
+TEST_F(NfceAutorizada, UnknownKeyShowsTheAnswerAndPrintsNothing)
+{
+    // Another number of the same issuer, with its own check digit.
+    QString outra = saida.chave.left(43);
+    outra.replace(25, 9, "000099999");
+    outra += QChar::fromLatin1(fiscal::Modulo11(outra.toStdString()));
+    consulta->edtChave->setText(outra);
+    const int antes = consultasAoSimulador();
+    consulta->btnConsultaChave->click();
+    EXPECT_EQ(consultasAoSimulador(), antes + 1);
+    ASSERT_EQ(dlg.texts(Kind::Message).size() + dlg.texts(Kind::Error).size(), 1);
+    const QString resposta = (dlg.texts(Kind::Message) + dlg.texts(Kind::Error)).first();
+    EXPECT_FALSE(resposta.startsWith("100 - ")) << resposta.toStdString();
+    EXPECT_TRUE(impressos.isEmpty());
+}
+
+TEST_F(NfceAutorizada, InvalidKeyIsRefusedBeforeAnyRequest)
+{
+    QString errada = saida.chave;
+    errada[43] = errada[43] == '0' ? '1' : '0';  // wrong check digit
+    struct Caso {
+        QString chave;
+        const char *motivo;
+    };
+    for (const auto &[chave, motivo] : {Caso{errada, "inválida"}, Caso{"1234", "inválida"},
+                                        Caso{QString(), "Nenhuma Nota Fiscal Eletrônica ou Chave Informada"}}) {
+        dlg.clear();
+        consulta->edtChave->setText(chave);
+        const int antes = consultasAoSimulador();
+        consulta->btnConsultaChave->click();
+        EXPECT_EQ(consultasAoSimulador(), antes) << chave.toStdString();
+        ASSERT_EQ(dlg.texts(Kind::Error).size(), 1) << chave.toStdString();
+        EXPECT_TRUE(dlg.texts(Kind::Error).first().contains(QString::fromUtf8(motivo)))
+            << dlg.texts(Kind::Error).first().toStdString();
+    }
+    EXPECT_TRUE(impressos.isEmpty());
+}
+
+TEST_F(NfceAutorizada, OpenedFileIsQueriedAndCancelledDialogDoesNothing)
+{
+    consulta->btnConsultaOpen->click();  // no file chosen
+    EXPECT_TRUE(dlg.texts(Kind::Message).isEmpty());
+    dlg.answerFile(saida.arquivoXml);
+    consulta->btnConsultaOpen->click();
+    ASSERT_EQ(dlg.texts(Kind::Message).size(), 1);
+    EXPECT_TRUE(dlg.texts(Kind::Message).first().contains(saida.protocolo));
+    EXPECT_EQ(impressos.size(), 1);
+}
+
+class ReimpressaoDanfe : public NfceAutorizada {
+protected:
+    TfrmHistoricoVendas *pesquisa(const QDate &inicio)
+    {
+        TfrmHistoricoVendas *w = historico();
+        w->pgcHistorico->setCurrentIndex(TfrmHistoricoVendas::AbaNfce);
+        w->imprimirDanfe = consulta->imprimirDanfe;
+        w->dtpNfceInicial->setDate(inicio);
+        w->btnNfcePesquisar->click();
+        return w;
+    }
+};
+
+TEST_F(ReimpressaoDanfe, ReprintsFromTheStoredAuthorisedXml)
+{
+    TfrmHistoricoVendas *w = pesquisa(QDate::currentDate());
+    ASSERT_EQ(w->nfces().size(), 1);
+    w->btnNfceReimprimir->click();
+    EXPECT_EQ(dlg.texts(Kind::Error), QStringList());
+    ASSERT_EQ(impressos.size(), 1);
+    EXPECT_TRUE(impressos.first().contains(saida.protocolo)) << impressos.first().toStdString();
+}
+
+TEST_F(ReimpressaoDanfe, ReprintsADocumentOfAnEarlierMonthWhateverItsCase)
+{
+    // The sale belongs to last month: its document lives in that month's folder, copied there
+    // from another system with an upper-case extension.
+    const QDate mesPassado = QDate::currentDate().addMonths(-1);
+    const QString destino = QDir(inst.path()).filePath("Danfes/" + mesPassado.toString("yyyyMM") + "/NFCe");
+    ASSERT_TRUE(QDir().mkpath(destino));
+    ASSERT_TRUE(QFile::rename(saida.arquivoXml, destino + "/" + saida.chave + "-nfe.XML"));
+    sql::updateRows(db(), "NFCE", {{"DATA_LANCAMENTO", mesPassado}}, {{"NOTA_FISCAL_CHAVE", saida.chave}});
+
+    TfrmHistoricoVendas *w = pesquisa(mesPassado.addDays(-1));
+    ASSERT_EQ(w->nfces().size(), 1);
+    w->btnNfceReimprimir->click();
+    EXPECT_EQ(dlg.texts(Kind::Error), QStringList());
+    ASSERT_EQ(impressos.size(), 1);
+    EXPECT_TRUE(impressos.first().contains(saida.protocolo));
+}
+
+TEST_F(ReimpressaoDanfe, MissingXmlShowsTheLoadErrorAndPrintsNothing)
+{
+    ASSERT_TRUE(QFile::remove(saida.arquivoXml));
+    TfrmHistoricoVendas *w = pesquisa(QDate::currentDate());
+    w->btnNfceReimprimir->click();
+    ASSERT_EQ(dlg.texts(Kind::Error).size(), 1);
+    EXPECT_TRUE(dlg.texts(Kind::Error).first().contains(saida.chave)) << dlg.texts(Kind::Error).first().toStdString();
+    EXPECT_TRUE(impressos.isEmpty());
+}
+
+} // namespace
