@@ -1,5 +1,6 @@
-#include "InitCommand.h"
-#include "RegisterForms.h"
+#include "app/InitCommand.h"
+#include "app/RegisterForms.h"
+#include "app/VendaHeadless.h"
 #include "data/DbError.h"
 #include "shell/StartUp.h"
 #include "shell/TillApplication.h"
@@ -31,14 +32,18 @@ int initDb(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    for (int i = 1; i < argc; ++i)
+    // Command-line entries, without windows.
+    for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--init-db") == 0)
             return initDb(argc, argv);
+        if (std::strcmp(argv[i], "--vender") == 0)
+            return tkavlo::runVenderCommand(argc, argv);
+    }
 
     tkavlo::TillApplication app(argc, argv);
     // Qt's own options (-platform …) are taken by the application object; the till has none.
     if (QCoreApplication::arguments().size() > 1) {
-        QTextStream(stderr) << "Uso: tkavlo [--init-db]" << Qt::endl;
+        QTextStream(stderr) << "Uso: tkavlo [--init-db | --vender ROTEIRO.json]" << Qt::endl;
         return 2;
     }
     tkavlo::registerForms();

@@ -12,8 +12,9 @@ namespace tkavlo {
 using SaidaDanfe = std::function<bool(const reports::RenderedReport &, const reports::PrintOptions &)>;
 
 // Registers with setEstradaNFCe the road that issues the sale's NFC-e through
-// checkout::NfceIssue: progress lines in MemoResp, the DANFE printed with TDANFCeReport on
-// the company's printer (no preview) and its PDF written with ViaConsumidor on.
+// checkout::NfceIssue: progress lines to the caller, the DANFE printed with TDANFCeReport on
+// the company's printer (no preview) and its PDF written with ViaConsumidor on. Without an
+// `imprimir` (the headless sale) nothing goes to paper: only the PDF is written.
 void registerNfceRoad(SaidaDanfe imprimir = reports::printReport);
 
 } // namespace tkavlo

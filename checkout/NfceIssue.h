@@ -5,6 +5,7 @@
 // DANFE printed and its PDF written.
 #include "checkout/NfceSettings.h"
 #include "data/Sql.h"
+#include "sale/VendaFechada.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -73,6 +74,11 @@ public:
     // authority, invalid document after the rows and the key are stored). A printing failure
     // after the outcome was recorded does not raise: it comes back in erroImpressao.
     NfceOutcome emitir(const NfceSale &venda);
+    // The road for a closed sale, as the finalisation window and the headless sale give it.
+    NfceOutcome emitir(const VendaFechada &venda)
+    {
+        return emitir(NfceSale{venda.codGerenciador, venda.numero, venda.totalAPagar});
+    }
 
 private:
     bool concluirAnterior(const sql::Row &anterior, const NfceEngineSettings &settings,

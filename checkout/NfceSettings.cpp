@@ -1,6 +1,6 @@
 #include "checkout/NfceSettings.h"
 
-#include "app/IniFile.h"
+#include "settings/IniFile.h"
 
 namespace tkavlo::checkout {
 

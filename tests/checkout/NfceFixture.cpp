@@ -1,6 +1,6 @@
 #include "NfceFixture.h"
 
-#include "app/IniFile.h"
+#include "settings/IniFile.h"
 #include "checkout/ServiceOverride.h"
 #include "data/DemoData.h"
 #include "data/NumberedInsert.h"

@@ -4,8 +4,8 @@
 #include "data/Conecta.h"
 #include "data/SchemaBuilder.h"
 #include "data/Sql.h"
-#include "app/IniFile.h"
-#include "app/LocalSettings.h"
+#include "settings/IniFile.h"
+#include "settings/LocalSettings.h"
 
 #include <QProcess>
 #include <QRandomGenerator>

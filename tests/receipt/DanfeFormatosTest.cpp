@@ -1,4 +1,4 @@
-#include "DanfeFormatos.h"
+#include "receipt/DanfeFormatos.h"
 #include "LinhaAjustada.h"
 #include "QrCodeSimbolo.h"
 
