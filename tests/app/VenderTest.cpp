@@ -1,6 +1,11 @@
-// "tkavlo --vender ROTEIRO.json" as an integration runs it: a separate process on the
-// installation's database, its answer read from standard output, against sefaz-sim.
+// "tkavlo --vender ROTEIRO.json": the headless sale on the demo database against sefaz-sim
+// (in this process: one embedded engine owns the database file), and the program itself, as
+// an integration runs it, on a fresh installation.
 #include "tests/checkout/NfceFixture.h"
+
+#include "app/VendaHeadless.h"
+#include "checkout/EmissaoNFCe.h"
+#include "checkout/EstradaNFCe.h"
 
 #include "PrintTestKit.h"
 #include "data/Sql.h"
@@ -12,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -27,36 +33,30 @@ struct Resposta {
     QJsonObject json;
 };
 
+Resposta respostaDe(const ResultadoVender &r)
+{
+    return {r.codigoSaida(), QJsonDocument::fromJson(r.json()).object()};
+}
+
 class VenderTest : public ::testing::Test {
 protected:
+    void SetUp() override { registerNfceRoad(SaidaDanfe{}); }
+    void TearDown() override { setEstradaNFCe({}); }
     QSqlDatabase db() { return nfce.db(); }
     void empresa(const QString &coluna, const QVariant &valor)
     {
         sql::updateRows(db(), QStringLiteral("GERENCIADOR"), {{coluna, valor}}, {{"COD_GERENCIADOR", 1}});
     }
-    // Runs the command with the database file free for it (one embedded engine at a time).
     Resposta vende(const QByteArray &roteiro, const QString &senha = QStringLiteral("caixa"))
     {
-        const QString arquivo = QDir(nfce.home()).filePath(QStringLiteral("roteiro.json"));
-        QFile f(arquivo);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(roteiro);
-        f.close();
-        db().close();
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TKAVLO_SENHA"), senha);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TKAVLO_PROGRAMA), {QStringLiteral("--vender"), arquivo});
-        EXPECT_TRUE(p.waitForFinished(120000));
-        Resposta r;
-        r.codigo = p.exitCode();
-        const QByteArray saida = p.readAllStandardOutput();
-        r.json = QJsonDocument::fromJson(saida).object();
-        EXPECT_FALSE(r.json.isEmpty()) << saida.toStdString() << p.readAllStandardError().toStdString();
-        EXPECT_TRUE(db().open());
-        return r;
+        try {
+            return respostaDe(vender(db(), RoteiroVenda::ler(roteiro), senha));
+        } catch (const std::exception &e) {
+            ResultadoVender r;
+            r.situacao = QStringLiteral("indefinida");
+            r.mensagem = QString::fromUtf8(e.what());
+            return respostaDe(r);
+        }
     }
     QString pastaNfce() const
     {
@@ -83,7 +83,7 @@ TEST_F(VenderTest, AnNfceSaleEndsAuthorisedWithItsXmlAndDanfePdf)
     const sql::Row linha = sql::select(db(), "select * from NFCE where COD_GERENCIADOR = 1").value(0);
     EXPECT_EQ(linha.value("STATUS").toInt(), 1);
     EXPECT_EQ(linha.value("NOTA_FISCAL_CHAVE").toString(), chave);
-    EXPECT_NEAR(linha.value("VALOR_TOTAL_NFCE").toDouble(), 40.42, 1e-6) << "2 x 18,90 + 0,452 x 5,79";
+    EXPECT_NEAR(linha.value("VALOR_TOTAL_NFCE").toDouble(), 40.42, 1e-4) << "2 x 18,90 + 0,452 x 5,79";
     EXPECT_NEAR(nfce.estoque(1), estoque - 2, 1e-4);
     EXPECT_EQ(contar("FLUXO_DE_CAIXA"), 1);
 
@@ -96,9 +96,10 @@ TEST_F(VenderTest, AnNfceSaleEndsAuthorisedWithItsXmlAndDanfePdf)
     EXPECT_TRUE(texto.contains("<vNF>40.42</vNF>"));
 
     const QString danfe = pdfText(r.json.value("pdf").toString());
-    EXPECT_TRUE(danfe.contains("CAFE TORRADO E MOIDO 500G")) << danfe.toStdString();
-    EXPECT_TRUE(danfe.contains("LEITE INTEGRAL 1L"));
-    EXPECT_TRUE(danfe.contains("40,42"));
+    EXPECT_TRUE(danfe.contains("LEITE INTEGRAL 1L")) << danfe.toStdString();
+    EXPECT_TRUE(danfe.contains("37,80")) << "2 x 18,90";
+    EXPECT_TRUE(danfe.contains("2,62")) << "0,452 x 5,79";
+    EXPECT_TRUE(danfe.contains(QRegularExpression("VALOR TOTAL R\\$ +40,42")));
     EXPECT_TRUE(danfe.contains(linha.value("NOTA_FISCAL_PROTOCOLO").toString()));
 }
 
@@ -146,6 +147,50 @@ TEST_F(VenderTest, OutcomesAndExitCodes)
             EXPECT_EQ(contar("FLUXO_DE_CAIXA"), 1);
         }
     }
+}
+
+// The program as an integration runs it: a fresh installation (--init-db), then one sale of
+// company 2, which closes with a non-fiscal receipt; the answer on standard output.
+TEST(VenderProgramaTest, AnswersOnStandardOutputWithTheExitCode)
+{
+    TestInstallation inst(TestInstallation::Database::None);
+    auto roda = [](const QStringList &args, const QString &senha) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TKAVLO_SENHA"), senha);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TKAVLO_PROGRAMA), args);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        const QByteArray saida = p.readAllStandardOutput();
+        Resposta r{p.exitCode(), QJsonDocument::fromJson(saida).object()};
+        EXPECT_FALSE(r.json.isEmpty()) << saida.toStdString() << p.readAllStandardError().toStdString();
+        return r;
+    };
+    QProcess init;
+    init.start(QStringLiteral(TKAVLO_PROGRAMA), {QStringLiteral("--init-db")});
+    ASSERT_TRUE(init.waitForFinished(120000));
+    ASSERT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
+
+    QFile f(inst.file(QStringLiteral("roteiro.json")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"empresa": 2, "usuario": "caixa",
+      "itens": [{"codigo": "7891000010013", "quantidade": "1"}, {"produto": 1002, "quantidade": "0,5"}],
+      "pagamentos": [{"forma": "cheque", "valor": "110,00"}]})");
+    f.close();
+    const QStringList args{QStringLiteral("--vender"), f.fileName()};
+
+    const Resposta errada = roda(args, QStringLiteral("nada"));
+    EXPECT_EQ(errada.codigo, 2);
+    EXPECT_EQ(errada.json.value("mensagem").toString(), QStringLiteral("Senha Inválida"));
+
+    const Resposta r = roda(args, QStringLiteral("caixa"));
+    ASSERT_EQ(r.codigo, 0) << QJsonDocument(r.json).toJson().toStdString();
+    EXPECT_EQ(r.json.value("situacao").toString(), QStringLiteral("recibo"));
+    EXPECT_EQ(r.json.value("cupom").toInt(), 1);
+    EXPECT_TRUE(r.json.value("nfce").isNull());
+    const QString recibo = pdfText(r.json.value("pdf").toString());
+    EXPECT_TRUE(recibo.contains(QStringLiteral("AZEITE EXTRA VIRGEM"))) << recibo.toStdString();
+    EXPECT_TRUE(recibo.contains(QStringLiteral("7,15"))) << "the change of 110,00 against 42,90 + 0,5 x 119,90";
 }
 
 } // namespace

@@ -359,6 +359,8 @@ TEST_F(CadNfeFinalizaTest, FinalizarIsRefusedWhileTheAmountTenderedIsShort)
         dlg.clear();
         recibos.chamadas.clear();
         empresa("TIPO_CUPOM", tipo);
+        const int lancamentos = fluxo().size();
+        const double antes = estoque(12);
         abre();
         inicia();
         escaneia(QStringLiteral("7891000000120")); // leite 5,79
@@ -372,8 +374,8 @@ TEST_F(CadNfeFinalizaTest, FinalizarIsRefusedWhileTheAmountTenderedIsShort)
                                              "Informe os pagamentos que cobrem o total antes de finalizar.")});
         EXPECT_TRUE(recibos.chamadas.isEmpty());
         EXPECT_TRUE(f->MemoResp->toPlainText().isEmpty()) << "the NFC-e road was not started";
-        EXPECT_TRUE(fluxo().isEmpty());
-        EXPECT_DOUBLE_EQ(estoque(12), 100.0);
+        EXPECT_EQ(fluxo().size(), lancamentos);
+        EXPECT_DOUBLE_EQ(estoque(12), antes);
         EXPECT_FALSE(frmCadNfeFinaliza.isNull());
         EXPECT_EQ(statusVenda, QStringLiteral("S"));
         // Paying the rest concludes it.

@@ -67,7 +67,7 @@ protected:
         const QString extraValor = c.tipo == TipoDocumento::Nfce ? QStringLiteral(", 1") : QString();
         sql::exec(db(), QStringLiteral("execute block as declare i integer = 1; begin while (i <= %1) do begin "
                                        "insert into %2 (SEQUENCIAL, COD_GERENCIADOR, %3, %4, COD_PRODUTO, QUANTIDADE%5) "
-                                       "values (:i + 100000, 1, %6, :i, 1, 1%7); i = i + 1; end end")
+                                       "values (:i + 100000 * %6, 1, %6, :i, 1, 1%7); i = i + 1; end end")
                             .arg(n).arg(col(c.itens), col(c.numero), col(c.numeroItem), extra)
                             .arg(v.numero()).arg(extraValor));
     }
@@ -91,7 +91,7 @@ TEST_P(SaleEntryTest, TheKindDecidesTablesNumberingRoundingAndTotals)
     const sql::Row po = adiciona(v, QStringLiteral("7891000000021"), 2);
     EXPECT_EQ(cafe.value(col(c.numeroItem)).toInt(), 1);
     EXPECT_EQ(po.value(col(c.numeroItem)).toInt(), 2);
-    EXPECT_DOUBLE_EQ(item(v, 2).value("VALOR_UNITARIO").toDouble(), c.precoArredondado);
+    EXPECT_FLOAT_EQ(item(v, 2).value("VALOR_UNITARIO").toFloat(), float(c.precoArredondado));
 
     EXPECT_TRUE(v.aplicaDesconto(1, {10, true}));
     EXPECT_FLOAT_EQ(item(v, 1).value("DESCONTO").toFloat(), 3.78f);
@@ -107,7 +107,7 @@ TEST_P(SaleEntryTest, TheKindDecidesTablesNumberingRoundingAndTotals)
     EXPECT_NEAR(fechamento.prepara(), c.totalDoisItens, 1e-9);
     EXPECT_NEAR(sql::scalar(db(), QStringLiteral("select %1 from %2 where %3 = 1 and COD_GERENCIADOR = 1")
                                       .arg(v.regras().totalCabecalho, col(c.cabecalho), col(c.numero))).toDouble(),
-                c.totalDoisItens, 1e-6);
+                c.totalDoisItens, 1e-4); // stored as FLOAT
 
     EXPECT_TRUE(v.cancelaItem(1));
     EXPECT_FALSE(v.cancelaItem(1));
