@@ -2,6 +2,7 @@
 
 #include "checkout/EmissaoNFCe.h"
 #include "checkout/RegisterCheckout.h"
+#include "orders/RegisterOrders.h"
 #include "till/RegisterLookups.h"
 #include "till/RegisterSale.h"
 
@@ -12,6 +13,7 @@ void registerForms()
     registerLookupForms();
     registerSaleForms();
     registerCheckoutForms();
+    registerOrderForms();
     registerNfceRoad();
 }
 

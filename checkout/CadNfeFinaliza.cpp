@@ -11,6 +11,7 @@
 
 #include <QCloseEvent>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -138,8 +139,9 @@ void TfrmCadNfeFinaliza::montaTela()
     setTabOrder(btnFinalizar, MemoResp);
     setTabOrder(MemoResp, edtTotalaPagar);
 
-    for (QLineEdit *e : {edtDinheiro, edtCartaoCredito, edtCartaoDebito, edtCheque})
-        e->installEventFilter(this);
+    installEventFilter(this);
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
     EnterMovesFocus::install(this);
     setFixedSize(sizeHint().expandedTo(QSize(520, 0)));
 }
@@ -215,8 +217,17 @@ void TfrmCadNfeFinaliza::normalizaPagamento(QLineEdit *box)
 bool TfrmCadNfeFinaliza::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusOut)
-        if (auto *box = qobject_cast<QLineEdit *>(watched))
+        if (auto *box = qobject_cast<QLineEdit *>(watched);
+            box == edtDinheiro || box == edtCartaoCredito || box == edtCartaoDebito || box == edtCheque)
             normalizaPagamento(box);
+    if (event->type() == QEvent::KeyPress) {
+        // The keys the two captions announce.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_F8 || key == Qt::Key_Escape) {
+            (key == Qt::Key_F8 ? btnFinalizar : btnVoltar)->click();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

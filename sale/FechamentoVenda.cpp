@@ -28,6 +28,13 @@ VendaFechada FechamentoVenda::fecha(const Pagamentos &pagamentos, const QString 
         throw std::runtime_error("Venda não inicializada!");
     if (!pagamentos.suficiente())
         throw std::runtime_error(pagamentos.recusa().toStdString());
+    return fechaComoEsta(pagamentos, comprador);
+}
+
+VendaFechada FechamentoVenda::fechaComoEsta(const Pagamentos &pagamentos, const QString &comprador) const
+{
+    if (!m_venda.aberta())
+        throw std::runtime_error("Venda não inicializada!");
     VendaFechada v;
     v.gerenciador = m_venda.sessao().gerenciador;
     v.tipo = m_venda.regras().tipo;

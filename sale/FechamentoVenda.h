@@ -17,6 +17,8 @@ public:
     // The closed sale for these payments. Throws with the Portuguese reason when the amount
     // tendered is less than the amount due (whatever the receipt kind) or no document is open.
     VendaFechada fecha(const Pagamentos &pagamentos, const QString &comprador) const;
+    // The closed document whatever was tendered: orders and quotations close even when short.
+    VendaFechada fechaComoEsta(const Pagamentos &pagamentos, const QString &comprador = QString()) const;
 
 private:
     SaleEntry &m_venda;

@@ -121,7 +121,10 @@ void SaleEntry::cancela()
 {
     if (!aberta())
         return;
-    sql::deleteRows(m_sessao.db, m_regras.cabecalho, {{"SEQUENCIAL", m_cabecalho.value("SEQUENCIAL")}});
+    tudoOuNada(m_sessao.db, [&] {
+        sql::deleteRows(m_sessao.db, m_regras.itens, {{m_regras.numero, numero()}, {"COD_GERENCIADOR", codGerenciador()}});
+        sql::deleteRows(m_sessao.db, m_regras.cabecalho, {{"SEQUENCIAL", m_cabecalho.value("SEQUENCIAL")}});
+    });
     m_cabecalho.clear();
 }
 
@@ -374,6 +377,55 @@ bool SaleEntry::aplicaDesconto(std::optional<int> numeroItem, const Desconto &de
             descontaItem(item, desconto);
     });
     return !todos.isEmpty();
+}
+
+bool SaleEntry::alteraDescricao(int numeroItem, const QString &descricao)
+{
+    if (!aberta())
+        return false;
+    return sql::updateRows(m_sessao.db, m_regras.itens, {{m_regras.descricao, descricao.left(160)}},
+                           {{m_regras.numero, numero()}, {"COD_GERENCIADOR", codGerenciador()}, {m_regras.numeroItem, numeroItem}})
+           > 0;
+}
+
+void SaleEntry::defineFrete(double frete)
+{
+    if (aberta())
+        m_cabecalho["FRETE_VALOR"] = money(frete);
+}
+
+sql::Row SaleEntry::orcamento(int codOrcamento) const
+{
+    return sql::select(m_sessao.db, QStringLiteral("select * from ORCAMENTOS where COD_ORCAMENTO = ? and COD_GERENCIADOR = ?"),
+                       {codOrcamento, codGerenciador()})
+        .value(0);
+}
+
+int SaleEntry::importaOrcamento(const sql::Row &orcamento)
+{
+    for (const char *campo : {"CAIXA", "OBSERVACOES", "FRETE_VALOR", "OBSERVACAO_NOME", "COD_CLIENTE", "COD_REPRESENTANTE"})
+        m_cabecalho[QLatin1String(campo)] = orcamento.value(QLatin1String(campo));
+    const QList<sql::Row> linhasOrcamento = sql::select(
+        m_sessao.db,
+        QStringLiteral("select * from ORCAMENTOS_PRODUTOS where COD_ORCAMENTO = ? and COD_GERENCIADOR = ? "
+                       "order by NRO_ITEM, SEQUENCIAL"),
+        {orcamento.value("COD_ORCAMENTO"), orcamento.value("COD_GERENCIADOR")});
+    QList<sql::Row> novos;
+    for (const sql::Row &l : linhasOrcamento) {
+        const double unitario = l.value("VALOR_UNITARIO").toDouble();
+        const double quantidade = l.value("QUANTIDADE").toDouble();
+        novos << sql::Row{{"COD_PRODUTO", l.value("COD_PRODUTO")},
+                          {"UNIDADE", l.value("UNIDADE")},
+                          {"DESCRICAO", l.value("DESCRICAO")},
+                          {"VALOR_UNITARIO", money(unitario)},
+                          {"QUANTIDADE", quantidade},
+                          {"DESCONTO", money(l.value("DESCONTO").toDouble())},
+                          {"VALOR_PRODUTOS", money(static_cast<long double>(unitario) * quantidade)},
+                          {"VALOR_TOTAL", money(l.value("VALOR_TOTAL").toDouble())}};
+    }
+    if (!novos.isEmpty())
+        insereItens(novos);
+    return novos.size();
 }
 
 bool SaleEntry::existePedido(int codPedido) const

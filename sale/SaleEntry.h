@@ -73,7 +73,8 @@ public:
     void inicia(const QString &cpf);
     // Forgets the open document (nothing is written).
     void fecha() { m_cabecalho.clear(); }
-    // Deletes the open document's header (its items go with it) and forgets it.
+    // Deletes the open document's items and header together and forgets it, so a later
+    // document given the same number starts empty.
     void cancela();
     // Writes the open header as it is in memory.
     void grava();
@@ -107,6 +108,17 @@ public:
     bool aplicaDesconto(std::optional<int> numeroItem, const Desconto &desconto);
     // The item number typed for a discount: a number, or empty for "@" where the kind allows it.
     std::optional<int> itemDoDesconto(const QString &texto) const;
+
+    // Replaces an item's description; false when the document has no such item.
+    bool alteraDescricao(int numeroItem, const QString &descricao);
+    // The freight of an order or quotation (part of its total).
+    void defineFrete(double frete);
+
+    // The company's quotation with that number (empty when there is none).
+    sql::Row orcamento(int codOrcamento) const;
+    // Copies the quotation's header fields and lines into the open order (lines all or none);
+    // returns how many lines were copied.
+    int importaOrcamento(const sql::Row &orcamento);
 
     // Whether the company has an order with that number.
     bool existePedido(int codPedido) const;
