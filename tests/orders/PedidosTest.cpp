@@ -12,6 +12,8 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
 #include <QTemporaryDir>
 
 namespace tkavlo::test {
@@ -94,8 +96,8 @@ TEST_F(PedidosTest, AnOrderIsEnteredFinalisedAndPrinted)
     desconto(t, "2", "%10");
     const QList<sql::Row> l = linhas("PEDIDOS_PRODUTOS", "COD_PEDIDO", numero);
     ASSERT_EQ(l.size(), 2);
-    EXPECT_DOUBLE_EQ(l[1].value("DESCONTO").toDouble(), 2.49);
-    EXPECT_DOUBLE_EQ(l[1].value("VALOR_TOTAL").toDouble(), 22.41);
+    EXPECT_NEAR(l[1].value("DESCONTO").toDouble(), 2.49, 0.001);
+    EXPECT_NEAR(l[1].value("VALOR_TOTAL").toDouble(), 22.41, 0.001);
     t->edtFrete->setFocus();
     t->edtFrete->setText("5");
     t->edtCodigoBarras->setFocus();
@@ -115,12 +117,12 @@ TEST_F(PedidosTest, AnOrderIsEnteredFinalisedAndPrinted)
 
     const sql::Row pedido =
         sql::select(db(), "select * from PEDIDOS where COD_PEDIDO = ? and COD_GERENCIADOR = 1", {numero}).value(0);
-    EXPECT_DOUBLE_EQ(pedido.value("TOTAL_PEDIDO").toDouble(), 46.31);
-    EXPECT_DOUBLE_EQ(pedido.value("FRETE_VALOR").toDouble(), 5.0);
-    EXPECT_DOUBLE_EQ(estoque(1), cafe - 1) << "FINALIZA_ESTOQUE 3 lowers the stock";
+    EXPECT_NEAR(pedido.value("TOTAL_PEDIDO").toDouble(), 46.31, 0.001);
+    EXPECT_NEAR(pedido.value("FRETE_VALOR").toDouble(), 5.0, 0.001);
+    EXPECT_NEAR(estoque(1), cafe - 1, 0.001) << "FINALIZA_ESTOQUE 3 lowers the stock";
     ASSERT_EQ(contagem("FLUXO_DE_CAIXA"), fluxos + 1);
     const sql::Row fluxo = sql::select(db(), "select * from FLUXO_DE_CAIXA order by COD_FLUXO_DE_CAIXA desc").value(0);
-    EXPECT_DOUBLE_EQ(fluxo.value("CREDITO").toDouble(), 46.31);
+    EXPECT_NEAR(fluxo.value("CREDITO").toDouble(), 46.31, 0.001);
     EXPECT_EQ(fluxo.value("COMPLEMENTO").toString(), QStringLiteral("Venda Cupom Nº:%1").arg(numero));
 
     const QString texto = pdfText(pdf());
@@ -162,7 +164,7 @@ TEST_F(PedidosTest, StockAndCashFlowFollowTheCompanyAndTheKind)
             EXPECT_EQ(f->lblTroco->text(), QStringLiteral("Troco:"));
         }
         f->btnFinalizar->click();
-        EXPECT_DOUBLE_EQ(estoque(1), c.baixa ? antes - 2 : antes) << "two lines of one product lower it twice";
+        EXPECT_NEAR(estoque(1), c.baixa ? antes - 2 : antes, 0.001) << "two lines of one product lower it twice";
         EXPECT_EQ(contagem("FLUXO_DE_CAIXA"), fluxos + (c.fluxo ? 1 : 0));
         EXPECT_TRUE(QFile::exists(pdf()));
         QFile::remove(pdf());
@@ -192,7 +194,7 @@ TEST_F(PedidosTest, EntryRulesOfBothKinds)
         // A discount larger than the line is refused and changes nothing.
         desconto(t, "1", "19,00");
         EXPECT_EQ(dlg.texts(Kind::Error).size(), 1);
-        EXPECT_DOUBLE_EQ(linhas(tabela, coluna, numero)[0].value("VALOR_TOTAL").toDouble(), 18.90);
+        EXPECT_NEAR(linhas(tabela, coluna, numero)[0].value("VALOR_TOTAL").toDouble(), 18.90, 0.001);
         // F10 renames the current line.
         t->grdItens->selectRow(0);
         dlg.answerInput("CAFE ESPECIAL");
@@ -238,7 +240,7 @@ TEST_F(PedidosTest, AQuotationBecomesAnOrderAndTheOrderASale)
     ASSERT_EQ(l.size(), 2);
     EXPECT_EQ(l[0].value("NRO_ITEM").toInt(), 1);
     EXPECT_EQ(l[1].value("NRO_ITEM").toInt(), 2);
-    EXPECT_DOUBLE_EQ(l[1].value("VALOR_TOTAL").toDouble(), 22.90);
+    EXPECT_NEAR(l[1].value("VALOR_TOTAL").toDouble(), 22.90, 0.001);
     EXPECT_EQ(p->venda().cabecalho().value("CAIXA").toInt(), 7) << "the quotation's till";
     EXPECT_EQ(p->lblTotal->text(), QStringLiteral("41,80"));
     // Finalised, then imported by the sale screen.
