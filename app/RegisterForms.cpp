@@ -2,6 +2,7 @@
 
 #include "checkout/EmissaoNFCe.h"
 #include "checkout/RegisterCheckout.h"
+#include "tef/RegisterTef.h"
 #include "till/RegisterLookups.h"
 #include "till/RegisterSale.h"
 
@@ -13,6 +14,7 @@ void registerForms()
     registerSaleForms();
     registerCheckoutForms();
     registerNfceRoad();
+    registerTefForms();
 }
 
 } // namespace tkavlo
