@@ -3,6 +3,7 @@
 #include "checkout/EmissaoNFCe.h"
 #include "checkout/RegisterCheckout.h"
 #include "orders/RegisterOrders.h"
+#include "tef/RegisterTef.h"
 #include "till/RegisterLookups.h"
 #include "till/RegisterSale.h"
 
@@ -15,6 +16,7 @@ void registerForms()
     registerCheckoutForms();
     registerOrderForms();
     registerNfceRoad();
+    registerTefForms();
 }
 
 } // namespace tkavlo

@@ -1,4 +1,5 @@
 #include "app/VendaHeadless.h"
+#include "app/StartUpChecks.h"
 
 #include "checkout/ConclusaoVenda.h"
 #include "checkout/EmissaoNFCe.h"
@@ -262,6 +263,9 @@ int runVenderCommand(int argc, char *argv[])
         return 2;
     }
     try {
+        // The same refusals as the till's start: leftovers removed, NFC-e settings unambiguous.
+        if (const QString problema = startUpProblem(); !problema.isEmpty())
+            falha(problema);
         const RoteiroVenda roteiro = RoteiroVenda::lerArquivo(args.at(i + 1));
         std::optional<QString> senha;
         if (!senhaDispensada()) {

@@ -1,7 +1,9 @@
 #include "app/InitCommand.h"
 #include "app/RegisterForms.h"
+#include "app/StartUpChecks.h"
 #include "app/VendaHeadless.h"
 #include "data/DbError.h"
+#include "shell/Dialogs.h"
 #include "shell/StartUp.h"
 #include "shell/TillApplication.h"
 
@@ -45,6 +47,11 @@ int main(int argc, char *argv[])
     if (QCoreApplication::arguments().size() > 1) {
         QTextStream(stderr) << "Uso: tkavlo [--init-db | --vender ROTEIRO.json]" << Qt::endl;
         return 2;
+    }
+    if (const QString problem = tkavlo::startUpProblem(); !problem.isEmpty()) {
+        tkavlo::applyTillStyle();
+        tkavlo::dialogs().error(problem);
+        return 1;
     }
     tkavlo::registerForms();
     return tkavlo::runTill();

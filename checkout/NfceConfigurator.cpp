@@ -82,7 +82,11 @@ NfceEngineSettings NfceConfigurator::configure(NFeEngine &engine, const sql::Row
     // 7. The DANFE component is attached by the caller (NfceIssue's receipt callbacks).
     engine.Configuracoes.pastaInstalacao = local.installFolder.toStdString();
 
-    // 8. Environment: production, unless this installation is a demo/test one ([NFCE] AMBIENTE=2).
+    // 8. Environment: [NFCE] AMBIENTE, 1 production or 2 homologation (demo/test installations);
+    //    never production by default.
+    if (local.ambiente != 1 && local.ambiente != 2)
+        throw LocalSettingsError(QStringLiteral("Ambiente da NFC-e não definido ([NFCE] AMBIENTE em travek.ini): "
+                                                "informe 1 (produção) ou 2 (homologação)."));
     s.ambiente = local.ambiente;
     engine.Configuracoes.Geral.ambiente = local.ambiente == 2 ? fiscal::TpAmb::taHomologacao
                                                                : fiscal::TpAmb::taProducao;

@@ -2,20 +2,66 @@
 
 #include "settings/IniFile.h"
 
+#include <QDir>
+#include <QRegularExpression>
+
 namespace tkavlo::checkout {
 
 namespace {
+
 const QString kSecaoNfce = QStringLiteral("NFCE");
-}
+
+// Reads the keys the NFC-e depends on, refusing what the shared INI syntax would otherwise
+// resolve silently (the first of two sections or keys wins, a comment becomes part of the value).
+class StrictReader {
+public:
+    explicit StrictReader(const QString &settingsFile) : m_ini(settingsFile) {}
+
+    // The key's value; empty when absent.
+    QString read(const QString &section, const QString &key) const
+    {
+        const int sections = m_ini.sectionCount(section);
+        if (sections > 1)
+            fail(section, key, QStringLiteral("a seção aparece %1 vezes; deixe uma só").arg(sections));
+        const QStringList values = m_ini.readAll(section, key);
+        if (values.size() > 1)
+            fail(section, key, QStringLiteral("a chave aparece %1 vezes; deixe uma só").arg(values.size()));
+        const QString value = values.value(0);
+        static const QRegularExpression comment(QStringLiteral("\\s[;#]"));
+        if (value.contains(comment))
+            fail(section, key, QStringLiteral("o valor \"%1\" traz um comentário depois dele; "
+                                              "deixe o comentário numa linha própria").arg(value));
+        return value;
+    }
+
+    [[noreturn]] void fail(const QString &section, const QString &key, const QString &problem) const
+    {
+        throw LocalSettingsError(QStringLiteral("Configuração inválida em %1, seção [%2], chave %3: %4.")
+                                     .arg(QDir::toNativeSeparators(m_ini.fileName()), section, key, problem));
+    }
+
+private:
+    IniFile m_ini;
+};
+
+} // namespace
 
 NfceLocalSettings NfceLocalSettings::read(const QString &settingsFile, const QString &installFolder)
 {
-    const IniFile ini(settingsFile);
+    const StrictReader ini(settingsFile);
     NfceLocalSettings s;
     s.installFolder = installFolder;
-    s.idCSC = ini.readString(QStringLiteral("CSC"), QStringLiteral("ID_CSC"));
-    s.ambiente = ini.readInteger(kSecaoNfce, QStringLiteral("AMBIENTE"), 1) == 2 ? 2 : 1;
-    s.caServidores = ini.readString(kSecaoNfce, QStringLiteral("CA_SERVIDORES"));
+    s.idCSC = ini.read(QStringLiteral("CSC"), QStringLiteral("ID_CSC"));
+    ini.read(QStringLiteral("CAIXA"), QStringLiteral("COD_CAIXA"));  // stored in every NFC-e row
+    const QString ambiente = ini.read(kSecaoNfce, QStringLiteral("AMBIENTE"));
+    if (ambiente == QLatin1String("1") || ambiente == QLatin1String("2"))
+        s.ambiente = ambiente.toInt();
+    else
+        ini.fail(kSecaoNfce, QStringLiteral("AMBIENTE"),
+                 (ambiente.isEmpty() ? QStringLiteral("não informado")
+                                     : QStringLiteral("o valor \"%1\" não é 1 nem 2").arg(ambiente))
+                     + QStringLiteral("; informe 1 (produção) ou 2 (homologação)"));
+    s.caServidores = ini.read(kSecaoNfce, QStringLiteral("CA_SERVIDORES"));
     return s;
 }
 

@@ -6,22 +6,34 @@
 #include <QDate>
 #include <QString>
 
+#include <stdexcept>
 #include <string>
 
 namespace tkavlo::checkout {
+
+// A travek.ini the till refuses to guess from; what() is the Portuguese message naming the
+// file, the section and the key.
+class LocalSettingsError : public std::runtime_error {
+public:
+    explicit LocalSettingsError(const QString &message) : std::runtime_error(message.toStdString()) {}
+};
 
 // Machine-local values (travek.ini and the installation folder).
 struct NfceLocalSettings {
     QString installFolder;
     // [CSC] ID_CSC, as the sale screen read it when it was created.
     QString idCSC;
-    // [NFCE] AMBIENTE: 1 production (the default, as the company always issues), 2 homologation
-    // (demo and test installations, whose documents must never count as real).
-    int ambiente = 1;
+    // [NFCE] AMBIENTE: 1 production, 2 homologation (demo and test installations, whose
+    // documents must never count as real). Required: a till never issues in production
+    // because a line is missing or mistyped.
+    int ambiente = 0;
     // [NFCE] CA_SERVIDORES: PEM file of the authorities that sign the tax authority's server
     // certificate; empty = the system's bundle.
     QString caServidores;
 
+    // Raises LocalSettingsError when a setting the NFC-e depends on is ambiguous or invalid:
+    // [NFCE] AMBIENTE missing or other than 1 or 2; the sections [NFCE], [CSC] or [CAIXA]
+    // present twice; a key of theirs present twice; a value followed by a comment.
     static NfceLocalSettings read(const QString &settingsFile, const QString &installFolder);
 };
 

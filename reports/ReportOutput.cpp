@@ -3,6 +3,9 @@
 #include "ReportError.h"
 #include "ReportPainter.h"
 
+#include "fiscal/core/arquivo.hpp"
+
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
@@ -14,6 +17,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QApplication>
+
+#include <system_error>
 
 namespace tkavlo::reports {
 namespace {
@@ -57,17 +62,18 @@ void writePdfTo(const RenderedReport &report, QPdfWriter &writer)
 
 void writePdf(const RenderedReport &report, const QString &fileName)
 {
-    const QFileInfo info(fileName);
-    if (!QDir().mkpath(info.absolutePath()))
-        throw ReportError(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(info.absolutePath()));
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Rendered in memory, then written as a whole: a PDF on disk is never half a receipt.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    writePdf(report, buffer);
+    buffer.close();
+    try {
+        fiscal::GravarArquivoDuravel(QFileInfo(fileName).absoluteFilePath().toStdString(),
+                                     std::string_view(buffer.data().constData(), size_t(buffer.data().size())));
+    } catch (const std::system_error &e) {
         throw ReportError(QStringLiteral("Não foi possível gravar o arquivo PDF \"%1\": %2")
-                              .arg(fileName, file.errorString()));
-    writePdf(report, file);
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        throw ReportError(QStringLiteral("Erro ao gravar o arquivo PDF \"%1\".").arg(fileName));
+                              .arg(fileName, QString::fromLocal8Bit(e.code().message().c_str())));
+    }
 }
 
 void writePdf(const RenderedReport &report, QIODevice &stream)

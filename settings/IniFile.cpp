@@ -136,6 +136,40 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     return f.commit();
 }
 
+int IniFile::sectionCount(const QString &section) const
+{
+    IniText ini;
+    if (!loadText(m_fileName, ini))
+        return 0;
+    int count = 0;
+    for (const QString &line : std::as_const(ini.lines)) {
+        const QString name = sectionOf(line);
+        if (!name.isNull() && sameName(name, section))
+            ++count;
+    }
+    return count;
+}
+
+QStringList IniFile::readAll(const QString &section, const QString &key) const
+{
+    IniText ini;
+    QStringList values;
+    if (!loadText(m_fileName, ini))
+        return values;
+    bool inside = false;
+    for (const QString &line : std::as_const(ini.lines)) {
+        const QString name = sectionOf(line);
+        if (!name.isNull()) {
+            inside = sameName(name, section);
+            continue;
+        }
+        QString k, v;
+        if (inside && splitAssignment(line, k, v) && sameName(k, key))
+            values << v;
+    }
+    return values;
+}
+
 bool IniFile::readBool(const QString &section, const QString &key, bool defaultValue) const
 {
     bool ok = false;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 namespace tkavlo {
 
@@ -21,6 +22,11 @@ public:
     bool readBool(const QString &section, const QString &key, bool defaultValue) const;
     bool writeBool(const QString &section, const QString &key, bool value) const;
     int readInteger(const QString &section, const QString &key, int defaultValue) const;
+
+    // For settings that must not be ambiguous: how many sections carry this name, and the
+    // values of every line assigning the key in any of them (file order).
+    int sectionCount(const QString &section) const;
+    QStringList readAll(const QString &section, const QString &key) const;
 
     const QString &fileName() const { return m_fileName; }
 

@@ -21,6 +21,7 @@ bool writeDefaultSettings(const QString &settingsFile, const QString &dataFolder
         && f.writeString(ini::ParametrosLocal, ini::Impressora, QString())
         && f.writeString(ini::ParametrosLocal, ini::VersaoNfce, QStringLiteral("4.00"))
         && f.writeString(ini::Csc, ini::IdCsc, QStringLiteral("000001"))
+        && f.writeString(ini::Nfce, ini::Ambiente, QStringLiteral("2"))
         && f.writeString(ini::Representante, ini::Codigo, QString());
 }
 

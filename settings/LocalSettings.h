@@ -23,11 +23,14 @@ inline const QString Csc = QStringLiteral("CSC");
 inline const QString IdCsc = QStringLiteral("ID_CSC");
 inline const QString Representante = QStringLiteral("REPRESENTANTE");
 inline const QString Codigo = QStringLiteral("CODIGO");
+inline const QString Nfce = QStringLiteral("NFCE");
+inline const QString Ambiente = QStringLiteral("AMBIENTE");
 inline const QString Finaliza = QStringLiteral("FINALIZA");
 inline const QString Troco = QStringLiteral("TROCO");
 } // namespace ini
 
 // Writes a travek.ini for the embedded demo database in `dataFolder`, unless the file exists.
+// Its NFC-e environment is homologation: demo sales never become real fiscal documents.
 // Returns true when it wrote one.
 bool writeDefaultSettings(const QString &settingsFile, const QString &dataFolder);
 

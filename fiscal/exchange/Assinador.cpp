@@ -25,6 +25,7 @@
 
 #include "fiscal/exchange/DocumentoRecente.h"
 #include "fiscal/exchange/Erro.h"
+#include "fiscal/exchange/XmlSeguro.h"
 
 namespace tkavlo::fiscal::exchange {
 
@@ -40,14 +41,7 @@ using Doc = std::unique_ptr<xmlDoc, DocLivre>;
 std::string nomeLocal(xmlNodePtr n) { return n && n->name ? reinterpret_cast<const char*>(n->name) : ""; }
 
 // First element named `nome` (local name) in document order below and including `raiz`.
-xmlNodePtr procurar(xmlNodePtr raiz, std::string_view nome) {
-    for (xmlNodePtr n = raiz; n; n = n->next) {
-        if (n->type != XML_ELEMENT_NODE) continue;
-        if (nomeLocal(n) == nome) return n;
-        if (xmlNodePtr achado = procurar(n->children, nome)) return achado;
-    }
-    return nullptr;
-}
+xmlNodePtr procurar(xmlNodePtr raiz, std::string_view nome) { return procurarElemento(raiz, nome); }
 
 xmlNodePtr filhoDsig(xmlNodePtr pai, const char* nome) {
     for (xmlNodePtr n = pai ? pai->children : nullptr; n; n = n->next)
@@ -62,11 +56,7 @@ std::string semQuebras(std::string_view texto) {
     return r;
 }
 
-Doc lerDoc(std::string_view xml) {
-    xmlDocPtr d = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, "UTF-8",
-                                XML_PARSE_NONET | XML_PARSE_NOWARNING | XML_PARSE_NOERROR | XML_PARSE_HUGE);
-    return Doc(d);
-}
+Doc lerDoc(std::string_view xml) { return Doc(lerXmlSeguro(xml).release()); }
 
 // Registers the Id attribute of `elemento` so that "#..." references resolve. Returns the Id.
 std::string registrarId(xmlDocPtr doc, xmlNodePtr elemento) {
@@ -366,21 +356,40 @@ VerificadorAssinatura::~VerificadorAssinatura() {
     if (impl_->gerente) xmlSecKeysMngrDestroy(impl_->gerente);
 }
 
-std::string VerificadorAssinatura::verificar(xmlDocPtr doc, xmlNodePtr documento, std::string_view elementoAssinado) {
+std::string VerificadorAssinatura::verificar(xmlDocPtr doc, xmlNodePtr documento, std::string_view elementoAssinado,
+                                            std::string* cnpjSignatario) {
     xmlNodePtr sig = nullptr;
     for (xmlNodePtr n = documento->children; n; n = n->next)
         if (n->type == XML_ELEMENT_NODE && nomeLocal(n) == "Signature") sig = n;
     if (!sig) return "Assinatura não encontrada";
     xmlNodePtr assinado = procurar(documento->children, elementoAssinado);
-    if (!assinado || registrarId(doc, assinado).empty()) return "Elemento assinado não encontrado";
+    const std::string id = assinado ? registrarId(doc, assinado) : std::string();
+    if (id.empty()) return "Elemento assinado não encontrado";
+    // Exactly one Reference, and it names the signed element of this document: a valid
+    // signature over anything else (another element, another document) proves nothing.
+    int referencias = 0;
+    std::string uri;
+    for (xmlNodePtr n = filhoDsig(sig, "SignedInfo") ? filhoDsig(sig, "SignedInfo")->children : nullptr; n; n = n->next)
+        if (n->type == XML_ELEMENT_NODE && nomeLocal(n) == "Reference") {
+            ++referencias;
+            xmlChar* valor = xmlGetNoNsProp(n, X("URI"));
+            uri = valor ? reinterpret_cast<const char*>(valor) : "";
+            xmlFree(valor);
+        }
+    if (referencias != 1 || uri != "#" + id) return "Referência da assinatura difere do elemento assinado";
     xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(impl_->gerente);
-    // Only the documented algorithms are accepted.
+    if (!ctx) return "Erro ao verificar a assinatura";
+    ctx->enabledReferenceUris = xmlSecTransformUriTypeSameDocument;
     int rc = xmlSecDSigCtxVerify(ctx, sig);
     std::string motivo;
     if (rc < 0)
         motivo = "Erro ao verificar a assinatura";
     else if (ctx->status != xmlSecDSigStatusSucceeded)
         motivo = "Assinatura inválida";
+    else if (cnpjSignatario) {
+        xmlSecKeyDataPtr x509 = ctx->signKey ? xmlSecKeyGetData(ctx->signKey, xmlSecOpenSSLKeyDataX509Id) : nullptr;
+        *cnpjSignatario = cnpjDoCertificado(x509 ? xmlSecOpenSSLKeyDataX509GetKeyCert(x509) : nullptr);
+    }
     xmlSecDSigCtxDestroy(ctx);
     return motivo;
 }

@@ -40,9 +40,12 @@ public:
     VerificadorAssinatura(const VerificadorAssinatura&) = delete;
     VerificadorAssinatura& operator=(const VerificadorAssinatura&) = delete;
 
-    // Verifies the Signature child of `documento` (e.g. an NFe element of `doc`), after
-    // registering the Id of `elementoAssinado`. Empty text when valid, else the reason.
-    std::string verificar(xmlDocPtr doc, xmlNodePtr documento, std::string_view elementoAssinado = "infNFe");
+    // Verifies the Signature child of `documento` (e.g. an NFe element of `doc`): one
+    // Reference, to "#" + the Id of `elementoAssinado` in the same document, and a valid
+    // signature by a certificate of the trusted CA. Empty text when valid, else the reason.
+    // When valid, `cnpjSignatario` receives the signing certificate's CNPJ ("" when none).
+    std::string verificar(xmlDocPtr doc, xmlNodePtr documento, std::string_view elementoAssinado = "infNFe",
+                          std::string* cnpjSignatario = nullptr);
 
 private:
     struct Impl;

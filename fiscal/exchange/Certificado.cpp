@@ -164,6 +164,17 @@ Abertura abrir(const std::vector<unsigned char>& dados, std::string_view pin, X5
 
 }  // namespace
 
+std::string cnpjDoCertificado(X509* cert) {
+    if (!cert) return {};
+    std::string cnpj = cnpjDoOtherName(cert);
+    if (!cnpj.empty()) return cnpj;
+    const std::string cn = lerNomeComum(cert);
+    const auto doisPontos = cn.rfind(':');
+    if (doisPontos == std::string::npos) return {};
+    std::string digitos = soDigitos(cn.substr(doisPontos + 1));
+    return digitos.size() == 14 ? digitos : std::string();
+}
+
 std::shared_ptr<Certificado> Certificado::abrirArquivo(const std::filesystem::path& arquivo, std::string_view pin) {
     carregarProvedorLegado();
     std::error_code ec;
@@ -181,14 +192,7 @@ std::shared_ptr<Certificado> Certificado::abrirArquivo(const std::filesystem::pa
     c->arquivo_ = arquivo;
     c->serie_ = serieHex(c->cert_);
     c->cn_ = lerNomeComum(c->cert_);
-    c->cnpj_ = cnpjDoOtherName(c->cert_);
-    if (c->cnpj_.empty()) {
-        auto doisPontos = c->cn_.rfind(':');
-        if (doisPontos != std::string::npos) {
-            std::string digitos = soDigitos(c->cn_.substr(doisPontos + 1));
-            if (digitos.size() == 14) c->cnpj_ = digitos;
-        }
-    }
+    c->cnpj_ = cnpjDoCertificado(c->cert_);
     std::tm tm{};
     if (ASN1_TIME_to_tm(X509_get0_notAfter(c->cert_), &tm) != 1)
         throw ErroFiscal("Data de Validade do Certificado Digital ilegível: " + arquivo.filename().string());

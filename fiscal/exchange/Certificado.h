@@ -62,6 +62,10 @@ private:
     std::filesystem::path arquivo_;
 };
 
+// Company CNPJ of an e-CNPJ certificate: the otherName 2.16.76.1.3.3 of subjectAltName, else
+// the 14 digits after ":" in the common name; empty when none.
+std::string cnpjDoCertificado(X509* cert);
+
 // Makes OpenSSL's legacy algorithms (RC2-40 PKCS#12 files) available; idempotent.
 void carregarProvedorLegado();
 

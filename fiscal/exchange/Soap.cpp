@@ -1,11 +1,13 @@
 #include "fiscal/exchange/Soap.h"
 
-#include <fstream>
+#include <system_error>
 
 #include <libxml/parser.h>
 
+#include "core/arquivo.hpp"
 #include "fiscal/exchange/Erro.h"
 #include "fiscal/exchange/Validador.h"
+#include "fiscal/exchange/XmlSeguro.h"
 
 namespace tkavlo::fiscal::exchange {
 
@@ -28,26 +30,17 @@ std::string montarEnvelope(std::string_view ns, std::string_view corpo, std::str
 }
 
 std::unique_ptr<XmlLido> XmlLido::ler(std::string_view texto) {
-    if (texto.empty()) return nullptr;
-    xmlDocPtr d = xmlReadMemory(texto.data(), static_cast<int>(texto.size()), nullptr, "UTF-8",
-                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+    XmlDoc d = lerXmlSeguro(texto);
     if (!d) return nullptr;
     std::unique_ptr<XmlLido> r(new XmlLido());
-    r->doc_ = d;
+    r->doc_ = d.release();
     return r;
 }
 
 XmlLido::~XmlLido() { xmlFreeDoc(doc_); }
 xmlNodePtr XmlLido::raiz() const { return xmlDocGetRootElement(doc_); }
 
-xmlNodePtr XmlLido::procurar(xmlNodePtr de, std::string_view nome) {
-    for (xmlNodePtr n = de; n; n = n->next) {
-        if (n->type != XML_ELEMENT_NODE) continue;
-        if (reinterpret_cast<const char*>(n->name) == nome) return n;
-        if (xmlNodePtr a = procurar(n->children, nome)) return a;
-    }
-    return nullptr;
-}
+xmlNodePtr XmlLido::procurar(xmlNodePtr de, std::string_view nome) { return procurarElemento(de, nome); }
 
 std::vector<xmlNodePtr> XmlLido::filhos(xmlNodePtr pai, std::string_view nome) {
     std::vector<xmlNodePtr> r;
@@ -101,19 +94,14 @@ std::string recortar(std::string_view texto, std::string_view inicio, std::strin
 }
 
 void gravarArquivo(const std::filesystem::path& arquivo, std::string_view conteudo) {
-    std::error_code ec;
-    if (arquivo.has_parent_path()) std::filesystem::create_directories(arquivo.parent_path(), ec);
-    auto temporario = arquivo;
-    temporario += ".tmp";
-    {
-        std::ofstream out(temporario, std::ios::binary | std::ios::trunc);
-        if (!out) throw ErroFiscal("Não foi possível gravar o arquivo " + arquivo.string());
-        if (!conteudo.starts_with("<?xml")) out << kDeclaracaoUtf8;
-        out.write(conteudo.data(), static_cast<std::streamsize>(conteudo.size()));
-        if (!out.flush()) throw ErroFiscal("Não foi possível gravar o arquivo " + arquivo.string());
+    std::string texto;
+    if (!conteudo.starts_with("<?xml")) texto = kDeclaracaoUtf8;
+    texto += conteudo;
+    try {
+        GravarArquivoDuravel(arquivo, texto);
+    } catch (const std::system_error& e) {
+        throw ErroFiscal("Não foi possível gravar o arquivo " + arquivo.string() + ": " + e.code().message());
     }
-    std::filesystem::rename(temporario, arquivo, ec);
-    if (ec) throw ErroFiscal("Não foi possível gravar o arquivo " + arquivo.string());
 }
 
 }  // namespace tkavlo::fiscal::exchange

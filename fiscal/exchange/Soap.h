@@ -20,7 +20,8 @@ std::string montarEnvelope(std::string_view namespaceServico, std::string_view e
 // Parsed XML kept alive with its document; simple look-ups by local name.
 class XmlLido {
 public:
-    static std::unique_ptr<XmlLido> ler(std::string_view texto);  // null when not well-formed
+    // Null when not well-formed or carrying a DOCTYPE (see XmlSeguro.h).
+    static std::unique_ptr<XmlLido> ler(std::string_view texto);
     ~XmlLido();
     xmlDocPtr doc() const { return doc_; }
     xmlNodePtr raiz() const;

@@ -12,6 +12,7 @@
 
 #include "fiscal/exchange/DocumentoRecente.h"
 #include "fiscal/exchange/Erro.h"
+#include "fiscal/exchange/XmlSeguro.h"
 
 namespace tkavlo::fiscal::exchange {
 
@@ -96,12 +97,9 @@ std::string Schema::validar(xmlNodePtr elemento) const {
 
 std::string Schema::validarTexto(std::string_view xml) const {
     xmlSetStructuredErrorFunc(nullptr, reinterpret_cast<xmlStructuredErrorFunc>(ignorarErro));
-    xmlDocPtr doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, "UTF-8",
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    XmlDoc doc = lerXmlSeguro(xml);
     if (!doc) return "XML mal formado";
-    std::string r = validar(xmlDocGetRootElement(doc));
-    xmlFreeDoc(doc);
-    return r;
+    return validar(xmlDocGetRootElement(doc.get()));
 }
 
 std::filesystem::path localizarSchema(const std::filesystem::path& pasta, std::string_view nome, std::string_view versao) {
@@ -162,8 +160,7 @@ void validarNFe(std::string_view xml, const std::filesystem::path& pastaSchemas,
     xmlDocPtr doc = documentoRecente(xml);
     std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> guarda(nullptr, xmlFreeDoc);
     if (!doc) {
-        doc = xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, "UTF-8",
-                            XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+        doc = lerXmlSeguro(xml).release();
         guarda.reset(doc);
     }
     xmlNodePtr nfe = nullptr;

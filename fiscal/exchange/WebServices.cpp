@@ -141,9 +141,14 @@ std::string WebServicesNFe::executar(Troca& t, ResultadoWS& r) {
     if (config_.verificarValidadeCertificado && config_.transporte.certificado)
         config_.transporte.certificado->verificarValidade();
 
-    // The transport's settings follow the configuration at every run.
-    transporte_->config() = config_.transporte;
-    RespostaHttp http = transporte_->post(end.url, acao, r.envelope);
+    RespostaHttp http;
+    if (config_.transmitir) {
+        http = config_.transmitir(end.url, acao, r.envelope);
+    } else {
+        // The transport's settings follow the configuration at every run.
+        transporte_->config() = config_.transporte;
+        http = transporte_->post(end.url, acao, r.envelope);
+    }
     r.respostaBruta = http.corpo;
 
     // Extract the answer: the first expected result element holding an NF-e element.
@@ -228,7 +233,10 @@ bool WebServicesNFe::enviar(std::vector<DocumentoNFe>& docs, const std::string& 
                          std::to_string(t.dadosMsg.size() / 1024) + " Kbytes");
     t.elementosResposta = {"nfeAutorizacaoLoteResult", "nfeAutorizacaoResult", "nfeAutorizacaoLoteZipResult",
                            "nfeResultMsg", "nfeResultMsgZip", "nfeRecepcaoLote2Result"};
-    t.prefixo = lote;
+    // Named after the document's key, not the batch number: every sale sends batch "1", and
+    // one sale's request and answer must not replace another's.
+    t.prefixo = docs.size() == 1 ? SomenteNumeros(primeiro.chave) : lote;
+    if (t.prefixo.empty()) t.prefixo = lote;
     t.parteEnvio = "env-lot";
     t.parteResposta = sincrono ? "pro-lot" : "rec";
     t.ajustarNomes = [sincrono](Troca& tr, xmlNodePtr ret) {

@@ -76,6 +76,9 @@ struct ConfigWebServices {
     int intervaloTentativas = 1000;  // ms between receipt queries (at least 1000)
     int tentativas = 5;              // repeated receipt queries (0 or less: 5)
     std::function<void(const std::string&)> log;       // never receives the PIN or the CSC
+    // Transmit hook: when set, carries the envelope instead of the HTTPS transport (the
+    // answer-parser fuzz target feeds its answers through it).
+    std::function<RespostaHttp(const std::string& url, const std::string& acao, const std::string& envelope)> transmitir;
     std::function<void(int ms)> esperar;               // default: sleeps
 };
 

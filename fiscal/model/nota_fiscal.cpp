@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/arquivo.hpp"
 #include "core/erro.hpp"
 #include "core/texto.hpp"
 #include "xml/nfe_reader.hpp"
@@ -118,28 +119,10 @@ std::string NotaFiscal::CalcularNomeArquivoCompleto(const std::string& nomeArqui
 
 void GravarArquivoTexto(const std::string& caminho, std::string_view texto) {
     if (Trim(caminho).empty()) throw EFiscalError("Nome de arquivo não informado");
-    fs::path p(caminho);
-    std::error_code ec;
-    if (p.has_parent_path()) {
-        fs::create_directories(p.parent_path(), ec);
-        if (ec) throw EFiscalError("Erro ao salvar.\nNão foi possível criar a pasta \"" + p.parent_path().string() + "\": " + ec.message());
-    }
-    fs::path tmp = p;
-    tmp += ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) throw EFiscalError("Erro ao salvar.\n" + caminho + ": " + std::strerror(errno));
-        f.write(texto.data(), static_cast<std::streamsize>(texto.size()));
-        f.flush();
-        if (!f) {
-            fs::remove(tmp, ec);
-            throw EFiscalError("Erro ao salvar.\n" + caminho + ": falha de escrita");
-        }
-    }
-    fs::rename(tmp, p, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        throw EFiscalError("Erro ao salvar.\n" + caminho + ": " + ec.message());
+    try {
+        GravarArquivoDuravel(caminho, texto);
+    } catch (const std::system_error& e) {
+        throw EFiscalError("Erro ao salvar.\n" + caminho + ": " + e.code().message());
     }
 }
 

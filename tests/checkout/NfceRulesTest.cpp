@@ -91,6 +91,9 @@ TEST(NfceConfiguracao, PassosDaConfiguracao)
     local.idCSC = QStringLiteral("1");
     const sql::Row g{{"CERTIFICADO_SERIE", " 0A1B "}, {"CERTIFICADO_PIN", "1234"}, {"TOKEN_NFCE", "  ABC123  "},
                      {"UF", "rs"}, {"IMPRESSORA_NFCE", "Termica"}};
+    // An environment nobody chose is an error, not production.
+    EXPECT_THROW(NfceConfigurator().configure(engine, g, QDate(2023, 1, 31), local), LocalSettingsError);
+    local.ambiente = 1;
     // The folder follows the sale's launch date, not the clock.
     const NfceEngineSettings s = NfceConfigurator().configure(engine, g, QDate(2023, 1, 31), local);
     EXPECT_EQ(engine.NotasFiscais.Count(), 0u);
@@ -143,4 +146,62 @@ TEST(NfceConfiguracao, VerificacaoPreviaDoCadastro)
     NfceLocalSettings semSchemas = local;
     semSchemas.installFolder = QStringLiteral("/nao/existe");
     EXPECT_TRUE(NfceConfigurator::preflight(bom, semSchemas).join("").contains("schemas"));
+}
+
+// The NFC-e settings of travek.ini are read strictly: an environment nobody chose, or a file
+// the shared INI rules would resolve silently (first section wins, comment kept in the value),
+// stops the till with a message naming file, section and key. Other programs' sections of the
+// shared file keep the lenient profile rules.
+TEST(NfceConfiguracao, ConfiguracaoLocalAmbiguaEhRecusada)
+{
+    QTemporaryDir casa;
+    const QString arquivo = casa.filePath(QStringLiteral("travek.ini"));
+    const QByteArray base = "[CAMINHO_BANCO]\nSERVER=\n[CAIXA]\nCOD_CAIXA=1\n[CSC]\nID_CSC=000001\n";
+    const auto ler = [&](const QByteArray &resto) {
+        QFile f(arquivo);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(base + resto);
+        f.close();
+        return NfceLocalSettings::read(arquivo, casa.path());
+    };
+    struct Recusa {
+        QByteArray resto;
+        QString trecho;
+    } recusas[] = {
+        {"", "seção [NFCE], chave AMBIENTE: não informado; informe 1 (produção) ou 2 (homologação)."},
+        {"[NFCE]\nAMBIENTE=\n", "chave AMBIENTE: não informado"},
+        {"[NFCE]\nAMBIENTE=3\n", "chave AMBIENTE: o valor \"3\" não é 1 nem 2"},
+        {"[NFCE]\nAMBIENTE=02\n", "chave AMBIENTE: o valor \"02\" não é 1 nem 2"},
+        {"[NFCE]\nAMBIENTE=homologacao\n", "o valor \"homologacao\" não é 1 nem 2"},
+        {"[NFCE]\nAMBIENTE=2 ; homologação\n", "chave AMBIENTE: o valor \"2 ; homologação\" traz um comentário"},
+        {"[NFCE]\nAMBIENTE=2\nambiente=1\n", "seção [NFCE], chave AMBIENTE: a chave aparece 2 vezes"},
+        {"[NFCE]\nAMBIENTE=2\n[TEF]\nTERMINAL=X\n[nfce]\nAMBIENTE=1\n", "seção [NFCE], chave AMBIENTE: a seção aparece 2 vezes"},
+        {"[NFCE]\nAMBIENTE=2\nCA_SERVIDORES=/etc/ca.pem # antiga\n", "seção [NFCE], chave CA_SERVIDORES: o valor"},
+        {"[NFCE]\nAMBIENTE=2\n[CSC]\nID_CSC=000002\n", "seção [CSC], chave ID_CSC: a seção aparece 2 vezes"},
+        {"[NFCE]\nAMBIENTE=2\n[CAIXA]\nCOD_CAIXA=2\n", "seção [CAIXA], chave COD_CAIXA: a seção aparece 2 vezes"},
+    };
+    for (const auto &r : recusas) {
+        SCOPED_TRACE(r.resto.toStdString());
+        try {
+            ler(r.resto);
+            ADD_FAILURE() << "aceito";
+        } catch (const LocalSettingsError &e) {
+            const QString texto = QString::fromUtf8(e.what());
+            EXPECT_TRUE(texto.startsWith(QStringLiteral("Configuração inválida em ") + arquivo + QStringLiteral(", ")))
+                << texto.toStdString();
+            EXPECT_TRUE(texto.contains(r.trecho)) << texto.toStdString();
+        }
+    }
+    struct Aceito {
+        QByteArray resto;
+        int ambiente;
+    } aceitos[] = {
+        {"[NFCE]\nAMBIENTE=1\n", 1},
+        {"[nfce]\n; demonstração\n ambiente = 2 \n", 2},
+        {"[NFCE]\nAMBIENTE=\"2\"\n[TEF]\nTERMINAL=A\n[TEF]\nTERMINAL=B\n", 2},  // not the till's NFC-e settings
+    };
+    for (const auto &a : aceitos) {
+        SCOPED_TRACE(a.resto.toStdString());
+        EXPECT_EQ(ler(a.resto).ambiente, a.ambiente);
+    }
 }

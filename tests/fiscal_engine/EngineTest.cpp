@@ -124,8 +124,9 @@ TEST_F(Engine, NFCeDoModeloAssinadaValidaEnviadaAutorizadaComoNfeProc) {
     EXPECT_TRUE(noDisco.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\""));
     EXPECT_TRUE(SchemaConfere(arquivo, "procNFe_v4.00.xsd"));
     EXPECT_TRUE(AssinaturaConfere(arquivo));
-    for (const char* nome : {"1-env-lot.xml", "1-pro-lot.xml", "1-pro-lot-soap.xml"})
-        EXPECT_TRUE(fs::exists(home_ / "Danfes" / "202301" / nome)) << nome;
+    const std::string chave = SomenteNumeros(nf.NFe.infNFe.ID);
+    for (const char* parte : {"-env-lot.xml", "-pro-lot.xml", "-pro-lot-soap.xml"})
+        EXPECT_TRUE(fs::exists(home_ / "Danfes" / "202301" / (chave + parte))) << parte;
 
     // the finalisation's follow-up: consultation of the collection's document
     ASSERT_TRUE(eng_.Consultar());

@@ -32,7 +32,9 @@ std::string nfceExemplo(const ParametrosNFe& p) {
     for (int i = 1; i <= p.itens; ++i) {
         long valor = 100 * i + 50;
         total += valor;
-        std::string descricao = i == 1 ? p.descricaoItem : fmt("PRODUTO %d", i);
+        std::string descricao = i == 1                                               ? p.descricaoItem
+                                : i == p.itens && !p.descricaoUltimoItem.empty() ? p.descricaoUltimoItem
+                                                                                 : fmt("PRODUTO %d", i);
         det += fmt("<det nItem=\"%d\"><prod><cProd>%d</cProd><cEAN>SEM GTIN</cEAN><xProd>", i, i) + descricao +
                "</xProd><NCM>21069090</NCM><CFOP>5102</CFOP><uCom>UN</uCom><qCom>1.0000</qCom><vUnCom>" +
                dinheiro(valor) + "</vUnCom><vProd>" + dinheiro(valor) +

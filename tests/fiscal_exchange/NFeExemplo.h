@@ -13,6 +13,7 @@ struct ParametrosNFe {
     int nNF = 1;
     int itens = 1;
     std::string descricaoItem = "PRODUTO DE TESTE";  // first item's description
+    std::string descricaoUltimoItem;                 // last item's, when there are several
     int cNF = 12345678;
 };
 

@@ -72,6 +72,48 @@ std::string evento(const std::string& chave, const std::string& tpEvento, const 
            "</dhRegEvento><nProt>" + nProt + "</nProt></infEvento></retEvento></procEventoNFe>";
 }
 
+// Signs `xml` again with xmlsec1 (the reference implementation's command line), its Reference
+// pointing at `uri` instead of the infNFe: a valid signature over the wrong thing.
+std::string assinarComReferencia(const std::string& xml, const std::string& uri, const fs::path& pasta) {
+    std::string t = xml;
+    const size_t u = t.find("URI=\"");
+    t.replace(u + 5, t.find('"', u + 5) - u - 5, uri);
+    const auto esvaziar = [&t](const std::string& abre, const std::string& fecha) {
+        const size_t a = t.find(abre) + abre.size();
+        t.erase(a, t.find(fecha, a) - a);
+    };
+    esvaziar("<DigestValue>", "</DigestValue>");
+    esvaziar("<SignatureValue>", "</SignatureValue>");
+    esvaziar("<X509Data>", "</X509Data>");
+    std::ofstream(pasta / "modelo.xml") << t;
+    const auto& c = certificados();
+    if (!executar("xmlsec1 --sign --pkcs12 '" + (c.pasta / "cliente.pfx").string() + "' --pwd '" + c.pin +
+                  "' --output '" + (pasta / "assinado.xml").string() + "' '" + (pasta / "modelo.xml").string() +
+                  "' 2>/dev/null"))
+        return {};
+    return ler(pasta / "assinado.xml");
+}
+
+// Answers an attacker or a broken proxy could send: entity amplification, deep nesting, an
+// external entity. Each one is a single small text.
+std::string bilhaoDeRisadas() {
+    std::string dtd = "<!DOCTYPE r [<!ENTITY l0 \"lol\">";
+    for (int i = 1; i <= 9; ++i) {
+        dtd += "<!ENTITY l" + std::to_string(i) + " \"";
+        for (int j = 0; j < 10; ++j) dtd += "&l" + std::to_string(i - 1) + ";";
+        dtd += "\">";
+    }
+    return dtd + "]>";
+}
+
+std::string aninhado(const std::string& dentro, int niveis) {
+    std::string a;
+    for (int i = 0; i < niveis; ++i) a += "<a>";
+    a += dentro;
+    for (int i = 0; i < niveis; ++i) a += "</a>";
+    return a;
+}
+
 class WebServices : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -149,12 +191,12 @@ TEST_F(WebServices, Autorizado100ViraNfeProcEConsultaConfirma) {
     EXPECT_TRUE(noDisco.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\" "
                                     "xmlns=\"http://www.portalfiscal.inf.br/nfe\"><NFe xmlns="));
     EXPECT_TRUE(noDisco.ends_with("</protNFe></nfeProc>"));
-    for (const char* nome : {"1-env-lot.xml", "1-env-lot-soap.xml", "1-pro-lot.xml", "1-pro-lot-soap.xml"})
-        EXPECT_TRUE(ler(arquivo(nome)).starts_with("<?xml")) << nome;
-    EXPECT_NE(ler(arquivo("1-env-lot.xml")).find("<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
-                                                 "<idLote>1</idLote><indSinc>1</indSinc><NFe"),
+    for (const char* parte : {"-env-lot.xml", "-env-lot-soap.xml", "-pro-lot.xml", "-pro-lot-soap.xml"})
+        EXPECT_TRUE(ler(arquivo(d.chave + parte)).starts_with("<?xml")) << parte;
+    EXPECT_NE(ler(arquivo(d.chave + "-env-lot.xml")).find("<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
+                                                          "<idLote>1</idLote><indSinc>1</indSinc><NFe"),
               std::string::npos);
-    EXPECT_EQ(ler(arquivo("1-env-lot-soap.xml")).find(certificados().pin), std::string::npos);
+    EXPECT_EQ(ler(arquivo(d.chave + "-env-lot-soap.xml")).find(certificados().pin), std::string::npos);
 
     // Consultation right after the send, with the digest case changed and single quotes.
     sim_->definirCenario("aspas-simples,digest-caixa");
@@ -208,6 +250,16 @@ TEST_F(WebServices, VereditosDoLote) {
         }
         EXPECT_EQ(docs[0].procNFe.cStat, caso.cStat);
     }
+    // Every sale sends batch "1": each one's request and answer stay under its own key.
+    for (int nNF = 11; nNF <= n; ++nNF) {
+        ParametrosNFe p;
+        p.nNF = nNF;
+        const std::string chave = chaveNFe(p);
+        EXPECT_NE(ler(arquivo(chave + "-env-lot.xml")).find("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\" Id=\"NFe" + chave),
+                  std::string::npos) << nNF;
+        EXPECT_NE(ler(arquivo(chave + "-pro-lot.xml")).find("<chNFe>" + chave + "</chNFe>"), std::string::npos) << nNF;
+    }
+    EXPECT_FALSE(fs::exists(arquivo("1-env-lot.xml")));
 }
 
 TEST_F(WebServices, Recibo103SegueParaAConsultaDoRecibo) {
@@ -292,9 +344,10 @@ TEST_F(WebServices, RespostasDefeituosasTerminamNaMensagemEDeixamOsArquivos) {
         EXPECT_TRUE(erro.starts_with(caso.inicio)) << erro;
         EXPECT_EQ(erro.find(certificados().pin), std::string::npos);
         EXPECT_TRUE(docs[0].procNFe.nProt.empty());
-        for (const char* nome : {"1-env-lot.xml", "1-env-lot-soap.xml", "1-pro-lot.xml", "1-pro-lot-soap.xml"})
-            EXPECT_TRUE(ler(arquivo(nome)).starts_with("<?xml version=\"1.0\"")) << nome;
-        EXPECT_FALSE(fs::exists(arquivo("1-pro-lot.xml.tmp")));
+        for (const char* parte : {"-env-lot.xml", "-env-lot-soap.xml", "-pro-lot.xml", "-pro-lot-soap.xml"})
+            EXPECT_TRUE(ler(arquivo(docs[0].chave + parte)).starts_with("<?xml version=\"1.0\"")) << parte;
+        for (const auto& e : fs::directory_iterator(pasta_ / "Danfes"))
+            EXPECT_FALSE(e.path().extension() == ".tmp") << e.path();
     }
 }
 
@@ -304,9 +357,9 @@ TEST_F(WebServices, RespostaPerdidaPorTempoLimiteEConsultaDepois) {
     std::vector<DocumentoNFe> docs{documento()};
     std::string erro = erroDe([&] { ws_->envia(docs, "1"); });
     EXPECT_TRUE(erro.starts_with("\nErro Interno: 28\nErro HTTP: 0\nURL: ")) << erro;
-    EXPECT_TRUE(fs::exists(arquivo("1-env-lot.xml")));
-    EXPECT_TRUE(fs::exists(arquivo("1-env-lot-soap.xml")));
-    EXPECT_EQ(ler(arquivo("1-pro-lot-soap.xml")), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    EXPECT_TRUE(fs::exists(arquivo(docs[0].chave + "-env-lot.xml")));
+    EXPECT_TRUE(fs::exists(arquivo(docs[0].chave + "-env-lot-soap.xml")));
+    EXPECT_EQ(ler(arquivo(docs[0].chave + "-pro-lot-soap.xml")), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 
     // The authority kept it: the consultation attaches the protocol.
     sim_->definirCenario("100");
@@ -365,6 +418,112 @@ TEST_F(WebServices, SimuladorRecusaAssinaturaSchemaEChaveInvalidos) {
         std::vector<DocumentoNFe> docs{documento()};
         docs[0].xmlAssinado = caso.estragar(docs[0]);
         EXPECT_TRUE(erroDe([&] { ws_->envia(docs, "1"); }).starts_with(caso.erro));
+    }
+}
+
+// Signatures that verify but must not be accepted, with the codes a real authority gives.
+TEST_F(WebServices, SimuladorRecusaAssinaturaDeOutroElementoOuDeOutroCnpj) {
+    iniciar();
+    const auto outroCnpj = Certificado::abrirArquivo(
+        emitirCliente(pasta_ / "outro.pfx", "OUTRA EMPRESA LTDA:99888777000161", "", "0C0FFEE", 30, "1234"), "1234");
+    const auto semCnpj =
+        Certificado::abrirArquivo(emitirCliente(pasta_ / "sem.pfx", "FULANO DE TAL", "", "0FACE", 30, "1234"), "1234");
+    const auto filial = Certificado::abrirArquivo(
+        emitirCliente(pasta_ / "matriz.pfx", "MATRIZ:11222333000262", "", "0ABC", 30, "1234"), "1234");
+    struct Caso {
+        std::string nome, erro;
+        std::function<std::string(const DocumentoNFe&)> assinar;
+    } casos[] = {
+        {"Reference ao documento inteiro", "Rejeicao: Assinatura difere do calculado",
+         [&](const DocumentoNFe& d) { return assinarComReferencia(d.xmlAssinado, "#xpointer(/)", pasta_); }},
+        {"certificado de outro CNPJ", "Rejeicao: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital",
+         [&](const DocumentoNFe& d) { return assinarXml(d.xmlAssinado, *outroCnpj); }},
+        {"certificado sem CNPJ", "Rejeicao: Certificado Assinatura sem CNPJ",
+         [&](const DocumentoNFe& d) { return assinarXml(d.xmlAssinado, *semCnpj); }},
+        {"certificado da matriz (mesmo CNPJ-base)", "",
+         [&](const DocumentoNFe& d) { return assinarXml(d.xmlAssinado, *filial); }},
+    };
+    int n = 0;
+    for (auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ParametrosNFe p;
+        p.nNF = 200 + ++n;
+        std::vector<DocumentoNFe> docs{documento(p)};
+        docs[0].xmlAssinado = caso.assinar(docs[0]);
+        ASSERT_FALSE(docs[0].xmlAssinado.empty());
+        docs[0].digestValue = lerAssinatura(docs[0].xmlAssinado).digestValue;
+        if (caso.erro.empty()) {
+            EXPECT_TRUE(ws_->envia(docs, "1"));
+            EXPECT_EQ(docs[0].procNFe.cStat, 100);
+        } else {
+            EXPECT_EQ(erroDe([&] { ws_->envia(docs, "1"); }), caso.erro);
+            EXPECT_TRUE(docs[0].procNFe.nProt.empty());
+        }
+    }
+}
+
+TEST_F(WebServices, CenarioDesconhecidoEhErroESimValeEmQualquerItem) {
+    iniciar();
+    const std::string homologacao = "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
+    struct Caso {
+        std::string arquivo, ultimoItem, erro;
+    } casos[] = {
+        {"cem", "", "Rejeicao: Erro nao catalogado (cenário desconhecido: cem)"},
+        {"100", "SABAO SIM:rejeicao:539:Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso",
+         "Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso"},
+        {"100", "SABAO SIM:rejeitar", "Rejeicao: Erro nao catalogado (cenário desconhecido: rejeitar)"},
+    };
+    int n = 0;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.arquivo + " / " + caso.ultimoItem);
+        sim_->definirCenario(caso.arquivo);
+        ParametrosNFe p;
+        p.nNF = 300 + ++n;
+        p.itens = 3;
+        p.descricaoItem = homologacao;
+        p.descricaoUltimoItem = caso.ultimoItem;
+        std::vector<DocumentoNFe> docs{documento(p)};
+        EXPECT_EQ(erroDe([&] { ws_->envia(docs, "1"); }), caso.erro);
+        sim_->definirCenario("100");
+        EXPECT_FALSE(ws_->consulta(docs, docs[0].chave));  // nothing was authorised
+        EXPECT_EQ(ws_->resultadoConsulta().cStat, 217);
+    }
+}
+
+// The answer parser refuses hostile answers at once: no entity is expanded, no deep tree is
+// walked, no local file is read.
+TEST_F(WebServices, RespostasHostisSaoRecusadas) {
+    pasta_ = pastaTemporaria("ws-hostis");
+    const std::string chave = chaveNFe({});
+    const std::string ret = "<retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+                            "<cStat>100</cStat><xMotivo>&l9;</xMotivo><chNFe>" + chave + "</chNFe></retConsSitNFe>";
+    const auto envelope = [](const std::string& prologo, const std::string& corpo) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" + prologo +
+               "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body><nfeResultMsg "
+               "xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeConsultaProtocolo4\">" + corpo +
+               "</nfeResultMsg></soap:Body></soap:Envelope>";
+    };
+    std::string xxe = ret;
+    xxe.replace(xxe.find("&l9;"), 4, "&senhas;");
+    std::string semEntidade = ret;
+    semEntidade.replace(semEntidade.find("&l9;"), 4, "ok");
+    struct Caso {
+        std::string nome, corpo;
+    } casos[] = {
+        {"entidades em cascata", envelope(bilhaoDeRisadas(), ret)},
+        {"entidade externa", envelope("<!DOCTYPE r [<!ENTITY senhas SYSTEM \"file:///etc/passwd\">]>", xxe)},
+        {"DOCTYPE sem entidades", envelope("<!DOCTYPE soap:Envelope>", semEntidade)},
+        {"aninhamento profundo", envelope("", aninhado(semEntidade, 100000))},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        RespostaFixa autoridade(caso.corpo);
+        WebServicesNFe ws(configuracao(autoridade.url()));
+        std::vector<DocumentoNFe> nenhum;
+        const std::string erro = erroDe([&] { ws.consulta(nenhum, chave); });
+        EXPECT_TRUE(erro.starts_with("Erro ao obter resposta do webservice.\n<?xml")) << erro.substr(0, 200);
+        EXPECT_EQ(erro.find("root:"), std::string::npos);
+        EXPECT_EQ(ws.resultadoConsulta().cStat, 0);
     }
 }
 

@@ -51,8 +51,9 @@ TEST(PagamentosTest, TheMeansUsedWithTheirNfceCodes)
                           Nome{"Credito", MeioPagamento::Credito, "03"}, Nome{"debito", MeioPagamento::Debito, "04"},
                           Nome{"pix", std::nullopt, ""}}) {
         EXPECT_EQ(meioPorNome(QString::fromLatin1(n.nome)), n.meio) << n.nome;
-        if (n.meio)
+        if (n.meio) {
             EXPECT_EQ(codigoTPag(*n.meio), QString::fromLatin1(n.tPag));
+        }
     }
 }
 

@@ -137,10 +137,11 @@ TEST_P(SaleEntryTest, DiscountRulesOfTheKind)
         v.aplicaDesconto(1, {2, false});
         EXPECT_FLOAT_EQ(item(v, 1).value(v.regras().valorLiquido).toFloat(), 3.79f);
     }
-    if (c.descontoEmTodos)
+    if (c.descontoEmTodos) {
         EXPECT_EQ(v.itemDoDesconto(QStringLiteral("@")), std::nullopt);
-    else
+    } else {
         EXPECT_THROW(v.itemDoDesconto(QStringLiteral("@")), ErroConversao);
+    }
     EXPECT_EQ(v.itemDoDesconto(QStringLiteral(" 3 ")), 3);
 }
 

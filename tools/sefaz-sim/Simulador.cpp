@@ -7,6 +7,7 @@
 
 #include <libxml/parser.h>
 
+#include "core/arquivo.hpp"
 #include "fiscal/exchange/Soap.h"
 #include "fiscal/exchange/Validador.h"
 #include "fiscal/exchange/WebServices.h"
@@ -28,16 +29,7 @@ std::string lerTexto(const fs::path& p) {
     return ss.str();
 }
 
-void escrever(const fs::path& p, const std::string& texto) {
-    fs::create_directories(p.parent_path());
-    fs::path tmp = p;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << texto;
-    }
-    fs::rename(tmp, p);
-}
+void escrever(const fs::path& p, const std::string& texto) { tkavlo::fiscal::GravarArquivoDuravel(p, texto); }
 
 std::string agora() {
     std::time_t t = std::time(nullptr) - 3 * 3600;
@@ -71,6 +63,26 @@ std::string protocolo(int tpAmb, const std::string& chave, const std::string& nP
            "</verAplic><chNFe>" + chave + "</chNFe><dhRecbto>" + agora() + "</dhRecbto>" +
            (nProt.empty() ? "" : "<nProt>" + nProt + "</nProt>") + "<digVal>" + digVal + "</digVal><cStat>" +
            std::to_string(cStat) + "</cStat><xMotivo>" + escapar(xMotivo) + "</xMotivo></infProt></protNFe>";
+}
+
+// SOAP 1.2 fault for a request the simulator cannot read.
+std::string falhaSoap(const std::string& motivo) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
+           "<soap:Body><soap:Fault><soap:Code><soap:Value>soap:Sender</soap:Value></soap:Code><soap:Reason>"
+           "<soap:Text xml:lang=\"pt\">" + escapar(motivo) + "</soap:Text></soap:Reason></soap:Fault></soap:Body>"
+           "</soap:Envelope>";
+}
+
+// The first item description (any item, in order) that names a scenario with "SIM:"; in
+// homologation the writer replaces item 1's description, so later items must count too.
+std::string descricaoComCenario(xmlNodePtr msg) {
+    xmlNodePtr nfe = XmlLido::filho(msg, "NFe");
+    xmlNodePtr inf = XmlLido::filho(nfe, "infNFe");
+    for (xmlNodePtr det : XmlLido::filhos(inf, "det")) {
+        std::string xProd = XmlLido::texto(XmlLido::filho(det, "prod"), "xProd");
+        if (xProd.find("SIM:") != std::string::npos) return xProd;
+    }
+    return {};
 }
 
 std::string motivoPadrao(int cStat) {
@@ -133,6 +145,7 @@ std::optional<Cenario> Cenario::ler(const std::string& texto, std::string* erro)
 
 Simulador::Simulador(ConfigSimulador config) : config_(std::move(config)) {
     verificador_ = std::make_unique<VerificadorAssinatura>(config_.caClientes);
+    tkavlo::fiscal::RemoverTemporariosAbandonados(config_.dados);  // a simulator killed while writing
     fs::create_directories(config_.dados / "autorizadas");
     fs::create_directories(config_.dados / "recibos");
     Schema::carregar(config_.schemas / "enviNFe_v4.00.xsd");
@@ -144,7 +157,7 @@ void Simulador::registrar(const std::string& linha) {
     out << linha << '\n';
 }
 
-Cenario Simulador::cenarioAtual(const std::string& descricaoItem) {
+std::optional<Cenario> Simulador::cenarioAtual(const std::string& descricaoItem, std::string& erro) {
     std::string texto = config_.cenario;
     if (!config_.arquivoCenario.empty() && fs::exists(config_.arquivoCenario)) {
         std::string arquivo = lerTexto(config_.arquivoCenario);
@@ -153,8 +166,7 @@ Cenario Simulador::cenarioAtual(const std::string& descricaoItem) {
     }
     auto p = descricaoItem.find("SIM:");
     if (p != std::string::npos) texto = descricaoItem.substr(p + 4);
-    auto c = Cenario::ler(texto);
-    return c ? *c : Cenario{};
+    return Cenario::ler(texto, &erro);
 }
 
 std::string Simulador::novoProtocolo(int cUF) {
@@ -173,6 +185,11 @@ std::string Simulador::novoProtocolo(int cUF) {
 
 Resposta Simulador::atender(const std::string& caminho, const std::string& corpo) {
     Resposta r;
+    if (corpo.size() > config_.tamanhoMaximo) {
+        r.statusHttp = 413;
+        r.corpo = falhaSoap("Mensagem maior que o limite de " + std::to_string(config_.tamanhoMaximo) + " bytes");
+        return r;
+    }
     auto lido = XmlLido::ler(corpo);
     xmlNodePtr body = lido ? XmlLido::procurar(lido->raiz(), "Body") : nullptr;
     xmlNodePtr dados = body ? XmlLido::procurar(body->children, "nfeDadosMsg") : nullptr;
@@ -184,24 +201,31 @@ Resposta Simulador::atender(const std::string& caminho, const std::string& corpo
         }
     if (!msg) {
         r.statusHttp = 500;
-        r.corpo = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
-                  "<soap:Body><soap:Fault><soap:Code><soap:Value>soap:Sender</soap:Value></soap:Code><soap:Reason>"
-                  "<soap:Text xml:lang=\"pt\">Mensagem SOAP invalida</soap:Text></soap:Reason></soap:Fault></soap:Body>"
-                  "</soap:Envelope>";
+        r.corpo = falhaSoap("Mensagem SOAP invalida");
         return r;
     }
     const std::string raiz = reinterpret_cast<const char*>(msg->name);
     const int tpAmb = std::atoi(XmlLido::texto(msg, "tpAmb").c_str());
-    std::string descricao;
-    if (xmlNodePtr xProd = XmlLido::procurar(msg->children, "xProd")) descricao = XmlLido::texto(xProd->parent, "xProd");
-    Cenario cenario = cenarioAtual(descricao);
+    std::string erroCenario;
+    const std::optional<Cenario> cenarioLido = cenarioAtual(descricaoComCenario(msg), erroCenario);
+    const Cenario cenario = cenarioLido.value_or(Cenario{});
 
     std::string servico, conteudo;
     bool armazenar = false;
     {
         std::lock_guard<std::mutex> guarda(trava_);
         registrar(raiz + " " + caminho);
-        if (raiz == "enviNFe") {
+        if (!cenarioLido) {
+            // A typing error in a scenario must not pass for an authorisation.
+            registrar("ERRO " + erroCenario);
+            const bool recibo = raiz == "consReciNFe", situacao = raiz == "consSitNFe";
+            servico = recibo ? "NFeRetAutorizacao4" : situacao ? "NFeConsultaProtocolo4" : "NFeAutorizacao4";
+            const std::string ret = recibo ? "retConsReciNFe" : situacao ? "retConsSitNFe" : "retEnviNFe";
+            conteudo = "<" + ret + " xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>" + std::to_string(tpAmb == 1 ? 1 : 2) +
+                       "</tpAmb><verAplic>" + kVerAplic + "</verAplic><cStat>999</cStat><xMotivo>Rejeicao: Erro nao "
+                       "catalogado (" + escapar(erroCenario) + ")</xMotivo><cUF>43</cUF><dhRecbto>" + agora() +
+                       "</dhRecbto></" + ret + ">";
+        } else if (raiz == "enviNFe") {
             servico = "NFeAutorizacao4";
             conteudo = autorizar(lido->doc(), msg, cenario, armazenar, r);
         } else if (raiz == "consReciNFe") {
@@ -214,7 +238,7 @@ Resposta Simulador::atender(const std::string& caminho, const std::string& corpo
             servico = "NFeStatusServico4";
             conteudo = "<retConsStatServ xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>" + std::to_string(tpAmb) +
                        "</tpAmb><verAplic>" + kVerAplic + "</verAplic><cStat>107</cStat><xMotivo>Servico em Operacao"
-                       "</xMotivo><cUF>" + XmlLido::texto(msg, "cUF") + "</cUF><dhRecbto>" + agora() +
+                       "</xMotivo><cUF>" + escapar(XmlLido::texto(msg, "cUF")) + "</cUF><dhRecbto>" + agora() +
                        "</dhRecbto><tMed>1</tMed></retConsStatServ>";
         } else {
             servico = "NFeAutorizacao4";
@@ -278,14 +302,21 @@ std::string Simulador::autorizar(void*, void* enviPtr, const Cenario& cenario, b
     xmlNodePtr nfe = nfes.front();
     xmlNodePtr inf = XmlLido::filho(nfe, "infNFe");
     std::string id = XmlLido::atributo(inf, "Id");
-    std::string chave = id.size() == 47 ? id.substr(3) : "";
+    std::string chave = id.size() == 47 && id.starts_with("NFe") ? id.substr(3) : "";
     if (!chaveValida(chave)) return lote(502, "Rejeicao: Erro na Chave de Acesso - Campo Id nao corresponde a concatenacao dos campos correspondentes", "");
     // The document is verified on its own, as canonical XML 1.0 would otherwise take in the
     // namespaces declared by the envelope.
     auto isolado = XmlLido::ler(XmlLido::serializar(nfe));
-    std::string falhaAssinatura =
-        isolado ? verificador_->verificar(isolado->doc(), isolado->raiz()) : std::string("XML mal formado");
+    std::string cnpjCertificado;
+    std::string falhaAssinatura = isolado ? verificador_->verificar(isolado->doc(), isolado->raiz(), "infNFe", &cnpjCertificado)
+                                          : std::string("XML mal formado");
     if (!falhaAssinatura.empty()) return lote(297, "Rejeicao: Assinatura difere do calculado", "");
+    // As the authorities do, the CNPJ base (first eight digits) decides: a branch signs with
+    // its head office's certificate.
+    if (cnpjCertificado.empty()) return lote(292, "Rejeicao: Certificado Assinatura sem CNPJ", "");
+    const std::string cnpjEmitente = XmlLido::texto(XmlLido::filho(inf, "emit"), "CNPJ");
+    if (cnpjEmitente.size() != 14 || cnpjEmitente.substr(0, 8) != cnpjCertificado.substr(0, 8))
+        return lote(213, "Rejeicao: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital", "");
     std::string digVal;
     if (xmlNodePtr dv = XmlLido::procurar(nfe->children, "DigestValue")) digVal = XmlLido::texto(dv->parent, "DigestValue");
 
@@ -318,7 +349,7 @@ std::string Simulador::autorizar(void*, void* enviPtr, const Cenario& cenario, b
 std::string Simulador::consultarRecibo(const std::string& nRec, int tpAmb) {
     auto ret = [&](int cStat, const std::string& xMotivo, const std::string& extra) {
         return "<retConsReciNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>" + std::to_string(tpAmb) + "</tpAmb><verAplic>" +
-               kVerAplic + "</verAplic><nRec>" + nRec + "</nRec><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" +
+               kVerAplic + "</verAplic><nRec>" + escapar(nRec) + "</nRec><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" +
                xMotivo + "</xMotivo><cUF>43</cUF><dhRecbto>" + agora() + "</dhRecbto>" + extra + "</retConsReciNFe>";
     };
     fs::path arquivo = config_.dados / "recibos" / (nRec + ".xml");
@@ -339,8 +370,8 @@ std::string Simulador::consultarSituacao(const std::string& chave, int tpAmb, co
     auto ret = [&](int cStat, const std::string& xMotivo, const std::string& extra) {
         return "<retConsSitNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>" + std::to_string(tpAmb) + "</tpAmb><verAplic>" +
                kVerAplic + "</verAplic><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" + xMotivo +
-               "</xMotivo><cUF>" + chave.substr(0, std::min<size_t>(2, chave.size())) + "</cUF><dhRecbto>" + agora() +
-               "</dhRecbto><chNFe>" + chave + "</chNFe>" + extra + "</retConsSitNFe>";
+               "</xMotivo><cUF>" + escapar(chave.substr(0, std::min<size_t>(2, chave.size()))) + "</cUF><dhRecbto>" +
+               agora() + "</dhRecbto><chNFe>" + escapar(chave) + "</chNFe>" + extra + "</retConsSitNFe>";
     };
     if (!chaveValida(chave)) return ret(236, "Rejeicao: Chave de Acesso com digito verificador invalido", "");
     fs::path arquivo = config_.dados / "autorizadas" / (chave + ".xml");

@@ -42,6 +42,8 @@ struct ConfigSimulador {
     std::string cenario = "100";        // default scenario
     std::filesystem::path arquivoCenario;  // re-read at every request when set
     int atrasoMs = 8000;
+    // Largest request body: a batch message may hold 500 KB, the envelope a little more.
+    size_t tamanhoMaximo = 1024 * 1024;
 };
 
 class Simulador {
@@ -50,7 +52,9 @@ public:
     Resposta atender(const std::string& caminho, const std::string& corpo);
 
 private:
-    Cenario cenarioAtual(const std::string& descricaoItem);
+    // The scenario of a request: an item description's "SIM:", else the scenario file, else the
+    // default. Empty (with `erro`) when the text names no known scenario.
+    std::optional<Cenario> cenarioAtual(const std::string& descricaoItem, std::string& erro);
     std::string autorizar(void* doc, void* envi, const Cenario& cenario, bool& armazenar, Resposta& resposta);
     std::string consultarRecibo(const std::string& nRec, int tpAmb);
     std::string consultarSituacao(const std::string& chave, int tpAmb, const Cenario& cenario);

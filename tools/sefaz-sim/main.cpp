@@ -42,8 +42,13 @@ Cenários (separados por vírgula):
 Por documento: uma descrição de item (xProd) com "SIM:" seguido de um cenário, por exemplo
   "SABAO SIM:rejeicao:539:Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso".
 
-Validações: schema (215/225), assinatura com certificado da AC (297), dígito da chave (502),
-chave já autorizada (204 com o protocolo anterior).
+Um cenário desconhecido (no arquivo ou em "SIM:") é respondido com cStat 999 e anotado no log.
+"SIM:" vale em qualquer item (em homologação a descrição do item 1 é trocada pelo texto fixo).
+
+Validações: corpo até 1 MiB (413), XML com DOCTYPE recusado, schema (215/225), assinatura com
+certificado da AC e Reference "#NFe"+chave no próprio documento (297), certificado sem CNPJ (292),
+CNPJ-base do certificado diferente do emit/CNPJ (213), dígito da chave (502), chave já
+autorizada (204 com o protocolo anterior).
 
 Certificados de teste: tools/make-test-certs.sh PASTA [CNPJ] (AC, servidor, cliente .pfx com PIN).
 )";
@@ -103,6 +108,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     servidor.set_tcp_nodelay(true);
+    servidor.set_payload_max_length(config.tamanhoMaximo);  // larger bodies get 413 unread
     servidor.Post(R"(/.*)", [&](const httplib::Request& req, httplib::Response& res) {
         sefazsim::Resposta r = simulador->atender(req.path, req.body);
         if (r.atrasoMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(r.atrasoMs));

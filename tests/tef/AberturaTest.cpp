@@ -1,0 +1,34 @@
+#include "tef/RegisterTef.h"
+#include "tef/TFormPrincipal.h"
+
+#include "data/Sql.h"
+#include "shell/FormRegistry.h"
+#include "shell/Principal.h"
+#include "tests/shell/ShellFixture.h"
+
+#include <QAction>
+
+namespace tkavlo::test {
+
+TEST_F(ShellFixture, ComandoTefAbreUmConsoleQueSoSeEscondeAoFechar)
+{
+    registerTefForms();
+    const auto usuario = sql::select(db(), QStringLiteral("select * from USUARIOS where COD_USUARIO = ?"), {1}).value(0);
+    TfrmPrincipal principal(db(), usuario);
+    principal.show();
+    ASSERT_TRUE(principal.actTEF->isEnabled());
+    principal.actTEF->trigger();
+    auto *console = qobject_cast<tef::TFormPrincipal *>(principal.findForm(QStringLiteral("FormPrincipal")));
+    ASSERT_NE(console, nullptr);
+    EXPECT_EQ(console->windowTitle(), QStringLiteral("TEF API - Demo"));
+    EXPECT_TRUE(console->paginaOperacao());
+    console->close();
+    flushDeletes();
+    principal.actTEF->trigger();
+    EXPECT_EQ(principal.findForm(QStringLiteral("FormPrincipal")), console);
+    EXPECT_TRUE(dlg.texts(ScriptedDialogs::Kind::Error).isEmpty());
+    delete console;
+    FormRegistry::remove(QStringLiteral("FormPrincipal"));
+}
+
+} // namespace tkavlo::test
