@@ -109,10 +109,11 @@ void TelaPedido::montaTela(const QString &titulo)
     grdItens->setSelectionMode(QAbstractItemView::SingleSelection);
     grdItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdItens->verticalHeader()->hide();
-    grdItens->horizontalHeader()->setStretchLastSection(true);
     grdItens->setFocusPolicy(Qt::NoFocus);
     for (int c = 0; c < m_itens.colunas().size(); ++c)
         grdItens->setColumnWidth(c, m_itens.colunas()[c].largura);
+    // The description takes the room a maximised window has to spare.
+    grdItens->horizontalHeader()->setSectionResizeMode(m_itens.colunaDe(QStringLiteral("DESCRICAO")), QHeaderView::Stretch);
 
     // Customer, representative, notes, freight.
     edtCliente = new QLineEdit(this);
@@ -252,8 +253,6 @@ void TelaPedido::showEvent(QShowEvent *event)
     installEventFilter(this);
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
-    const double base = m_venda.regras().tipo == TipoDocumento::Orcamento ? 304.0 : 264.0;
-    grdItens->setColumnWidth(m_itens.colunaDe(QStringLiteral("DESCRICAO")), int(width() * base / 1252.0) + 50);
     lblUsuario->setText(m_principal.FUsuario);
     Label7->clear();
     edtCodigoBarras->setFocus();
