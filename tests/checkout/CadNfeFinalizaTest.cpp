@@ -404,3 +404,26 @@ TEST_F(CadNfeFinalizaTest, StockLoweringSkipsProductsThatAreGone)
 
 } // namespace
 } // namespace tkavlo::test
+
+namespace tkavlo::test {
+namespace {
+
+TEST_F(CadNfeFinalizaTest, EscAndF8PressTheButtonsTheirCaptionsName)
+{
+    vendaDeDoisItens(0);
+    TfrmCadNfeFinaliza *f = finaliza();
+    ASSERT_NE(f, nullptr);
+    QTest::keyClick(f->edtDinheiro, Qt::Key_Escape);
+    flushDeletes();
+    EXPECT_TRUE(frmCadNfeFinaliza.isNull()) << "Esc is Voltar";
+    EXPECT_EQ(statusVenda, QStringLiteral("S"));
+    f = finaliza();
+    ASSERT_NE(f, nullptr);
+    f->edtDinheiro->setFocus();
+    f->edtDinheiro->setText("50");
+    QTest::keyClick(f->edtDinheiro, Qt::Key_F8);
+    esperaReinicio();
+}
+
+} // namespace
+} // namespace tkavlo::test
