@@ -1,6 +1,6 @@
 #include "InitCommand.h"
-#include "InstallFolder.h"
-#include "LocalSettings.h"
+#include "settings/InstallFolder.h"
+#include "settings/LocalSettings.h"
 
 #include "data/Conecta.h"
 #include "data/DatabaseFile.h"

@@ -3,6 +3,7 @@
 #include "checkout/EmissaoNFCe.h"
 #include "checkout/RegisterCheckout.h"
 #include "history/RegisterHistory.h"
+#include "orders/RegisterOrders.h"
 #include "tef/RegisterTef.h"
 #include "till/RegisterLookups.h"
 #include "till/RegisterSale.h"
@@ -14,6 +15,7 @@ void registerForms()
     registerLookupForms();
     registerSaleForms();
     registerCheckoutForms();
+    registerOrderForms();
     registerNfceRoad();
     registerHistoryForms();
     registerTefForms();

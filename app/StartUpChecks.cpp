@@ -1,5 +1,5 @@
-#include "StartUpChecks.h"
-#include "InstallFolder.h"
+#include "app/StartUpChecks.h"
+#include "settings/InstallFolder.h"
 
 #include "checkout/NfceSettings.h"
 #include "fiscal/core/arquivo.hpp"

@@ -1,7 +1,8 @@
-#include "InitCommand.h"
-#include "ReconcileCommand.h"
-#include "RegisterForms.h"
-#include "StartUpChecks.h"
+#include "app/InitCommand.h"
+#include "app/ReconcileCommand.h"
+#include "app/RegisterForms.h"
+#include "app/StartUpChecks.h"
+#include "app/VendaHeadless.h"
 #include "data/DbError.h"
 #include "shell/Dialogs.h"
 #include "shell/StartUp.h"
@@ -34,15 +35,20 @@ int initDb(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
-    for (int i = 1; i < argc; ++i)
+    // Command-line entries, without windows.
+    for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--init-db") == 0)
             return initDb(argc, argv);
-        else if (std::strcmp(argv[i], "--reconciliar") == 0) return tkavlo::runReconcileCommand(argc, argv);
+        if (std::strcmp(argv[i], "--reconciliar") == 0)
+            return tkavlo::runReconcileCommand(argc, argv);
+        if (std::strcmp(argv[i], "--vender") == 0)
+            return tkavlo::runVenderCommand(argc, argv);
+    }
 
     tkavlo::TillApplication app(argc, argv);
     // Qt's own options (-platform …) are taken by the application object; the till has none.
     if (QCoreApplication::arguments().size() > 1) {
-        QTextStream(stderr) << "Uso: tkavlo [--init-db]" << Qt::endl;
+        QTextStream(stderr) << "Uso: tkavlo [--init-db | --vender ROTEIRO.json]" << Qt::endl;
         return 2;
     }
     if (const QString problem = tkavlo::startUpProblem(); !problem.isEmpty()) {

@@ -1,6 +1,6 @@
 #include "HistoryDatabase.h"
 
-#include "app/LocalSettings.h"
+#include "settings/LocalSettings.h"
 #include "data/DatabaseFile.h"
 #include "data/DemoData.h"
 #include "data/SchemaBuilder.h"

@@ -1,6 +1,6 @@
 // Receipt rendering: the non-fiscal roll receipt of a 100-item sale and the DANFE NFC-e of
 // a 50-item sale, each laid out and written as a PDF into memory.
-#include "TDANFCeReport.h"
+#include "receipt/TDANFCeReport.h"
 #include "reports/ReportOutput.h"
 #include "reports/cupom/Cupom.h"
 #include "tests/fiscal/exemplo_nfce.hpp"

@@ -15,7 +15,7 @@
 #include "shell/ScriptedDialogs.h"
 #include "tests/support/TestInstallation.h"
 #include "till/CadNFCe.h"
-#include "till/ItemCupom.h"
+#include "sale/ItemCupom.h"
 #include "till/RegisterSale.h"
 
 #include <QAction>
@@ -59,9 +59,7 @@ void BM_ScanToTotals(benchmark::State &state)
     // The sale already holds itensNaVenda - 1 items; each scan adds the last one.
     const sql::Row cafe = sql::select(db, QStringLiteral("select * from PRODUTOS where COD_PRODUTO = 1")).value(0);
     for (int i = 1; i < itensNaVenda; ++i) {
-        CupomTotals t;
-        tela->venda().registraItem(
-            [&] { return itemcupom::doProduto(cafe, principal->gerenciador(), tela->venda().codCupom(), 1, 18.9, std::nullopt); }, t);
+        tela->venda().adicionaItem(cafe, 1, 18.9);
     }
     const QStringList codigos{"7891000000014", "7891000000021", "7891000000045", "7891000000120", "7891000001202"};
     std::vector<double> ms;

@@ -1,22 +1,17 @@
-#include "CadNfeFinaliza.h"
-#include "till/Protegido.h"
-#include "EstradaNFCe.h"
-#include "SaleBookkeeping.h"
+#include "checkout/CadNfeFinaliza.h"
+#include "checkout/ConclusaoVenda.h"
 
-#include "app/IniFile.h"
-#include "app/InstallFolder.h"
-#include "app/LocalSettings.h"
-#include "data/DbError.h"
-#include "data/SaleTotals.h"
+#include "sale/NumeroDigitado.h"
 #include "shell/Dialogs.h"
+#include "shell/Formats.h"
 #include "shell/KeyboardHelpers.h"
 #include "shell/Principal.h"
+#include "shell/Protegido.h"
 #include "till/CadNFCe.h"
-#include "till/Formats.h"
-#include "till/NumeroDigitado.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,7 +21,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <cmath>
+
 
 namespace tkavlo {
 
@@ -45,26 +40,20 @@ QLineEdit *caixaValor(QWidget *parent, const char *nome)
     return e;
 }
 
-// Amount of a box in cents; an empty box counts 0.
-long long centavos(const QLineEdit *box, const QString &nome, bool aceitaNegativo = false)
+// Amount of a box; an empty box counts 0.
+double valorDaCaixa(const QLineEdit *box, const QString &nome)
 {
     if (box->text().trimmed().isEmpty())
         return 0;
-    return std::llround(numeroDigitado(box->text(), {nome, true, aceitaNegativo}) * 100.0);
-}
-
-QString textoCentavos(long long c)
-{
-    return formatoValor(double(c) / 100.0);
+    return numeroDigitado(box->text(), {nome, true, false});
 }
 
 } // namespace
 
 TfrmCadNfeFinaliza::TfrmCadNfeFinaliza(TfrmPrincipal &principal)
-    : QWidget(&principal), m_principal(principal), m_venda(frmCadNFCe)
+    : QWidget(&principal), m_principal(principal), m_venda(frmCadNFCe),
+      m_fechamento(frmCadNFCe ? frmCadNFCe->venda() : throw std::runtime_error("A tela de venda não está aberta."))
 {
-    if (m_venda.isNull())
-        throw std::runtime_error("A tela de venda não está aberta.");
     setObjectName(QStringLiteral("frmCadNfeFinaliza"));
     setWindowTitle(QStringLiteral("TRAVEK - Finaliza Venda"));
     montaTela();
@@ -150,8 +139,9 @@ void TfrmCadNfeFinaliza::montaTela()
     setTabOrder(btnFinalizar, MemoResp);
     setTabOrder(MemoResp, edtTotalaPagar);
 
-    for (QLineEdit *e : {edtDinheiro, edtCartaoCredito, edtCartaoDebito, edtCheque})
-        e->installEventFilter(this);
+    installEventFilter(this);
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
     EnterMovesFocus::install(this);
     setFixedSize(sizeHint().expandedTo(QSize(520, 0)));
 }
@@ -178,37 +168,30 @@ void TfrmCadNfeFinaliza::showEvent(QShowEvent *event)
 
 void TfrmCadNfeFinaliza::FormShow()
 {
-    TfrmCadNFCe &venda = *m_venda;
-    m_codCupom = venda.lblCupom->text();
-    edtTotalaPagar->setText(venda.lblTotal->text());
-    VendaCupom &cupom = venda.venda();
-    if (cupom.aberta()) {
-        const CupomTotals t = sumCupomItens(m_principal.qryTemp(), cupom.codGerenciador(), cupom.codCupom());
-        sql::Row &row = cupom.cupom();
-        row["VALOR_TOTAL"] = t.valorTotal;
-        row["DESCONTO"] = t.desconto;
-        // Item totals are net of their discounts: the subtotal is the gross amount.
-        row["SUBTOTAL"] = double(std::llround((t.valorTotal + t.desconto) * 100.0)) / 100.0;
-        row["STATUS"] = 0;
-        cupom.grava();
-    }
+    m_codCupom = m_venda->lblCupom->text();
+    edtTotalaPagar->setText(formatoValor(m_fechamento.prepara()));
     actAtualizaTotais();
     // The cashier types the amount straight away: it replaces the "0,00" instead of joining it.
     edtDinheiro->setFocus();
     edtDinheiro->selectAll();
 }
 
+Pagamentos TfrmCadNfeFinaliza::pagamentos() const
+{
+    Pagamentos p(m_fechamento.totalAPagar());
+    p.define(MeioPagamento::Dinheiro, valorDaCaixa(edtDinheiro, QStringLiteral("Dinheiro")));
+    p.define(MeioPagamento::Credito, valorDaCaixa(edtCartaoCredito, QStringLiteral("Cartão Crédito")));
+    p.define(MeioPagamento::Debito, valorDaCaixa(edtCartaoDebito, QStringLiteral("Cartão Débito")));
+    p.define(MeioPagamento::Cheque, valorDaCaixa(edtCheque, QStringLiteral("Cheque")));
+    return p;
+}
+
 void TfrmCadNfeFinaliza::actAtualizaTotais()
 {
-    const long long pago = centavos(edtDinheiro, QStringLiteral("Dinheiro")) +
-                           centavos(edtCartaoCredito, QStringLiteral("Cartão Crédito")) +
-                           centavos(edtCartaoDebito, QStringLiteral("Cartão Débito")) +
-                           centavos(edtCheque, QStringLiteral("Cheque"));
-    edtTotal->setText(textoCentavos(pago));
-    const long long devido = centavos(edtTotalaPagar, QStringLiteral("Total a Pagar"), true);
-    const long long totalPago = centavos(edtTotal, QStringLiteral("Total"), true);
-    edtTroco->setText(textoCentavos(totalPago - devido));
-    if (devido <= totalPago) {
+    const Pagamentos p = pagamentos();
+    edtTotal->setText(formatoValor(p.pago()));
+    edtTroco->setText(formatoValor(p.diferenca()));
+    if (p.suficiente()) {
         lblTroco->setText(QStringLiteral("Troco:"));
         btnFinalizar->setFocus();
     } else {
@@ -234,37 +217,18 @@ void TfrmCadNfeFinaliza::normalizaPagamento(QLineEdit *box)
 bool TfrmCadNfeFinaliza::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusOut)
-        if (auto *box = qobject_cast<QLineEdit *>(watched))
+        if (auto *box = qobject_cast<QLineEdit *>(watched);
+            box == edtDinheiro || box == edtCartaoCredito || box == edtCartaoDebito || box == edtCheque)
             normalizaPagamento(box);
+    if (event->type() == QEvent::KeyPress) {
+        // The keys the two captions announce.
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_F8 || key == Qt::Key_Escape) {
+            (key == Qt::Key_F8 ? btnFinalizar : btnVoltar)->click();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
-}
-
-checkout::NfceSale TfrmCadNfeFinaliza::vendaNfce() const
-{
-    using checkout::MeioPagamento;
-    checkout::NfceSale venda;
-    venda.codGerenciador = m_venda->venda().codGerenciador();
-    venda.codCupom = m_venda->venda().codCupom();
-    venda.totalAPagar = centavos(edtTotalaPagar, QStringLiteral("Total a Pagar"), true) / 100.0;
-    const struct {
-        QLineEdit *caixa;
-        const char *nome;
-        MeioPagamento meio;
-    } caixas[] = {{edtDinheiro, "Dinheiro", MeioPagamento::Dinheiro},
-                  {edtCheque, "Cheque", MeioPagamento::Cheque},
-                  {edtCartaoCredito, "Cartão Crédito", MeioPagamento::CartaoCredito},
-                  {edtCartaoDebito, "Cartão Débito", MeioPagamento::CartaoDebito}};
-    for (const auto &[caixa, nome, meio] : caixas)
-        if (const long long c = centavos(caixa, QString::fromUtf8(nome)); c > 0)
-            venda.pagamentos.append({meio, c / 100.0});
-    venda.troco = centavos(edtTroco, QStringLiteral("Troco"), true) / 100.0;
-    return venda;
-}
-
-DadosRecibo TfrmCadNfeFinaliza::dadosRecibo() const
-{
-    return {m_principal.gerenciador(), m_venda->venda().cupom(), m_venda->itens(), edtTroco->text(),
-            m_venda->lblCPF->text()};
 }
 
 void TfrmCadNfeFinaliza::btnFinalizarClick()
@@ -277,36 +241,28 @@ void TfrmCadNfeFinaliza::btnFinalizarClick()
 
 void TfrmCadNfeFinaliza::finaliza()
 {
-    actAtualizaTotais(); // the change written and printed is that of the boxes as they are now
-    IniFile(InstallFolder::handOffFile()).writeString(ini::Finaliza, ini::Troco, edtTroco->text());
-    QSqlDatabase db = m_principal.qryTemp();
-    VendaCupom &venda = m_venda->venda();
-    switch (m_principal.campoGerenciador(QStringLiteral("TIPO_CUPOM")).toInt()) {
-    case 0:
-        recibos().pprCupom(dadosRecibo());
-        checkout::SaleBookkeeping(db).concluirCupom(venda.codGerenciador(), venda.codCupom(),
-                                                    venda.cupom().value("VALOR_TOTAL").toDouble());
-        break;
-    case 1:
-        finalizaNFCe();
-        break;
-    case 2:
-        dialogs().message(QString::number(m_venda->itens().size()));
-        recibos().pprCupomA4(dadosRecibo());
-        break;
-    default:
-        break;
-    }
-}
-
-void TfrmCadNfeFinaliza::finalizaNFCe()
-{
-    MemoResp->clear();
-    // The sale is concluded once the road returns: a printing failure after the outcome was
-    // recorded is reported as such, and both windows are reset all the same.
-    const QString erroImpressao = criaEstradaNFCe()->emite(*this);
-    if (!erroImpressao.isEmpty())
-        dialogs().error(erroImpressao);
+    actAtualizaTotais(); // the payments concluded are those of the boxes as they are now
+    const VendaFechada venda = m_fechamento.fecha(pagamentos(), m_venda->lblCPF->text());
+    const int tipoCupom = venda.gerenciador.value(QStringLiteral("TIPO_CUPOM")).toInt();
+    if (tipoCupom == 2)
+        dialogs().message(QString::number(venda.itens.size()));
+    if (tipoCupom == 1)
+        MemoResp->clear();
+    QPlainTextEdit *memo = MemoResp;
+    ProgressoNfce progresso;
+    progresso.appendLine = [memo](const QString &linha) {
+        memo->appendPlainText(linha);
+        memo->repaint(); // the road blocks the event loop while it waits for the authority
+    };
+    progresso.replaceText = [memo](const QString &texto) {
+        memo->setPlainText(texto);
+        memo->repaint();
+    };
+    // The sale is concluded once the closing returns: a printing failure after the NFC-e outcome
+    // was recorded is reported as such, and both windows are reset all the same.
+    const ResultadoConclusao r = ConclusaoVenda(m_principal.qryTemp(), recibos()).conclui(venda, progresso);
+    if (!r.erroImpressao.isEmpty())
+        dialogs().error(r.erroImpressao);
 }
 
 void TfrmCadNfeFinaliza::reinicia()

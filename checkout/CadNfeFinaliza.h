@@ -1,8 +1,7 @@
 #pragma once
-#include "Recibos.h"
-
-#include "checkout/NfceIssue.h"
-
+#include "checkout/Recibos.h"
+#include "sale/FechamentoVenda.h"
+#include "sale/Pagamentos.h"
 #include "till/CadNFCe.h"
 
 #include <QPointer>
@@ -22,9 +21,10 @@ class TfrmPrincipal;
 // "TRAVEK - Finaliza Venda": closes the sale of the first sale screen. At show the
 // sale's totals are recomputed from its items and stored; the four payment boxes
 // give the paid total and the change ("Troco:") or what is missing ("Falta:");
-// "Finalizar" writes the change to the hand-off file and concludes the sale as the
-// company's TIPO_CUPOM says (0 roll receipt + stock + cash flow, 1 NFC-e, 2 A4
-// receipt), then resets both windows and closes. "Voltar" closes and keeps the sale.
+// "Finalizar" is refused while something is missing; otherwise the closing core writes
+// the change to the hand-off file and concludes the sale as the company's TIPO_CUPOM
+// says (0 roll receipt + stock + cash flow, 1 NFC-e, 2 A4 receipt), then both windows
+// are reset and this one closes. "Voltar" closes and keeps the sale.
 class TfrmCadNfeFinaliza : public QWidget {
     Q_OBJECT
 public:
@@ -61,14 +61,15 @@ private:
     void montaTela();
     void FormShow();
     void finaliza();
-    void finalizaNFCe();
     void normalizaPagamento(QLineEdit *box);
-    DadosRecibo dadosRecibo() const;
+    // The amounts of the four boxes against the amount due.
+    Pagamentos pagamentos() const;
     void reinicia();
     bool protegido(const std::function<void()> &acao);
 
     TfrmPrincipal &m_principal;
     QPointer<TfrmCadNFCe> m_venda;
+    FechamentoVenda m_fechamento;
     QString m_codCupom;
     bool m_mostrada = false;
     bool m_normalizando = false;

@@ -1,8 +1,6 @@
-#include "EmissaoNFCe.h"
-#include "CadNfeFinaliza.h"
-#include "EstradaNFCe.h"
+#include "checkout/EmissaoNFCe.h"
+#include "checkout/EstradaNFCe.h"
 
-#include "app/InstallFolder.h"
 #include "checkout/NfceIssue.h"
 #include "checkout/NfceReconciliation.h"
 #include "shell/Dialogs.h"
@@ -13,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include "settings/InstallFolder.h"
 
 namespace tkavlo {
 
@@ -47,29 +46,23 @@ class EstradaNfceIssue : public EstradaNFCe {
 public:
     explicit EstradaNfceIssue(SaidaDanfe imprimir) : m_imprimir(std::move(imprimir)) {}
 
-    QString emite(TfrmCadNfeFinaliza &janela) override
+    checkout::NfceOutcome emite(QSqlDatabase db, const VendaFechada &venda, const ProgressoNfce &progresso) override
     {
-        QPlainTextEdit *memo = janela.MemoResp;
         checkout::NfceCallbacks cb;
-        cb.appendLine = [memo](const QString &linha) {
-            memo->appendPlainText(linha);
-            memo->repaint();  // the road blocks the event loop while it waits for the authority
-        };
-        cb.replaceText = [memo](const QString &texto) {
-            memo->setPlainText(texto);
-            memo->repaint();
-        };
-        cb.printDanfe = [this](const checkout::NfceDanfeJob &job) {
-            receipt::TDANFCeReport danfe = danfeDo(job);
-            danfe.Imprimir = m_imprimir;
-            danfe.ImprimirDANFE(&job.nota.NFe);
-        };
+        cb.appendLine = progresso.appendLine;
+        cb.replaceText = progresso.replaceText;
+        if (m_imprimir) {
+            cb.printDanfe = [this](const checkout::NfceDanfeJob &job) {
+                receipt::TDANFCeReport danfe = danfeDo(job);
+                danfe.Imprimir = m_imprimir;
+                danfe.ImprimirDANFE(&job.nota.NFe);
+            };
+        }
         cb.writePdf = gravaPdfDanfe;
-        TfrmPrincipal &principal = janela.principal();
-        checkout::NfceIssue issue(principal.qryTemp(), principal.gerenciador(),
+        checkout::NfceIssue issue(db, venda.gerenciador,
                                   checkout::NfceLocalSettings::read(InstallFolder::settingsFile(), InstallFolder::path()),
                                   std::move(cb));
-        return issue.emitir(janela.vendaNfce()).erroImpressao;
+        return issue.emitir(venda);
     }
 
 private:

@@ -1,4 +1,4 @@
-#include "EstradaNFCe.h"
+#include "checkout/EstradaNFCe.h"
 
 #include <stdexcept>
 
@@ -8,7 +8,7 @@ namespace {
 
 class EstradaNaoConfigurada : public EstradaNFCe {
 public:
-    QString emite(TfrmCadNfeFinaliza &) override
+    checkout::NfceOutcome emite(QSqlDatabase, const VendaFechada &, const ProgressoNfce &) override
     {
         throw std::runtime_error("A emissão de NFC-e não está configurada nesta versão do tKavlo. "
                                  "Para finalizar sem NFC-e, use TIPO_CUPOM 0 (cupom não fiscal) ou 2 (cupom A4).");

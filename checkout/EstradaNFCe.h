@@ -1,4 +1,8 @@
 #pragma once
+#include "checkout/NfceIssue.h"
+#include "sale/VendaFechada.h"
+
+#include <QSqlDatabase>
 #include <QString>
 
 #include <functional>
@@ -6,21 +10,24 @@
 
 namespace tkavlo {
 
-class TfrmCadNfeFinaliza;
+// Where the road reports its progress (the finalisation window's MemoResp; nothing headless).
+struct ProgressoNfce {
+    std::function<void(const QString &line)> appendLine;
+    std::function<void(const QString &text)> replaceText;
+};
 
 // The NFC-e road of "Finalizar" for a company with TIPO_CUPOM 1 (checkout/NfceIssue runs it):
 // fiscal records from the sale (actCriarNFCE), engine configuration (actConfiguraNFe),
-// document (actGeraNfce), key stored, send and status query with the progress lines in the
-// window's MemoResp; on status 100 or 150 the authorisation recorded together with the stock and
-// the cash flow; only then the DANFE NFC-e printed and its PDF written.
-// The window clears MemoResp before and resets both windows after a return.
+// document (actGeraNfce), key stored, send and status query with the progress lines; on
+// status 100 or 150 the authorisation recorded together with the stock and the cash flow; only
+// then the DANFE NFC-e printed (when the road prints) and its PDF written.
 class EstradaNFCe {
 public:
     virtual ~EstradaNFCe() = default;
     // Throws (Portuguese message) when the NFC-e was not issued; rows already stored stay.
-    // Returns the printing or PDF failure that came after the outcome was recorded, empty
-    // when there was none. A rejection, a denial or an unknown outcome throws.
-    virtual QString emite(TfrmCadNfeFinaliza &janela) = 0;
+    // A printing or PDF failure that came after the outcome was recorded comes back in the
+    // outcome's erroImpressao (any status other than 100 is not an error).
+    virtual checkout::NfceOutcome emite(QSqlDatabase db, const VendaFechada &venda, const ProgressoNfce &progresso) = 0;
 };
 
 using FabricaEstradaNFCe = std::function<std::unique_ptr<EstradaNFCe>()>;

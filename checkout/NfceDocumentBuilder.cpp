@@ -34,9 +34,9 @@ void pagamentos(Pag &pag, const NfceSale &venda)
         if (p.valor <= 0)
             continue;
         DetPag d;
-        d.tPag = QStringLiteral("%1").arg(static_cast<int>(p.meio), 2, 10, QLatin1Char('0')).toStdString();
+        d.tPag = codigoTPag(p.meio).toStdString();
         d.vPag = valorMotor(2, p.valor);
-        if (p.meio == MeioPagamento::CartaoCredito || p.meio == MeioPagamento::CartaoDebito)
+        if (p.meio == MeioPagamento::Credito || p.meio == MeioPagamento::Debito)
             d.tpIntegra = 2;
         pag.detPag.push_back(d);
     }

@@ -6,6 +6,7 @@
 #include "checkout/NfceSettings.h"
 #include "checkout/SaleNfceState.h"
 #include "data/Sql.h"
+#include "sale/VendaFechada.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -45,14 +46,8 @@ struct NfceCallbacks {
     std::function<QString(const NfceDanfeJob &)> writePdf;
 };
 
-// The means of payment of the finalisation window, by their NFC-e codes (tPag).
-enum class MeioPagamento { Dinheiro = 1, Cheque = 2, CartaoCredito = 3, CartaoDebito = 4 };
-
-// One means the cashier used, with the amount tendered in it.
-struct Pagamento {
-    MeioPagamento meio = MeioPagamento::Dinheiro;
-    double valor = 0;
-};
+using tkavlo::MeioPagamento;
+using tkavlo::Pagamento;
 
 struct NfceSale {
     int codGerenciador = 0;
@@ -91,6 +86,11 @@ public:
     // database, a sale already authorised). A printing failure after the outcome was recorded
     // does not raise: it comes back in erroImpressao.
     NfceOutcome emitir(const NfceSale &venda);
+    // The road for a closed sale, as the finalisation window and the headless sale give it.
+    NfceOutcome emitir(const VendaFechada &venda)
+    {
+        return emitir(NfceSale{venda.codGerenciador, venda.numero, venda.totalAPagar, venda.pagamentos, venda.troco});
+    }
 
     // Settles one NFCE row whose outcome is unknown without drawing a number: the status query,
     // and when the authority has no verdict the same signed document sent again. An authorised

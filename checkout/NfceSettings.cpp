@@ -1,6 +1,6 @@
 #include "checkout/NfceSettings.h"
 
-#include "app/IniFile.h"
+#include "settings/IniFile.h"
 
 #include <QDir>
 #include <QRegularExpression>

@@ -1,5 +1,6 @@
-#include "Recibos.h"
+#include "checkout/Recibos.h"
 
+#include "reports/DisplayFormat.h"
 #include "reports/cupom/Cupom.h"
 
 #include <QApplication>
@@ -11,6 +12,12 @@ namespace {
 ImpressoraRecibos *g_recibos = nullptr;
 
 } // namespace
+
+DadosRecibo dadosRecibo(const VendaFechada &venda)
+{
+    return {venda.gerenciador, venda.documento, venda.itens,
+            reports::formatNumber(venda.troco, QStringLiteral("######0.00")), venda.comprador};
+}
 
 RecibosDoRelatorio::RecibosDoRelatorio(Saida saida, reports::Clock relogio)
     : m_saida(std::move(saida)), m_relogio(std::move(relogio))

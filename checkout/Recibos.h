@@ -1,15 +1,19 @@
 #pragma once
 #include "reports/Report.h"
 #include "reports/cupom/CupomDados.h"
+#include "sale/VendaFechada.h"
 
 #include <functional>
 
 namespace tkavlo {
 
 // What the non-fiscal receipts print: the company record, the sale's CUPOM row
-// and its items (in the sale screen's order), the change text of the finalisation
-// window as shown, and the buyer identification of the sale screen.
+// and its items (in the sale screen's order), the change as the finalisation shows it,
+// and the buyer identification of the sale screen.
 using DadosRecibo = reports::CupomDados;
+
+// The receipt data of a closed sale.
+DadosRecibo dadosRecibo(const VendaFechada &venda);
 
 // The two non-fiscal receipts of "Finalizar": the 80 mm roll receipt printed at once
 // on the default printer (pprCupom, TIPO_CUPOM 0) and the A4 receipt shown in a

@@ -1,8 +1,8 @@
 #include "Conecta.h"
 #include "DbCredentials.h"
 #include "DbError.h"
-#include "app/IniFile.h"
-#include "app/InstallFolder.h"
+#include "settings/IniFile.h"
+#include "settings/InstallFolder.h"
 
 #include <QSqlError>
 

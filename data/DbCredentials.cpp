@@ -1,7 +1,7 @@
 #include "DbCredentials.h"
 #include "DbError.h"
-#include "app/IniFile.h"
-#include "app/InstallFolder.h"
+#include "settings/IniFile.h"
+#include "settings/InstallFolder.h"
 
 #include <QFile>
 #include <QFileInfo>

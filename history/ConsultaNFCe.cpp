@@ -4,7 +4,7 @@
 #include "history/DanfeHistorico.h"
 #include "history/XmlArmazenado.h"
 
-#include "app/InstallFolder.h"
+#include "settings/InstallFolder.h"
 #include "engine.hpp"
 #include "shell/Dialogs.h"
 #include "shell/KeyboardHelpers.h"

@@ -9,7 +9,7 @@
 #include "history/RelatoriosHistorico.h"
 #include "history/XmlArmazenado.h"
 
-#include "app/InstallFolder.h"
+#include "settings/InstallFolder.h"
 #include "checkout/NfceConfigurator.h"
 #include "data/DbError.h"
 #include "engine.hpp"

@@ -1,6 +1,6 @@
 #include "settings/TechnicalLog.h"
 
-#include "app/InstallFolder.h"
+#include "settings/InstallFolder.h"
 
 #include <QDateTime>
 #include <QDir>

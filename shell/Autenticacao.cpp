@@ -5,9 +5,9 @@
 #include "MaskedEchoStyle.h"
 #include "ProcessValues.h"
 
-#include "app/IniFile.h"
-#include "app/InstallFolder.h"
-#include "app/LocalSettings.h"
+#include "settings/IniFile.h"
+#include "settings/InstallFolder.h"
+#include "settings/LocalSettings.h"
 #include "data/DbError.h"
 
 #include <QCheckBox>

@@ -45,7 +45,7 @@ public:
     QToolButton *btnEmpresaProxima;
     QLabel *lblEmpresa;
 
-public slots:
+public Q_SLOTS:
     void bbtnOKClick();
     void bbtnCancelarClick();
     void empresaAnterior();

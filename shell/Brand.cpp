@@ -22,6 +22,31 @@ QString versaoPrograma()
     return QStringLiteral("Versão %1").arg(QStringLiteral(TKAVLO_VERSION));
 }
 
+QIcon iconePrograma()
+{
+    QIcon icone;
+    for (int lado : {16, 32, 64}) {
+        QPixmap pm(lado, lado);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x1f, 0x4e, 0x79));
+        p.drawRoundedRect(QRectF(0, 0, lado, lado), lado / 6.0, lado / 6.0);
+        const QRectF slip(lado * 0.28, lado * 0.16, lado * 0.44, lado * 0.68);
+        p.setBrush(Qt::white);
+        p.drawRect(slip);
+        p.setPen(QPen(QColor(0x1f, 0x4e, 0x79), qMax(1.0, lado / 16.0)));
+        for (int i = 0; i < 3; ++i) {
+            const qreal y = slip.top() + slip.height() * (0.25 + i * 0.25);
+            p.drawLine(QPointF(slip.left() + lado * 0.06, y), QPointF(slip.right() - lado * 0.06, y));
+        }
+        p.end();
+        icone.addPixmap(pm);
+    }
+    return icone;
+}
+
 BrandPanel::BrandPanel(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);

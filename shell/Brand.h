@@ -1,4 +1,5 @@
 #pragma once
+#include <QIcon>
 #include <QString>
 #include <QWidget>
 
@@ -10,6 +11,9 @@ QString linhaContato();
 QString contatoSuporte();
 // Version text of the program.
 QString versaoPrograma();
+
+// The program's window icon (a receipt slip on the brand's blue), for every window.
+QIcon iconePrograma();
 
 // The painted brand picture of the login window: the suite's name over a cool
 // blue gradient with a stylised receipt.

@@ -4,9 +4,9 @@
 #include "MdiBackground.h"
 #include "ProcessValues.h"
 
-#include "app/IniFile.h"
-#include "app/InstallFolder.h"
-#include "app/LocalSettings.h"
+#include "settings/IniFile.h"
+#include "settings/InstallFolder.h"
+#include "settings/LocalSettings.h"
 #include "data/DbError.h"
 #include "data/Funcoes.h"
 
@@ -32,8 +32,10 @@ const char *const kFormProperty = "tkavloForm";
 } // namespace
 
 TfrmPrincipal::TfrmPrincipal(QSqlDatabase db, const sql::Row &usuario, QWidget *parent)
-    : QMainWindow(parent), m_db(std::move(db))
+    : QMainWindow(parent)
 {
+    m_sessao.db = std::move(db);
+    m_sessao.usuario = usuario;
     setObjectName(QStringLiteral("frmPrincipal"));
     setWindowTitle(QStringLiteral("TRAVEK - Módulo KAVLO"));
 
@@ -202,6 +204,8 @@ void TfrmPrincipal::leConfiguracoesLocais()
     const int numero = caixa.trimmed().toInt(&ok);
     caixaValido = ok;
     cod_caixa = ok ? numero : 0;
+    m_sessao.caixaValido = ok;
+    m_sessao.caixa = cod_caixa;
     terminalTEF = ini.readString(ini::Tef, ini::Terminal);
     nome_da_impressora = ini.readString(ini::ParametrosLocal, ini::Impressora);
     versaoNFCE = ini.readString(ini::ParametrosLocal, ini::VersaoNfce);
@@ -213,8 +217,8 @@ void TfrmPrincipal::atualizaGerenciador()
 {
     try {
         const QList<sql::Row> rows = sql::select(
-            m_db, QStringLiteral("select * from GERENCIADOR where COD_GERENCIADOR = ?"), {codigo_gerenciador.toInt()});
-        m_gerenciador = rows.isEmpty() ? sql::Row() : rows.first();
+            m_sessao.db, QStringLiteral("select * from GERENCIADOR where COD_GERENCIADOR = ?"), {codigo_gerenciador.toInt()});
+        m_sessao.gerenciador = rows.isEmpty() ? sql::Row() : rows.first();
     } catch (const DbError &e) {
         dialogs().error(e.message());
     }
@@ -244,6 +248,16 @@ void TfrmPrincipal::showEvent(QShowEvent *event)
 
 void TfrmPrincipal::closeEvent(QCloseEvent *event)
 {
+    // A sale being entered would be left open: the cashier confirms first.
+    for (const QWidget *w : findChildren<QWidget *>()) {
+        if (w->property("vendaEmAndamento").toBool()) {
+            if (!dialogs().confirm(QStringLiteral("Há uma venda em andamento. Deseja sair do sistema mesmo assim?"))) {
+                event->ignore();
+                return;
+            }
+            break;
+        }
+    }
     event->accept();
     // Closing the frame ends the program, whatever working windows are open.
     QCoreApplication::quit();
@@ -253,17 +267,17 @@ bool TfrmPrincipal::programando() const { return chkProg->isChecked(); }
 
 int TfrmPrincipal::maxSequencial(const QString &table, const QString &field) const
 {
-    return tkavlo::maxSequencial(m_db, table, field);
+    return tkavlo::maxSequencial(m_sessao.db, table, field);
 }
 
 int TfrmPrincipal::maxSequencialGerenciador(const QString &table, const QString &field) const
 {
-    return tkavlo::maxSequencialGerenciador(m_db, table, field, codigo_gerenciador);
+    return tkavlo::maxSequencialGerenciador(m_sessao.db, table, field, codigo_gerenciador);
 }
 
 void TfrmPrincipal::rodaScript(const QString &statement, const QVariantList &params) const
 {
-    tkavlo::rodaScript(m_db, statement, params);
+    tkavlo::rodaScript(m_sessao.db, statement, params);
 }
 
 QWidget *TfrmPrincipal::findForm(const QString &windowName) const

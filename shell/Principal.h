@@ -1,6 +1,7 @@
 #pragma once
 #include "FormRegistry.h"
 #include "data/Sql.h"
+#include "sale/Sessao.h"
 
 #include <QDate>
 #include <QMainWindow>
@@ -37,14 +38,16 @@ public:
     // The open working window of that name (child or top-level), or nullptr.
     QWidget *findForm(const QString &windowName) const;
 
+    // The run's session: connection, company, user, till. The sale cores take it.
+    const Sessao &sessao() const { return m_sessao; }
     // The chosen company's GERENCIADOR row, and one of its columns.
-    const sql::Row &gerenciador() const { return m_gerenciador; }
-    QVariant campoGerenciador(const QString &column) const { return m_gerenciador.value(column); }
+    const sql::Row &gerenciador() const { return m_sessao.gerenciador; }
+    QVariant campoGerenciador(const QString &column) const { return m_sessao.gerenciador.value(column); }
     // Re-reads the company record ("Atualiza Gerenciador").
     void atualizaGerenciador();
 
     // The connection the record helpers run on (the scratch query's connection).
-    QSqlDatabase qryTemp() const { return m_db; }
+    QSqlDatabase qryTemp() const { return m_sessao.db; }
     int maxSequencial(const QString &table, const QString &field) const;
     // Next number among the chosen company's rows.
     int maxSequencialGerenciador(const QString &table, const QString &field) const;
@@ -111,8 +114,7 @@ private:
         QString first;
         QString second;
     };
-    QSqlDatabase m_db;
-    sql::Row m_gerenciador;
+    Sessao m_sessao;
     QMdiArea *m_mdi;
     QList<Comando> m_comandos;
 };

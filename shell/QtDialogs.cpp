@@ -40,6 +40,9 @@ std::optional<QString> QtDialogs::inputQuery(const QString &caption, const QStri
     dlg.setTextValue(value);
     dlg.setOkButtonText(QStringLiteral("OK"));
     dlg.setCancelButtonText(QStringLiteral("Cancelar"));
+    // Wide enough for the whole caption ("TRAVEK - Cancelamento de Item ") in the title bar.
+    const int larguraTitulo = dlg.fontMetrics().horizontalAdvance(caption) + 120;
+    dlg.setMinimumWidth(qMax(360, larguraTitulo));
     if (!passwordChar.isNull()) {
         dlg.setTextEchoMode(QLineEdit::Password);
         if (auto *edit = dlg.findChild<QLineEdit *>())

@@ -1,4 +1,5 @@
 #include "TillApplication.h"
+#include "Brand.h"
 #include "Dialogs.h"
 
 #include "data/DbError.h"
@@ -13,7 +14,10 @@ TillApplication::ErrorHandler &handler()
 }
 } // namespace
 
-TillApplication::TillApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+TillApplication::TillApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setWindowIcon(iconePrograma()); // inner windows show it instead of Qt's own
+}
 
 void TillApplication::setUnhandledErrorHandler(ErrorHandler h) { handler() = std::move(h); }
 

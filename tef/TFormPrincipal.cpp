@@ -4,7 +4,7 @@
 #include "TefDialogos.h"
 #include "TefError.h"
 
-#include "app/InstallFolder.h"
+#include "settings/InstallFolder.h"
 #include "shell/Dialogs.h"
 #include "shell/TillApplication.h"
 

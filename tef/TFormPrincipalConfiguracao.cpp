@@ -2,7 +2,7 @@
 #include "TFormPrincipal.h"
 #include "TefError.h"
 
-#include "app/IniFile.h"
+#include "settings/IniFile.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "TefError.h"
 #include "TefSimulador.h"
 
-#include "app/InstallFolder.h"
+#include "settings/InstallFolder.h"
 
 #include <QDir>
 #include <QFile>

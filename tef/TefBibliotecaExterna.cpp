@@ -1,7 +1,7 @@
 #include "TefBibliotecaExterna.h"
 #include "TefError.h"
 
-#include "app/InstallFolder.h"
+#include "settings/InstallFolder.h"
 
 #include <QLibrary>
 

@@ -2,7 +2,7 @@
 #include "Dinheiro.h"
 #include "TefError.h"
 
-#include "app/IniFile.h"
+#include "settings/IniFile.h"
 
 #include <QDateTime>
 #include <QThread>

@@ -1,18 +1,14 @@
-#include "CadNFCe.h"
-#include "Formats.h"
-#include "ItemCupom.h"
-#include "LookupRequest.h"
-#include "NumeroDigitado.h"
-#include "Protegido.h"
-#include "RegisterLookups.h"
+#include "till/CadNFCe.h"
+#include "till/LookupRequest.h"
+#include "till/RegisterLookups.h"
 
-#include "app/IniFile.h"
-#include "app/InstallFolder.h"
-#include "app/LocalSettings.h"
-#include "checkout/SaleNfceState.h"
+#include "sale/NumeroDigitado.h"
+
+#include "settings/IniFile.h"
+#include "settings/InstallFolder.h"
+#include "settings/LocalSettings.h"
 #include "data/DbError.h"
 #include "data/Funcoes.h"
-#include "shell/AdminAuthorization.h"
 #include "shell/Dialogs.h"
 #include "shell/Principal.h"
 #include "shell/ProcessValues.h"
@@ -42,9 +38,7 @@ QString idCSC;
 namespace {
 
 const QString kNaoInicializada = QStringLiteral("Venda não inicializada!");
-const QString kNaoCadastrado = QStringLiteral("Produto Não Cadastrado!");
 const QString kTituloIdentificacao = QStringLiteral("TRAVEK - Identificação ");
-constexpr int kLarguraCodigoDeBarras = 20; // PRODUTOS.CODIGO_DE_BARRAS
 
 // The two status pictures of the main window's image list: 17 (NFC-e issued) and 18.
 QPixmap imagemStatus(int indice)
@@ -78,8 +72,7 @@ QPushButton *botao(QWidget *parent, const char *nome, const QString &texto, cons
 } // namespace
 
 TfrmCadNFCe::TfrmCadNFCe(TfrmPrincipal &principal)
-    : QWidget(&principal), m_principal(principal),
-      m_venda(principal.qryTemp(), principal.campoGerenciador(QStringLiteral("COD_GERENCIADOR")).toInt())
+    : TelaEntradaVenda(principal, TipoDocumento::Cupom)
 {
     setObjectName(QStringLiteral("frmCadNFCe"));
     setWindowTitle(QStringLiteral("TRAVEK - NFC-e"));
@@ -91,7 +84,6 @@ TfrmCadNFCe::TfrmCadNFCe(TfrmPrincipal &principal)
     produtoSemCodigo.clear();
     carregaLogo(principal.campoGerenciador(QStringLiteral("CAMINHO_LOGOTIPO_NFCE")).toString());
     idCSC = IniFile(InstallFolder::settingsFile()).readString(ini::Csc, ini::IdCsc);
-    carregaUsuario();
 }
 
 TfrmCadNFCe::~TfrmCadNFCe() = default;
@@ -143,8 +135,6 @@ void TfrmCadNFCe::montaTela()
     cab->addWidget(lblCPF, 1);
 
     // Item grid.
-    grdItens = new QTableView(this);
-    grdItens->setObjectName(QStringLiteral("grdItens"));
     grdItens->setModel(&m_itens);
     grdItens->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdItens->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -204,8 +194,6 @@ void TfrmCadNFCe::montaTela()
 
     // Entry line.
     auto *rotuloCodigo = new QLabel(QStringLiteral("Código de Barras"), this);
-    edtCodigoBarras = new QLineEdit(this);
-    edtCodigoBarras->setObjectName(QStringLiteral("edtCodigoBarras"));
     rotuloCodigo->setBuddy(edtCodigoBarras);
     connect(edtCodigoBarras, &QLineEdit::textEdited, edtCodigoBarras, [this](const QString &t) {
         const QString upper = t.toUpper();
@@ -216,15 +204,9 @@ void TfrmCadNFCe::montaTela()
         }
     });
     auto *rotuloQuant = new QLabel(QStringLiteral("Quant."), this);
-    edtQuantidade = new QLineEdit(QStringLiteral("1"), this);
-    edtQuantidade->setObjectName(QStringLiteral("edtQuantidade"));
     edtQuantidade->setMaximumWidth(130);
     edtQuantidade->setAlignment(Qt::AlignRight);
-    lblQuantidade = new QLabel(QStringLiteral("0,00"), this);
-    lblQuantidade->setObjectName(QStringLiteral("lblQuantidade"));
     lblQuantidade->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblTotal = new QLabel(QStringLiteral("0,00"), this);
-    lblTotal->setObjectName(QStringLiteral("lblTotal"));
     lblTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblTotal->setMinimumWidth(260);
     auto *entrada = new QGridLayout;
@@ -294,16 +276,6 @@ void TfrmCadNFCe::carregaLogo(const QString &caminho)
         imgLogo->setPixmap(logo.scaled(imgLogo->size() - QSize(4, 4), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
-void TfrmCadNFCe::carregaUsuario()
-{
-    protegido([this] {
-        const QVariant tipo = sql::scalar(m_principal.qryTemp(),
-                                          QStringLiteral("select TIPO_USUARIO from USUARIOS where COD_USUARIO = ?"),
-                                          {m_principal.FCodUsuario});
-        m_tipoUsuario = tipo.toInt();
-    });
-}
-
 void TfrmCadNFCe::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -350,45 +322,7 @@ bool TfrmCadNFCe::eventFilter(QObject *watched, QEvent *event)
         actAlteraLogo();
         return true;
     }
-    if (event->type() == QEvent::FocusOut && watched == edtCodigoBarras) {
-        if (!edtCodigoBarras->text().isEmpty())
-            codigoDeBarrasLido();
-        return false;
-    }
-    if (event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
-    auto *k = static_cast<QKeyEvent *>(event);
-    if (k->modifiers() & (Qt::AltModifier | Qt::ControlModifier))
-        return false;
-    if (teclaDeFuncao(k->key()))
-        return true;
-    if (k->key() == Qt::Key_Escape) {
-        if (statusVenda == QLatin1String("N"))
-            fecha();
-        else
-            dialogs().error(QStringLiteral("Venda em andamento!"));
-        return true;
-    }
-    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-        if (watched == edtCodigoBarras) {
-            if (!edtCodigoBarras->text().isEmpty())
-                codigoDeBarrasLido();
-            return true;
-        }
-        if (watched == edtQuantidade) {
-            edtCodigoBarras->setFocus();
-            return true;
-        }
-        if (auto *b = qobject_cast<QPushButton *>(watched)) {
-            b->click();
-            return true;
-        }
-        if (watched != this) {
-            focusNextChild();
-            return true;
-        }
-    }
-    return false;
+    return TelaEntradaVenda::eventFilter(watched, event);
 }
 
 bool TfrmCadNFCe::teclaDeFuncao(int key)
@@ -404,21 +338,6 @@ bool TfrmCadNFCe::teclaDeFuncao(int key)
     case Qt::Key_F9: actFinalizar(); return true;
     default: return false;
     }
-}
-
-void TfrmCadNFCe::protegido(const std::function<void()> &acao)
-{
-    // A sale whose NFC-e is authorised or may be is neither cancelled nor changed.
-    executaProtegido([&] {
-        if (m_venda.aberta())
-            checkout::exigirVendaAlteravel(m_principal.qryTemp(), m_venda.codGerenciador(), m_venda.codCupom());
-        acao();
-    });
-}
-
-bool TfrmCadNFCe::autoriza()
-{
-    return autorizaAdministrador(m_principal.qryTemp(), m_tipoUsuario);
 }
 
 // ---- F2: start a sale -------------------------------------------------------------
@@ -438,7 +357,7 @@ bool TfrmCadNFCe::iniciaVenda()
         dialogs().error(QStringLiteral("CPF inválido!"));
         return false;
     }
-    m_venda.inicia(cpf, cod_caixa);
+    m_venda.inicia(cpf);
     lblCPF->setText(cpf.isEmpty() ? QStringLiteral("Sem Identificação") : cpf);
     lblCupom->setText(QString::number(m_venda.codCupom()));
     m_itens.clear();
@@ -489,74 +408,34 @@ void TfrmCadNFCe::adicionaItemSemProtecao()
         btnIniciarVenda->setFocus();
         return;
     }
-    QList<sql::Row> encontrados;
-    if (!produtoComCodigo.isEmpty()) {
-        if (produtoComCodigo.size() <= kLarguraCodigoDeBarras)
-            encontrados = sql::select(m_principal.qryTemp(),
-                                      QStringLiteral("select * from PRODUTOS where CODIGO_DE_BARRAS = ?"), {produtoComCodigo});
-    } else if (!produtoSemCodigo.isEmpty()) {
-        bool ok = false;
-        const int codigo = produtoSemCodigo.toInt(&ok);
-        if (ok)
-            encontrados = sql::select(m_principal.qryTemp(),
-                                      QStringLiteral("select * from PRODUTOS where COD_PRODUTO = ?"), {codigo});
-    }
-    if (encontrados.isEmpty()) {
-        dialogs().error(kNaoCadastrado);
-        edtCodigoBarras->clear();
-        edtCodigoBarras->setFocus();
+    const VerificacaoProduto v = m_venda.verificaProduto({produtoComCodigo, produtoSemCodigo});
+    if (!v.aceito()) {
+        mostraAvisos(v.avisos);
+        if (v.naoCadastrado) {
+            edtCodigoBarras->clear();
+            edtCodigoBarras->setFocus();
+        }
         return;
     }
-    const sql::Row produto = encontrados.first();
-    const QString nome = produto.value("COD_PRODUTO").toString() + QLatin1Char('-') + produto.value("DESCRICAO").toString();
-    const bool semUnidade = produto.value("UNIDADE").toString().trimmed().isEmpty();
-    const bool semNcm = produto.value("NCM").toString().trimmed().isEmpty();
-    if (semUnidade && semNcm) {
-        dialogs().message(QStringLiteral("O produto %1 está sem Unidade de Medida e NCM.").arg(nome));
-        return;
-    }
-    if (semUnidade) {
-        dialogs().message(QStringLiteral("O produto %1 está sem Unidade de Medida.").arg(nome));
-        return;
-    }
-    if (semNcm) {
-        dialogs().message(QStringLiteral("O produto %1 está sem NCM.").arg(nome));
-        dialogs().message(QStringLiteral("O produto não tem NCM."));
-        return;
-    }
-    const double quantidade = numeroDigitado(edtQuantidade->text(), {QStringLiteral("quantidade"), false});
-
+    const double quantidade = SaleEntry::quantidadeDigitada(edtQuantidade->text());
     double unitario = 0;
-    const double preco = produto.value("VALOR_VENDA").toDouble();
-    if (!produto.value("VALOR_VENDA").isNull() && preco != 0) {
-        unitario = double(RoundFin(2, preco));
+    if (const std::optional<double> preco = m_venda.precoDoProduto(v.produto)) {
+        unitario = *preco;
     } else {
         const std::optional<QString> valor = dialogs().inputQuery(
             QStringLiteral("TRAVEK - Valor "), QStringLiteral("Produto sem valor. Insira o valor do produto"));
         if (!valor)
             return; // the item is abandoned; nothing stored
-        unitario = numeroDigitado(*valor, {QStringLiteral("valor do produto"), false});
+        unitario = SaleEntry::precoDigitado(*valor);
     }
-    if (double(itemcupom::valorTotal(unitario, quantidade)) > 9999999.99)
-        throw ErroConversao(QStringLiteral("O total do item é grande demais."));
-
-    CupomTotals totais;
-    const sql::Row item = m_venda.registraItem(
-        [&] {
-            // The approximate tax rate is read inside the unit of work, with the item it prices.
-            const auto aliquota = itemcupom::aliquotaAproximada(m_principal.qryTemp(), produto.value("COD_PRODUTO"),
-                                                                produto.value("NCM"));
-            return itemcupom::doProduto(produto, m_principal.gerenciador(), m_venda.codCupom(), quantidade, unitario,
-                                        aliquota);
-        },
-        totais);
+    const sql::Row item = m_venda.adicionaItem(v.produto, quantidade, unitario);
     edtQuantidade->setText(QStringLiteral("1"));
     edtCodigoBarras->clear();
     edtCodigoBarras->setFocus();
     m_itens.append(item);
     grdItens->selectRow(m_itens.rowCount() - 1);
     grdItens->scrollToBottom();
-    mostraTotais(totais.quantidade, totais.valorTotal);
+    mostraTotais(m_venda.ultimosTotais().quantidade, m_venda.ultimosTotais().total);
 }
 
 void TfrmCadNFCe::recarregaItens()
@@ -566,18 +445,6 @@ void TfrmCadNFCe::recarregaItens()
         grdItens->selectRow(m_itens.rowCount() - 1);
         grdItens->scrollToBottom();
     }
-}
-
-void TfrmCadNFCe::mostraTotais(double quantidade, double total)
-{
-    lblQuantidade->setText(formatoValor(quantidade));
-    lblTotal->setText(formatoValor(total));
-}
-
-void TfrmCadNFCe::atualizaTotais()
-{
-    const CupomTotals t = m_venda.totais();
-    mostraTotais(t.quantidade, t.valorTotal);
 }
 
 // ---- F3, F4, F6, F9 -----------------------------------------------------------------
@@ -670,14 +537,7 @@ void TfrmCadNFCe::actDesconto()
             dialogs().inputQuery(kTituloIdentificacao, QStringLiteral("Insira o valor do desconto"));
         if (!valor)
             return;
-        std::optional<int> codItem;
-        const QString itemTexto = item->trimmed();
-        if (itemTexto != QLatin1String("@")) {
-            bool ok = false;
-            codItem = itemTexto.toInt(&ok);
-            if (!ok)
-                throw ErroConversao(QStringLiteral("'%1' não é um número de item válido (ou \"@\" para todos).").arg(itemTexto));
-        }
+        const std::optional<int> codItem = m_venda.itemDoDesconto(*item);
         Desconto desconto;
         QString valorTexto = valor->trimmed();
         if (valorTexto.startsWith(QLatin1Char('%'))) {
@@ -709,33 +569,17 @@ void TfrmCadNFCe::actImportarPedido()
             return;
         bool ok = false;
         const int codPedido = numero.toInt(&ok);
-        const int empresa = m_venda.codGerenciador();
-        QSqlDatabase db = m_principal.qryTemp();
-        if (!ok || sql::select(db, QStringLiteral("select COD_PEDIDO from PEDIDOS where COD_PEDIDO = ? and COD_GERENCIADOR = ?"),
-                               {codPedido, empresa}).isEmpty()) {
+        if (!ok || !m_venda.existePedido(codPedido)) {
             dialogs().information(QStringLiteral("Pedido não cadastrado."));
             return;
         }
         // Starts a sale as F2 does; when none is started the lines go to the open sale.
         if (!iniciaVenda() && !vendaAberta())
             return;
-        const QList<sql::Row> linhas = sql::select(
-            db, QStringLiteral("select * from PEDIDOS_PRODUTOS where COD_PEDIDO = ? and COD_GERENCIADOR = ? order by NRO_ITEM, SEQUENCIAL"),
-            {codPedido, empresa});
-        if (linhas.isEmpty()) {
+        if (m_venda.importaPedido(codPedido) == 0) {
             dialogs().error(QStringLiteral("Pedido sem produtos"));
             return;
         }
-        QList<sql::Row> itens;
-        for (const sql::Row &linha : linhas) {
-            const QList<sql::Row> p = sql::select(db, QStringLiteral("select * from PRODUTOS where COD_PRODUTO = ?"),
-                                                  {linha.value("COD_PRODUTO")});
-            const sql::Row produto = p.isEmpty() ? sql::Row() : p.first();
-            const QVariant ncm = produto.isEmpty() ? linha.value("NCM") : produto.value("NCM");
-            itens << itemcupom::doPedido(linha, produto, m_principal.gerenciador(), m_venda.codCupom(),
-                                         itemcupom::aliquotaAproximada(db, linha.value("COD_PRODUTO"), ncm));
-        }
-        m_venda.insereItens(itens);
         recarregaItens();
         atualizaTotais();
         edtCodigoBarras->setFocus();

@@ -1,6 +1,6 @@
 #pragma once
-#include "ItensCupomModel.h"
-#include "VendaCupom.h"
+#include "till/ItensCupomModel.h"
+#include "till/TelaEntradaVenda.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -11,7 +11,6 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableView;
 
 namespace tkavlo {
 
@@ -29,8 +28,8 @@ extern QString idCSC;
 // recomputed on the server; F4 quantity, F5 cancel item, F7 cancel sale, F8
 // discount (the last three behind the administrator authorisation), F3 price
 // check, F6 product search, F9 finalisation; an order can be imported by number.
-// Closing only minimises: the open sale stays.
-class TfrmCadNFCe : public QWidget {
+// Closing only minimises: the open sale stays. The rules are the sale-entry core's (kind CUPOM).
+class TfrmCadNFCe : public TelaEntradaVenda {
     Q_OBJECT
 public:
     explicit TfrmCadNFCe(TfrmPrincipal &principal);
@@ -50,26 +49,18 @@ public:
     // The add-item action: the product of produtoComCodigo, or else of produtoSemCodigo.
     void adicionaItem();
     // What leaving the barcode field (or Enter in it) does with its text.
-    void codigoDeBarrasLido();
+    void codigoDeBarrasLido() override;
     // Minimises the window; the open sale stays as it is.
-    void fecha();
+    void fecha() override;
 
     // Read and reset by the finalisation.
     bool vendaAberta() const { return statusVenda == QLatin1String("S") && m_venda.aberta(); }
-    VendaCupom &venda() { return m_venda; }
     const QList<sql::Row> &itens() const { return m_itens.rows(); }
-    // Recomputes the totals on the server and shows them.
-    void atualizaTotais();
     // After the finalisation: no sale open, displays cleared.
     void reiniciaVenda();
 
-    QTableView *grdItens;
     QLabel *lblCupom;
     QLabel *lblCPF;
-    QLineEdit *edtCodigoBarras;
-    QLineEdit *edtQuantidade;
-    QLabel *lblQuantidade;
-    QLabel *lblTotal;
     QLabel *lblUsuario;
     QLabel *imgStatusNFCe;
     QLabel *Label7;
@@ -91,6 +82,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool teclaDeFuncao(int key) override;
+    bool emAndamento() const override { return statusVenda != QLatin1String("N"); }
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -98,21 +91,12 @@ protected:
 private:
     void montaTela();
     void carregaLogo(const QString &caminho);
-    void carregaUsuario();
-    bool teclaDeFuncao(int key);
-    // Runs an action; an error it raises is shown in an error box and ends it.
-    void protegido(const std::function<void()> &acao);
     bool iniciaVenda();
     void adicionaItemSemProtecao();
     void recarregaItens();
-    void mostraTotais(double quantidade, double total);
     void limpaEntrada();
-    bool autoriza();
 
-    TfrmPrincipal &m_principal;
-    VendaCupom m_venda;
     ItensCupomModel m_itens;
-    int m_tipoUsuario = 0;
     bool m_mostrada = false;
     bool m_lendoCodigo = false;
 };

@@ -1,5 +1,6 @@
 #include "ConsultaDePrecos.h"
-#include "Formats.h"
+#include "shell/Centraliza.h"
+#include "shell/Formats.h"
 
 #include "data/Sql.h"
 #include "shell/Principal.h"
@@ -22,6 +23,7 @@ TfrmConsultaDePrecos::TfrmConsultaDePrecos(TfrmPrincipal &principal)
     setWindowTitle(QStringLiteral("TRAVEK - Consulta de Preços"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(560, 300);
+    centraSobre(this, &principal);
     setStyleSheet(QStringLiteral(
         "#frmConsultaDePrecos { background: palette(window); border: 1px solid #1f4e79; }"
         "#lblTituloJanela { background: #1f4e79; color: white; font-weight: bold; padding: 6px 10px; }"

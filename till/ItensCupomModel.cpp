@@ -1,5 +1,5 @@
 #include "ItensCupomModel.h"
-#include "Formats.h"
+#include "shell/Formats.h"
 
 namespace tkavlo {
 

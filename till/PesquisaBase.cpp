@@ -1,5 +1,6 @@
 #include "PesquisaBase.h"
-#include "Formats.h"
+#include "shell/Centraliza.h"
+#include "shell/Formats.h"
 
 #include "shell/KeyboardHelpers.h"
 #include "shell/Principal.h"
@@ -38,6 +39,8 @@ TfrmPesquisaBase::TfrmPesquisaBase(TfrmPrincipal &principal, const QString &obje
         setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_DeleteOnClose);
     resize(680, 440);
+    if (flutuante)
+        centraSobre(this, &principal);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(flutuante ? 1 : 0, flutuante ? 1 : 0, flutuante ? 1 : 0, flutuante ? 1 : 0);

@@ -1,8 +1,8 @@
 #include "tests/till/SaleFixture.h"
 
-#include "app/IniFile.h"
-#include "app/InstallFolder.h"
-#include "app/LocalSettings.h"
+#include "settings/IniFile.h"
+#include "settings/InstallFolder.h"
+#include "settings/LocalSettings.h"
 #include "checkout/CadNfeFinaliza.h"
 #include "checkout/EstradaNFCe.h"
 #include "checkout/RegisterCheckout.h"
@@ -40,12 +40,14 @@ struct RecibosGravados : ImpressoraRecibos {
 struct EstradaDeTeste : EstradaNFCe {
     static inline QString falha;          // thrown: the NFC-e was not issued
     static inline QString erroImpressao;  // returned: issued, then the printing failed
-    QString emite(TfrmCadNfeFinaliza &j) override
+    checkout::NfceOutcome emite(QSqlDatabase, const VendaFechada &, const ProgressoNfce &progresso) override
     {
-        j.MemoResp->appendPlainText("enviado");
+        progresso.appendLine("enviado");
         if (!falha.isEmpty())
             throw std::runtime_error(falha.toStdString());
-        return erroImpressao;
+        checkout::NfceOutcome o;
+        o.erroImpressao = erroImpressao;
+        return o;
     }
 };
 
@@ -237,14 +239,14 @@ TEST_F(CadNfeFinalizaTest, AFailedReceiptStopsBeforeStockAndCashFlow)
     vendaDeDoisItens(0);
     recibos.falha = true;
     TfrmCadNfeFinaliza *f = finaliza();
-    paga(f->edtDinheiro, "40");
+    paga(f->edtDinheiro, "50");
     f->btnFinalizar->click();
     EXPECT_EQ(dlg.texts(Kind::Error), QStringList{QStringLiteral("Impressora desligada")});
     EXPECT_TRUE(fluxo().isEmpty());
     EXPECT_DOUBLE_EQ(estoque(1), 100.0);
-    EXPECT_EQ(trocoGravado(), QStringLiteral("-2,80")) << "the change, negative as shown, is written first";
+    EXPECT_EQ(trocoGravado(), QStringLiteral("7,20")) << "the change is written first";
     EXPECT_FALSE(frmCadNfeFinaliza.isNull());
-    EXPECT_EQ(f->edtDinheiro->text(), QStringLiteral("40,00"));
+    EXPECT_EQ(f->edtDinheiro->text(), QStringLiteral("50,00"));
     EXPECT_EQ(statusVenda, QStringLiteral("S"));
 }
 
@@ -321,7 +323,7 @@ TEST_F(CadNfeFinalizaTest, TheReceiptsPrintAsAPersonReadsThem)
 {
     // Rendered by the report engine, with a PDF where the printer or the preview would be.
     struct Caso { int tipo; QString troco; };
-    const QList<Caso> casos{{0, QStringLiteral("-2,80")}, {2, QStringLiteral("R$ -2,80")}};
+    const QList<Caso> casos{{0, QStringLiteral("7,20")}, {2, QStringLiteral("R$ 7,20")}};
     QTemporaryDir pasta;
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.tipo);
@@ -333,7 +335,7 @@ TEST_F(CadNfeFinalizaTest, TheReceiptsPrintAsAPersonReadsThem)
         empresa("COMPLEMENTO", QString());
         vendaDeDoisItens(c.tipo);
         TfrmCadNfeFinaliza *f = finaliza();
-        paga(f->edtDinheiro, "40");
+        paga(f->edtDinheiro, "50");
         f->btnFinalizar->click();
         setRecibos(&recibos);
         EXPECT_TRUE(dlg.texts(Kind::Error).isEmpty()) << dlg.texts(Kind::Error).join("").toStdString();
@@ -341,9 +343,48 @@ TEST_F(CadNfeFinalizaTest, TheReceiptsPrintAsAPersonReadsThem)
         EXPECT_TRUE(texto.contains(QStringLiteral("CNPJ: 12.345.678/0001-95"))) << texto.toStdString();
         EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("Endereço: AVENIDA IPIRANGA, 1250\\s*\n"))))
             << "no trailing comma without a complement";
-        EXPECT_TRUE(texto.contains(c.troco)) << "negative change as shown";
+        EXPECT_TRUE(texto.contains(c.troco)) << "the change as shown";
         EXPECT_TRUE(texto.contains(QStringLiteral("CAFE"))) << "the items";
         esperaReinicio();
+    }
+}
+
+TEST_F(CadNfeFinalizaTest, FinalizarIsRefusedWhileTheAmountTenderedIsShort)
+{
+    // Once a sale of 5,79 was concluded with 1,00 tendered; for no receipt kind may that happen.
+    setEstradaNFCe([] { return std::make_unique<EstradaDeTeste>(); });
+    EstradaDeTeste::falha.clear();
+    for (int tipo : {0, 1, 2}) {
+        SCOPED_TRACE(tipo);
+        principal.reset();
+        flushDeletes();
+        dlg.clear();
+        recibos.chamadas.clear();
+        empresa("TIPO_CUPOM", tipo);
+        const int lancamentos = fluxo().size();
+        const double antes = estoque(12);
+        abre();
+        inicia();
+        escaneia(QStringLiteral("7891000000120")); // leite 5,79
+        TfrmCadNfeFinaliza *f = finaliza();
+        ASSERT_NE(f, nullptr);
+        paga(f->edtDinheiro, "1,00");
+        f->MemoResp->clear();
+        f->btnFinalizar->click();
+        EXPECT_EQ(dlg.texts(Kind::Error),
+                  QStringList{QStringLiteral("O valor pago (1,00) é menor que o total a pagar (5,79): faltam 4,79. "
+                                             "Informe os pagamentos que cobrem o total antes de finalizar.")});
+        EXPECT_TRUE(recibos.chamadas.isEmpty());
+        EXPECT_TRUE(f->MemoResp->toPlainText().isEmpty()) << "the NFC-e road was not started";
+        EXPECT_EQ(fluxo().size(), lancamentos);
+        EXPECT_DOUBLE_EQ(estoque(12), antes);
+        EXPECT_FALSE(frmCadNfeFinaliza.isNull());
+        EXPECT_EQ(statusVenda, QStringLiteral("S"));
+        // Paying the rest concludes it.
+        paga(f->edtCartaoDebito, "4,79");
+        f->btnFinalizar->click();
+        flushDeletes();
+        EXPECT_TRUE(frmCadNfeFinaliza.isNull());
     }
 }
 
@@ -367,6 +408,29 @@ TEST_F(CadNfeFinalizaTest, StockLoweringSumsEachProductAndSkipsProductsThatAreGo
     EXPECT_DOUBLE_EQ(estoque(1), 97.0);
     EXPECT_DOUBLE_EQ(estoque(1001), 100.0);
     EXPECT_DOUBLE_EQ(estoque(4), -50.0) << "stock may go negative";
+}
+
+} // namespace
+} // namespace tkavlo::test
+
+namespace tkavlo::test {
+namespace {
+
+TEST_F(CadNfeFinalizaTest, EscAndF8PressTheButtonsTheirCaptionsName)
+{
+    vendaDeDoisItens(0);
+    TfrmCadNfeFinaliza *f = finaliza();
+    ASSERT_NE(f, nullptr);
+    QTest::keyClick(f->edtDinheiro, Qt::Key_Escape);
+    flushDeletes();
+    EXPECT_TRUE(frmCadNfeFinaliza.isNull()) << "Esc is Voltar";
+    EXPECT_EQ(statusVenda, QStringLiteral("S"));
+    f = finaliza();
+    ASSERT_NE(f, nullptr);
+    f->edtDinheiro->setFocus();
+    f->edtDinheiro->setText("50");
+    QTest::keyClick(f->edtDinheiro, Qt::Key_F8);
+    esperaReinicio();
 }
 
 } // namespace

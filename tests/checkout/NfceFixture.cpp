@@ -1,11 +1,11 @@
 #include "NfceFixture.h"
 
-#include "app/IniFile.h"
+#include "settings/IniFile.h"
 #include "checkout/ServiceOverride.h"
 #include "data/DemoData.h"
 #include "data/NumberedInsert.h"
-#include "till/ItemCupom.h"
-#include "till/VendaCupom.h"
+#include "sale/ItemCupom.h"
+#include "sale/SaleEntry.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,8 +82,9 @@ checkout::NfceLocalSettings NfceInstallation::local() const
 
 int NfceInstallation::novaVenda(const QList<ItemVenda> &itens, const QDate &data, const QString &cpf)
 {
-    VendaCupom venda(db(), demo::kEmpresaSimples);
-    venda.inicia(cpf, 1);
+    const Sessao sessao{db(), gerenciador(), {}, 1, true};
+    SaleEntry venda(sessao, TipoDocumento::Cupom);
+    venda.inicia(cpf);
     venda.cupom()["DATA_EMISSAO"] = data;
     const sql::Row g = gerenciador();
     for (const auto &i : itens) {
@@ -96,9 +97,9 @@ int NfceInstallation::novaVenda(const QList<ItemVenda> &itens, const QDate &data
             venda.aplicaDesconto(item.value("COD_ITEM").toInt(), {i.desconto, false});
     }
     // What the finalisation window stores at show.
-    const CupomTotals t = venda.totais();
+    const TotaisDocumento t = venda.totais();
     venda.cupom()["DESCONTO"] = t.desconto;
-    venda.cupom()["SUBTOTAL"] = t.valorTotal + t.desconto;
+    venda.cupom()["SUBTOTAL"] = t.total + t.desconto;
     venda.cupom()["STATUS"] = 0;
     venda.grava();
     return venda.codCupom();

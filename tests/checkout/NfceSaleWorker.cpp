@@ -1,7 +1,7 @@
 // A till finalising one sale through the NFC-e road, in a process of its own so that a test
 // can kill it (-9) in the middle of the road. The installation is the one of TKAVLO_HOME.
 //   nfce_sale_worker COMPANY SALE TOTAL
-#include "app/InstallFolder.h"
+#include "settings/InstallFolder.h"
 #include "checkout/NfceIssue.h"
 #include "data/Conecta.h"
 

@@ -1,4 +1,4 @@
-#include "app/IniFile.h"
+#include "settings/IniFile.h"
 #include "app/InitCommand.h"
 #include "data/Conecta.h"
 #include "data/DbError.h"

@@ -5,8 +5,8 @@
 #include "data/DbError.h"
 #include "data/Sql.h"
 #include "tests/support/FirebirdServer.h"
-#include "till/ItemCupom.h"
-#include "till/VendaCupom.h"
+#include "sale/ItemCupom.h"
+#include "sale/SaleEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +26,12 @@ TEST(Reconnection, ASaleSurvivesAServerRestartBetweenTwoScans)
     QSqlDatabase db = module.Connection();
     const sql::Row empresa = sql::select(db, "select * from GERENCIADOR where COD_GERENCIADOR = 1").value(0);
     const sql::Row cafe = sql::select(db, "select * from PRODUTOS where COD_PRODUTO = 1").value(0);
-    VendaCupom venda(db, 1);
-    venda.inicia(QString(), 1);
+    const Sessao sessao{db, empresa, {}, 1, true};
+    SaleEntry venda(sessao, TipoDocumento::Cupom);
+    venda.inicia(QString());
     auto escaneia = [&] {
-        CupomTotals totais;
-        venda.registraItem([&] { return itemcupom::doProduto(cafe, empresa, venda.codCupom(), 1.0, 18.9, std::nullopt); }, totais);
-        return totais;
+        venda.adicionaItem(cafe, 1.0, 18.9);
+        return venda.ultimosTotais();
     };
     escaneia();
 
@@ -51,12 +51,12 @@ TEST(Reconnection, ASaleSurvivesAServerRestartBetweenTwoScans)
         EXPECT_TRUE(e.message().contains(QStringLiteral("pode ser repetida")));
     }
     if (!guardado) {
-        EXPECT_NEAR(escaneia().valorTotal, 37.8, 1e-9) << "the repeated scan is stored";
+        EXPECT_NEAR(escaneia().total, 37.8, 1e-9) << "the repeated scan is stored";
     }
 
     // The open sale is still there and finishes.
     EXPECT_EQ(venda.itens().size(), 2);
-    checkout::SaleBookkeeping(db).concluirCupom(1, venda.codCupom(), venda.totais().valorTotal);
+    checkout::SaleBookkeeping(db).concluirCupom(1, venda.codCupom(), venda.totais().total);
     EXPECT_DOUBLE_EQ(sql::scalar(db, "select ESTOQUE from PRODUTOS where COD_PRODUTO = 1").toDouble(),
                      cafe.value("ESTOQUE").toDouble() - 2);
     EXPECT_EQ(sql::scalar(db, "select count(*) from FLUXO_DE_CAIXA where COMPLEMENTO = ?",

@@ -10,8 +10,8 @@
 #include "data/DbError.h"
 #include "data/SaleTotals.h"
 #include "data/Sql.h"
-#include "till/ItemCupom.h"
-#include "till/VendaCupom.h"
+#include "sale/ItemCupom.h"
+#include "sale/SaleEntry.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -39,21 +39,13 @@ auto timed(F &&unit)
 void sell(QSqlDatabase db, const sql::Row &gerenciador, const QStringList &barcodes, int sale, int items, int caixa)
 {
     const int company = gerenciador.value("COD_GERENCIADOR").toInt();
-    VendaCupom venda(db, company);
-    timed([&] { venda.inicia(QString(), caixa); return 0; });
+    const Sessao sessao{db, gerenciador, {}, caixa, true};
+    SaleEntry venda(sessao, TipoDocumento::Cupom);
+    timed([&] { venda.inicia(QString()); return 0; });
     for (int i = 0; i < items; ++i) {
         const sql::Row produto = sql::select(db, "select * from PRODUTOS where CODIGO_DE_BARRAS = ?",
                                              {barcodes[(sale + i) % barcodes.size()]}).value(0);
-        CupomTotals totais;
-        timed([&] {
-            return venda.registraItem(
-                [&] {
-                    return itemcupom::doProduto(
-                        produto, gerenciador, venda.codCupom(), 1.0, produto.value("VALOR_VENDA").toDouble(),
-                        itemcupom::aliquotaAproximada(db, produto.value("COD_PRODUTO"), produto.value("NCM")));
-                },
-                totais);
-        });
+        timed([&] { return venda.adicionaItem(produto, 1.0, produto.value("VALOR_VENDA").toDouble()); });
     }
     const CupomTotals t = sumCupomItens(db, company, venda.codCupom());
     venda.cupom()["VALOR_TOTAL"] = t.valorTotal;

@@ -1,6 +1,6 @@
-#include "DanfeFormatos.h"
-#include "LinhaAjustada.h"
-#include "QrCodeSimbolo.h"
+#include "receipt/DanfeFormatos.h"
+#include "receipt/LinhaAjustada.h"
+#include "receipt/QrCodeSimbolo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TDANFCeReport.h"
+#include "receipt/TDANFCeReport.h"
 
 #include "PrintTestKit.h"
 #include "engine.hpp"

@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 
-#include "app/IniFile.h"
-#include "app/LocalSettings.h"
+#include "settings/IniFile.h"
+#include "settings/LocalSettings.h"
 #include "shell/Autenticacao.h"
 
 #include <QCheckBox>

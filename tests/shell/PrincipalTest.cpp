@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 
-#include "app/IniFile.h"
-#include "app/LocalSettings.h"
+#include "settings/IniFile.h"
+#include "settings/LocalSettings.h"
 #include "data/Sql.h"
 #include "shell/FormRegistry.h"
 #include "shell/Principal.h"

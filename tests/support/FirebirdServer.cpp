@@ -1,7 +1,7 @@
 #include "FirebirdServer.h"
 
-#include "app/IniFile.h"
-#include "app/LocalSettings.h"
+#include "settings/IniFile.h"
+#include "settings/LocalSettings.h"
 #include "data/Conecta.h"
 #include "data/DatabaseFile.h"
 #include "data/DemoData.h"

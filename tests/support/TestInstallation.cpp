@@ -1,7 +1,7 @@
 #include "TestInstallation.h"
 
-#include "app/InstallFolder.h"
-#include "app/LocalSettings.h"
+#include "settings/InstallFolder.h"
+#include "settings/LocalSettings.h"
 #include "data/Conecta.h"
 #include "data/DatabaseFile.h"
 #include "data/DbError.h"

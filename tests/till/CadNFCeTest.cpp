@@ -1,8 +1,8 @@
 #include "SaleFixture.h"
 
-#include "app/IniFile.h"
-#include "app/LocalSettings.h"
-#include "till/ItemCupom.h"
+#include "settings/IniFile.h"
+#include "settings/LocalSettings.h"
+#include "sale/ItemCupom.h"
 #include "till/PesquisaProdutos.h"
 #include "data/SaleTotals.h"
 

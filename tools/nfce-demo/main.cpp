@@ -3,8 +3,8 @@
 // travek.ini in homologation trusting the local authority's CA, and an NFeServicos.ini that
 // sends RS homologation to https://127.0.0.1:<porta>/ws.
 // Usage: tkavlo-nfce-demo --certificados PASTA --porta N   (after tkavlo --init-db)
-#include "app/IniFile.h"
-#include "app/InstallFolder.h"
+#include "settings/IniFile.h"
+#include "settings/InstallFolder.h"
 #include "checkout/ServiceOverride.h"
 #include "data/Conecta.h"
 #include "data/DemoData.h"

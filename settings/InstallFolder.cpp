@@ -1,4 +1,4 @@
-#include "InstallFolder.h"
+#include "settings/InstallFolder.h"
 
 #include <QDir>
 #include <QStandardPaths>

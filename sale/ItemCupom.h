@@ -12,6 +12,11 @@ namespace tkavlo::itemcupom {
 // an index outside 0-9 has none (null).
 QVariant codigoCsosn(const QVariant &indice);
 
+// The text cut to the column's width; null stays null.
+QVariant textoAte(const QVariant &valor, int largura);
+// Tax columns and barcode copied from the product; CSOSN or CST by the company's regime.
+void colunasDoProduto(sql::Row &item, const sql::Row &produto, const sql::Row &gerenciador);
+
 // RoundFin to 2 places of unit price x quantity, multiplied in single precision.
 double valorTotal(double valorUnitario, double quantidade);
 // RoundFin to 2 places of quantity x unit price - discount.

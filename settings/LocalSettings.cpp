@@ -1,5 +1,5 @@
-#include "LocalSettings.h"
-#include "IniFile.h"
+#include "settings/LocalSettings.h"
+#include "settings/IniFile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,5 @@
-#include "NumeroDigitado.h"
-#include "Formats.h"
+#include "sale/NumeroDigitado.h"
+#include "reports/DisplayFormat.h"
 
 #include <QRegularExpression>
 
@@ -31,7 +31,7 @@ double numeroDigitado(const QString &texto, const RegraNumero &regra)
         throw ErroConversao(QStringLiteral("O valor de %1 deve ser maior que zero.").arg(regra.nome));
     if (v > regra.maximo || v < -regra.maximo)
         throw ErroConversao(QStringLiteral("O valor de %1 é grande demais (máximo %2).")
-                                .arg(regra.nome, formatoValor(regra.maximo)));
+                                .arg(regra.nome, reports::formatNumber(regra.maximo, QStringLiteral("######0.00"))));
     return v;
 }
 

@@ -1,5 +1,5 @@
-#include "Protegido.h"
-#include "NumeroDigitado.h"
+#include "shell/Protegido.h"
+#include "sale/NumeroDigitado.h"
 
 #include "data/DbError.h"
 #include "shell/Dialogs.h"

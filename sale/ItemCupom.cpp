@@ -1,4 +1,4 @@
-#include "ItemCupom.h"
+#include "sale/ItemCupom.h"
 
 #include "data/Funcoes.h"
 
@@ -15,6 +15,8 @@ QVariant inteiroDoTexto(const QVariant &texto)
     return ok ? QVariant(v) : QVariant(QMetaType(QMetaType::Int));
 }
 
+} // namespace
+
 QVariant textoAte(const QVariant &valor, int largura)
 {
     if (valor.isNull())
@@ -22,7 +24,6 @@ QVariant textoAte(const QVariant &valor, int largura)
     return valor.toString().left(largura);
 }
 
-// Tax columns and barcode copied from the product; CSOSN or CST by the company's regime.
 void colunasDoProduto(sql::Row &item, const sql::Row &produto, const sql::Row &gerenciador)
 {
     item["COD_BARRAS"] = textoAte(produto.value("CODIGO_DE_BARRAS"), 13);
@@ -39,8 +40,6 @@ void colunasDoProduto(sql::Row &item, const sql::Row &produto, const sql::Row &g
     else
         item["CST"] = inteiroDoTexto(produto.value("SIT_TRIB").toString().left(3));
 }
-
-} // namespace
 
 QVariant codigoCsosn(const QVariant &indice)
 {

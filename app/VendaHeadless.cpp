@@ -1,0 +1,291 @@
+#include "app/VendaHeadless.h"
+#include "app/StartUpChecks.h"
+
+#include "checkout/ConclusaoVenda.h"
+#include "checkout/EmissaoNFCe.h"
+#include "checkout/Recibos.h"
+#include "data/Conecta.h"
+#include "data/DbError.h"
+#include "data/Funcoes.h"
+#include "data/Sql.h"
+#include "reports/Report.h"
+#include "sale/FechamentoVenda.h"
+#include "sale/NumeroDigitado.h"
+#include "sale/SaleEntry.h"
+#include "settings/IniFile.h"
+#include "settings/InstallFolder.h"
+#include "settings/LocalSettings.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextStream>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace tkavlo {
+
+namespace {
+
+[[noreturn]] void falha(const QString &texto) { throw std::runtime_error(texto.toStdString()); }
+
+QString mensagemDe(const std::exception &e)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&e))
+        return db->message();
+    if (const auto *c = dynamic_cast<const ErroConversao *>(&e))
+        return c->message();
+    return QString::fromUtf8(e.what());
+}
+
+// The user of the script, checked as the login checks it.
+sql::Row usuarioAutorizado(QSqlDatabase db, const QString &nome, const std::optional<QString> &senha)
+{
+    const QList<sql::Row> rows =
+        sql::select(db, QStringLiteral("select * from USUARIOS where upper(NOME) = cast(? as varchar(60))"), {nome.toUpper()});
+    if (rows.isEmpty() || rows.first().value(QStringLiteral("NOME")).toString().isEmpty())
+        falha(QStringLiteral("Usuário Inválido"));
+    if (senha && rows.first().value(QStringLiteral("SENHA")).toString() != *senha)
+        falha(QStringLiteral("Senha Inválida"));
+    return rows.first();
+}
+
+Sessao sessaoDo(QSqlDatabase db, const RoteiroVenda &r, const std::optional<QString> &senha)
+{
+    Sessao s;
+    s.db = db;
+    s.usuario = usuarioAutorizado(db, r.usuario, senha);
+    s.gerenciador = sql::select(db, QStringLiteral("select * from GERENCIADOR where COD_GERENCIADOR = ?"), {r.empresa}).value(0);
+    if (s.gerenciador.isEmpty())
+        falha(QStringLiteral("Empresa %1 não cadastrada.").arg(r.empresa));
+    const QString caixa = IniFile(InstallFolder::settingsFile()).readString(ini::Caixa, ini::CodCaixa);
+    s.caixa = caixa.trimmed().toInt(&s.caixaValido);
+    if (!s.caixaValido)
+        falha(QStringLiteral("O número do caixa (travek.ini, [CAIXA] COD_CAIXA) não é válido: a venda não pode ser iniciada."));
+    return s;
+}
+
+// The script's items, one by one as the sale screen rings them up.
+void registraItens(SaleEntry &venda, const RoteiroVenda &r)
+{
+    int n = 0;
+    for (const RoteiroVenda::Item &i : r.itens) {
+        ++n;
+        const VerificacaoProduto p = venda.verificaProduto({i.codigoDeBarras, i.codProduto});
+        if (!p.aceito()) {
+            QStringList textos;
+            for (const Aviso &a : p.avisos)
+                textos << a.texto;
+            falha(QStringLiteral("Item %1 (%2): %3").arg(n).arg(i.codigoDeBarras + i.codProduto, textos.join(QLatin1Char(' '))));
+        }
+        const double quantidade = SaleEntry::quantidadeDigitada(i.quantidade);
+        std::optional<double> preco = venda.precoDoProduto(p.produto);
+        if (!preco && i.valor.isEmpty())
+            falha(QStringLiteral("Item %1: produto sem valor; informe \"valor\" no roteiro.").arg(n));
+        if (!preco)
+            preco = SaleEntry::precoDigitado(i.valor);
+        venda.adicionaItem(p.produto, quantidade, *preco);
+    }
+}
+
+Pagamentos pagamentosDo(const RoteiroVenda &r, double devido)
+{
+    Pagamentos p(devido);
+    for (const RoteiroVenda::Pagamento &pg : r.pagamentos) {
+        const std::optional<MeioPagamento> meio = meioPorNome(pg.forma);
+        if (!meio)
+            falha(QStringLiteral("Forma de pagamento \"%1\" desconhecida: use dinheiro, credito, debito ou cheque.").arg(pg.forma));
+        p.soma(*meio, numeroDigitado(pg.valor, {QStringLiteral("pagamento"), true}));
+    }
+    return p;
+}
+
+// The receipts of a headless sale: PDF files in Recibos/<yyyyMM>, never paper.
+class RecibosEmPdf : public RecibosDoRelatorio {
+public:
+    RecibosEmPdf(QString &arquivo, const VendaFechada &venda)
+        : RecibosDoRelatorio([&arquivo, empresa = venda.codGerenciador, numero = venda.numero](const reports::Report &r) {
+              const QString pasta = InstallFolder::file(QStringLiteral("Recibos/")
+                                                        + QDate::currentDate().toString(QStringLiteral("yyyyMM")));
+              if (!QDir().mkpath(pasta))
+                  falha(QStringLiteral("Não foi possível criar a pasta %1.").arg(pasta));
+              arquivo = pasta + QStringLiteral("/recibo-%1-%2.pdf").arg(empresa).arg(numero);
+              r.exportPdf(arquivo);
+          })
+    {
+    }
+};
+
+// The outcome of an NFC-e road that raised: the authority's refusal, or a result still unknown.
+void classificaFalha(QSqlDatabase db, const VendaFechada &venda, const QString &mensagem, ResultadoVender &r)
+{
+    r.mensagem = mensagem;
+    const sql::Row nfce = sql::select(db, QStringLiteral("select * from NFCE where COD_GERENCIADOR = ? and COD_CUPOM = ? "
+                                                         "order by COD_NFCE desc"),
+                                      {venda.codGerenciador, venda.numero})
+                              .value(0);
+    if (!nfce.isEmpty()) {
+        r.nfce = nfce.value(QStringLiteral("COD_NFCE")).toInt();
+        r.chave = nfce.value(QStringLiteral("NOTA_FISCAL_CHAVE")).toString().trimmed();
+        r.cstat = nfce.value(QStringLiteral("CSTAT")).toInt();
+    }
+    const QString m = mensagem.toLower();
+    if (m.contains(QStringLiteral("denegad")))
+        r.situacao = QStringLiteral("denegada");
+    else if (m.startsWith(QStringLiteral("rejeicao")) || m.startsWith(QStringLiteral("rejeição")))
+        r.situacao = QStringLiteral("rejeitada");
+    else
+        r.situacao = QStringLiteral("indefinida");
+}
+
+} // namespace
+
+int ResultadoVender::codigoSaida() const
+{
+    if (situacao == QLatin1String("autorizada") || situacao == QLatin1String("recibo"))
+        return 0;
+    if (situacao == QLatin1String("rejeitada") || situacao == QLatin1String("denegada"))
+        return 1;
+    return 2;
+}
+
+QByteArray ResultadoVender::json() const
+{
+    QJsonObject o{{QStringLiteral("cupom"), cupom},
+                  {QStringLiteral("nfce"), nfce ? QJsonValue(*nfce) : QJsonValue()},
+                  {QStringLiteral("chave"), chave},
+                  {QStringLiteral("cstat"), cstat},
+                  {QStringLiteral("situacao"), situacao},
+                  {QStringLiteral("mensagem"), mensagem}};
+    if (!pdf.isEmpty())
+        o.insert(QStringLiteral("pdf"), pdf);
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+bool senhaDispensada()
+{
+    const QString conta = IniFile(InstallFolder::settingsFile()).readString(QStringLiteral("VENDER"), QStringLiteral("CONTA_SERVICO")).trimmed();
+    if (conta.isEmpty())
+        return false;
+    const passwd *pw = getpwuid(geteuid());
+    return pw && conta == QString::fromLocal8Bit(pw->pw_name);
+}
+
+ResultadoVender vender(QSqlDatabase db, const RoteiroVenda &roteiro, const std::optional<QString> &senha)
+{
+    ResultadoVender r;
+    r.situacao = QStringLiteral("indefinida");
+    VendaFechada fechada;
+    try {
+        const Sessao sessao = sessaoDo(db, roteiro, senha);
+        if (sessao.tipoCupom() == 3)
+            falha(QStringLiteral("A venda sem janelas ainda não atende o segundo layout (TIPO_CUPOM 3)."));
+        if (!roteiro.cpf.isEmpty() && (roteiro.cpf.size() != 11 || !validaCPF(roteiro.cpf)))
+            falha(QStringLiteral("CPF inválido!"));
+        SaleEntry venda(sessao, TipoDocumento::Cupom);
+        venda.inicia(roteiro.cpf);
+        r.cupom = venda.numero();
+        try {
+            registraItens(venda, roteiro);
+            FechamentoVenda fechamento(venda);
+            fechamento.prepara();
+            fechada = fechamento.fecha(pagamentosDo(roteiro, fechamento.totalAPagar()),
+                                       roteiro.cpf.isEmpty() ? QStringLiteral("Sem Identificação") : roteiro.cpf);
+        } catch (...) {
+            venda.cancela(); // nothing reached the authority: no half-entered sale stays behind
+            r.cupom = 0;
+            throw;
+        }
+    } catch (const std::exception &e) {
+        r.mensagem = mensagemDe(e);
+        return r;
+    }
+
+    QString arquivoRecibo;
+    RecibosEmPdf recibos(arquivoRecibo, fechada);
+    try {
+        const ResultadoConclusao c = ConclusaoVenda(db, recibos).conclui(fechada);
+        if (!c.nfce) {
+            r.situacao = QStringLiteral("recibo");
+            r.pdf = arquivoRecibo;
+            r.mensagem = QStringLiteral("Venda %1 finalizada.").arg(fechada.numero);
+            return r;
+        }
+        const checkout::NfceOutcome &o = *c.nfce;
+        r.nfce = o.codNfce;
+        r.chave = o.chave;
+        r.cstat = o.cStat;
+        r.pdf = o.arquivoPdf;
+        if (o.autorizada) {
+            r.situacao = QStringLiteral("autorizada");
+            r.mensagem = QStringLiteral("NFC-e %1 autorizada, protocolo %2.").arg(o.codNfce).arg(o.protocolo);
+        } else if (o.cStat == 110 || o.cStat == 301 || o.cStat == 302 || o.cStat == 303) {
+            r.situacao = QStringLiteral("denegada");
+            r.mensagem = QStringLiteral("NFC-e %1 denegada (cStat %2).").arg(o.codNfce).arg(o.cStat);
+        } else if (o.cStat != 0) {
+            r.situacao = QStringLiteral("rejeitada");
+            r.mensagem = QStringLiteral("NFC-e %1 não autorizada (cStat %2).").arg(o.codNfce).arg(o.cStat);
+        } else {
+            r.mensagem = QStringLiteral("A situação da NFC-e %1 não foi confirmada pela SEFAZ.").arg(o.codNfce);
+        }
+        if (!c.erroImpressao.isEmpty())
+            r.mensagem += QLatin1Char('\n') + c.erroImpressao;
+    } catch (const std::exception &e) {
+        if (fechada.gerenciador.value(QStringLiteral("TIPO_CUPOM")).toInt() == 1)
+            classificaFalha(db, fechada, mensagemDe(e), r);
+        else
+            r.mensagem = mensagemDe(e);
+    }
+    return r;
+}
+
+int runVenderCommand(int argc, char *argv[])
+{
+    // Receipts and the DANFE are drawn without a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("TRAVEK - Módulo NFC-e"));
+    QTextStream out(stdout);
+    const QStringList args = QCoreApplication::arguments();
+    const int i = args.indexOf(QStringLiteral("--vender"));
+    ResultadoVender r;
+    r.situacao = QStringLiteral("indefinida");
+    if (i < 0 || i + 1 >= args.size()) {
+        r.mensagem = QStringLiteral("Uso: tkavlo --vender ROTEIRO.json");
+        out << r.json() << Qt::endl;
+        return 2;
+    }
+    try {
+        // The same refusals as the till's start: leftovers removed, NFC-e settings unambiguous.
+        if (const QString problema = startUpProblem(); !problema.isEmpty())
+            falha(problema);
+        const RoteiroVenda roteiro = RoteiroVenda::lerArquivo(args.at(i + 1));
+        std::optional<QString> senha;
+        if (!senhaDispensada()) {
+            if (!qEnvironmentVariableIsSet("TKAVLO_SENHA"))
+                falha(QStringLiteral("Informe a senha do usuário em TKAVLO_SENHA."));
+            senha = qEnvironmentVariable("TKAVLO_SENHA");
+        }
+        TdmConecta dados;
+        setDmConecta(&dados);
+        QString erro;
+        if (!dados.open(&erro))
+            falha(erro);
+        registerNfceRoad(SaidaDanfe{}); // the DANFE goes to its PDF only
+        r = vender(dados.Connection(), roteiro, senha);
+        setDmConecta(nullptr);
+    } catch (const std::exception &e) {
+        r.mensagem = mensagemDe(e);
+    }
+    out << r.json() << Qt::endl;
+    return r.codigoSaida();
+}
+
+} // namespace tkavlo

@@ -1,0 +1,40 @@
+#include "checkout/ConclusaoVenda.h"
+
+#include "checkout/SaleBookkeeping.h"
+#include "reports/DisplayFormat.h"
+#include "settings/IniFile.h"
+#include "settings/InstallFolder.h"
+#include "settings/LocalSettings.h"
+#include "data/UnitOfWork.h"
+
+namespace tkavlo {
+
+ResultadoConclusao ConclusaoVenda::conclui(const VendaFechada &venda, const ProgressoNfce &progresso)
+{
+    IniFile(InstallFolder::handOffFile())
+        .writeString(ini::Finaliza, ini::Troco, reports::formatNumber(venda.troco, QStringLiteral("######0.00")));
+    ResultadoConclusao r;
+    switch (venda.gerenciador.value(QStringLiteral("TIPO_CUPOM")).toInt()) {
+    case 0:
+        m_recibos.pprCupom(dadosRecibo(venda));
+        tudoOuNada(m_db, [&] {
+            checkout::SaleBookkeeping contas(m_db);
+            contas.baixarEstoque(venda.itens);
+            contas.lancarFluxoDeCaixa(venda.codGerenciador, venda.documento.value(QStringLiteral("VALOR_TOTAL")).toDouble(),
+                                      venda.numero);
+        });
+        break;
+    case 1:
+        r.nfce = criaEstradaNFCe()->emite(m_db, venda, progresso);
+        r.erroImpressao = r.nfce->erroImpressao;
+        break;
+    case 2:
+        m_recibos.pprCupomA4(dadosRecibo(venda));
+        break;
+    default:
+        break;
+    }
+    return r;
+}
+
+} // namespace tkavlo

@@ -1,0 +1,65 @@
+#include "orders/ConclusaoPedido.h"
+
+#include "checkout/SaleBookkeeping.h"
+#include "reports/cupom/CupomPedido.h"
+#include "shell/Formats.h"
+#include "data/UnitOfWork.h"
+
+#include <cmath>
+
+namespace tkavlo {
+
+namespace {
+
+ConclusaoPedido::Saida &saida()
+{
+    static ConclusaoPedido::Saida s;
+    return s;
+}
+
+double pago(const VendaFechada &v)
+{
+    long long centavos = 0;
+    for (const Pagamento &p : v.pagamentos)
+        centavos += std::llround(p.valor * 100.0);
+    return centavos / 100.0;
+}
+
+} // namespace
+
+void ConclusaoPedido::setSaida(Saida s)
+{
+    saida() = std::move(s);
+}
+
+reports::Report reciboDoPedido(const VendaFechada &v, reports::Clock relogio)
+{
+    const double recebido = pago(v);
+    reports::CupomPedidoDados d{v.gerenciador, v.documento, v.itens, formatoValor(recebido),
+                                formatoValor((std::llround(recebido * 100.0) - std::llround(v.totalAPagar * 100.0)) / 100.0),
+                                v.tipo == TipoDocumento::Orcamento};
+    return reports::pprCupomPedido(d, std::move(relogio));
+}
+
+void ConclusaoPedido::conclui(const VendaFechada &v) const
+{
+    const reports::Report recibo = reciboDoPedido(v);
+    if (saida())
+        saida()(recibo);
+    else
+        recibo.print();
+
+    const bool orcamento = v.tipo == TipoDocumento::Orcamento;
+    const int finalizaEstoque = v.gerenciador.value(QStringLiteral("FINALIZA_ESTOQUE")).toInt();
+    if (!orcamento && finalizaEstoque != 0 && finalizaEstoque != 3)
+        return;
+    checkout::SaleBookkeeping livros(m_db);
+    tudoOuNada(m_db, [&] {
+        livros.baixarEstoque(v.itens);
+        if (!orcamento)
+            livros.lancarFluxoDeCaixa(v.codGerenciador, v.documento.value(QStringLiteral("TOTAL_PEDIDO")).toDouble(),
+                                      v.numero);
+    });
+}
+
+} // namespace tkavlo

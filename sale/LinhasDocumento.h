@@ -1,0 +1,19 @@
+#pragma once
+#include <optional>
+#include "sale/TipoDocumento.h"
+
+#include "data/Sql.h"
+
+// The item row of each kind of document for a product rung up: the columns of its item
+// table, priced with the unit price given, numbered on insert.
+namespace tkavlo::linhas {
+
+// `aliquota` is the product's approximate-tax rate (itemcupom::aliquotaAproximada).
+sql::Row doProduto(const RegrasDocumento &regras, const sql::Row &produto, const sql::Row &gerenciador,
+                   double quantidade, double valorUnitario, const std::optional<double> &aliquota);
+
+// RoundFin to 2 places of unit price x quantity: the gross amount of an item of an NFC-e,
+// an order or a quotation (the sale of the first screen keeps its own rule).
+double valorProdutos(double valorUnitario, double quantidade);
+
+} // namespace tkavlo::linhas

@@ -1,0 +1,52 @@
+#pragma once
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace tkavlo {
+
+// The four means the finalisation takes, with their NFC-e payment codes (tPag).
+enum class MeioPagamento { Dinheiro, Cheque, Credito, Debito };
+
+// "01" cash, "02" cheque, "03" credit card, "04" debit card.
+QString codigoTPag(MeioPagamento meio);
+// "dinheiro", "cheque", "credito", "debito" (as typed on the command line); empty when unknown.
+std::optional<MeioPagamento> meioPorNome(const QString &nome);
+
+// One means and the amount tendered with it.
+struct Pagamento {
+    MeioPagamento meio = MeioPagamento::Dinheiro;
+    double valor = 0;
+};
+
+// What was tendered against the amount due, in cents so that sums are exact: gives the change,
+// or the amount still missing.
+class Pagamentos {
+public:
+    explicit Pagamentos(double devido = 0);
+
+    void define(MeioPagamento meio, double valor);  // replaces the amount of that means
+    void soma(MeioPagamento meio, double valor);    // adds to it
+    double valor(MeioPagamento meio) const;
+
+    double devido() const { return m_devido / 100.0; }
+    double pago() const;
+    // Tendered - due: the change when not negative, the amount missing when negative.
+    double diferenca() const;
+    double troco() const;
+    double falta() const;
+    bool suficiente() const { return centavosPagos() >= m_devido; }
+    // Why "Finalizar" is refused (empty when the amount tendered covers the amount due).
+    QString recusa() const;
+    // The means actually used, in the finalisation's order (cash, credit, debit, cheque).
+    QList<Pagamento> lista() const;
+
+private:
+    long long centavosPagos() const;
+
+    long long m_devido = 0;
+    long long m_centavos[4] = {0, 0, 0, 0};
+};
+
+} // namespace tkavlo

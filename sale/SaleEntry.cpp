@@ -1,0 +1,463 @@
+#include "sale/SaleEntry.h"
+#include "sale/ItemCupom.h"
+#include "sale/LinhasDocumento.h"
+#include "sale/NumeroDigitado.h"
+
+#include "data/DbError.h"
+#include "data/Funcoes.h"
+#include "data/NumberedInsert.h"
+#include "reports/DisplayFormat.h"
+#include "settings/IniFile.h"
+#include "settings/InstallFolder.h"
+#include "settings/LocalSettings.h"
+#include "data/UnitOfWork.h"
+
+#include <QDate>
+
+#include <stdexcept>
+
+namespace tkavlo {
+
+namespace {
+
+constexpr int kLarguraCodigoDeBarras = 20; // PRODUTOS.CODIGO_DE_BARRAS
+
+double money(long double v) { return double(RoundFin(2, v)); }
+
+QString valorTexto(double v) { return reports::formatNumber(v, QStringLiteral("######0.00")); }
+
+QVariant nulo() { return QVariant(QMetaType(QMetaType::QString)); }
+
+// A refusal of the sale's rules, shown to the cashier as it is.
+class VendaRecusada : public std::runtime_error {
+public:
+    explicit VendaRecusada(const QString &texto) : std::runtime_error(texto.toStdString()) {}
+};
+
+QString textoLimiteNfce()
+{
+    return QStringLiteral("Uma NFC-e pode ter no máximo %1 itens: este item não foi incluído. "
+                          "Finalize esta venda e registre os demais itens em uma nova venda.")
+        .arg(kMaximoItensNfce);
+}
+
+// The header columns the kind writes when a document is started.
+sql::Row cabecalhoInicial(const RegrasDocumento &r, const Sessao &s, const QString &cpf)
+{
+    const QDate hoje = QDate::currentDate();
+    sql::Row row{{"COD_GERENCIADOR", s.codGerenciador()}, {"CAIXA", s.caixa}};
+    switch (r.tipo) {
+    case TipoDocumento::Cupom:
+        row["DATA_EMISSAO"] = hoje;
+        row["CPF"] = cpf.isEmpty() ? nulo() : QVariant(cpf);
+        break;
+    case TipoDocumento::Nfce:
+        row["DATA_LANCAMENTO"] = hoje;
+        row["CPF"] = cpf.isEmpty() ? nulo() : QVariant(cpf);
+        row["MODELO"] = 65;
+        row["SERIE"] = 1;
+        row["STATUS"] = 0;
+        row["COD_CUPOM"] = 1;
+        break;
+    case TipoDocumento::Pedido:
+        row["DATA_ENTRADA"] = hoje;
+        row["DATA_SAIDA"] = hoje;
+        [[fallthrough]];
+    case TipoDocumento::Orcamento:
+        row["DATA_EMISSAO"] = hoje;
+        row["STATUS"] = 0;
+        row["FRETE_VALOR"] = 0.0;
+        break;
+    }
+    return row;
+}
+
+// The representative last used on this till, as a code (empty: none).
+QVariant representanteDoCaixa()
+{
+    bool ok = false;
+    const int codigo =
+        IniFile(InstallFolder::settingsFile()).readString(ini::Representante, ini::Codigo).trimmed().toInt(&ok);
+    return ok ? QVariant(codigo) : QVariant(QMetaType(QMetaType::Int));
+}
+
+} // namespace
+
+SaleEntry::SaleEntry(const Sessao &sessao, TipoDocumento tipo) : m_sessao(sessao), m_regras(regrasDo(tipo)) {}
+
+bool SaleEntry::viraNfce() const
+{
+    return m_regras.tipo == TipoDocumento::Nfce
+        || (m_regras.tipo == TipoDocumento::Cupom && m_sessao.tipoCupom() == 1);
+}
+
+void SaleEntry::inicia(const QString &cpf)
+{
+    m_cabecalho = insertNumbered(m_sessao.db, m_regras.cabecalho, cabecalhoInicial(m_regras, m_sessao, cpf),
+                                 {wholeTable(QStringLiteral("SEQUENCIAL")), perCompany(m_regras.numero)});
+    if (m_regras.tipo == TipoDocumento::Cupom)
+        return;
+    // The rest of the header reaches the database when it is next posted.
+    m_cabecalho["COD_REPRESENTANTE"] = representanteDoCaixa();
+    if (m_regras.tipo == TipoDocumento::Nfce)
+        return;
+    const QVariant consumidor = sql::scalar(
+        m_sessao.db, QStringLiteral("select CODIGO_CONSUMIDOR from GERENCIADOR_PARAMETROS where COD_GERENCIADOR = ?"),
+        {codGerenciador()});
+    if (consumidor.isValid() && !consumidor.isNull()) {
+        m_cabecalho["COD_CLIENTE"] = consumidor;
+        const QVariant nome = sql::scalar(m_sessao.db, QStringLiteral("select RAZAO_SOCIAL from EMPRESAS where COD_EMPRESA = ?"),
+                                          {consumidor});
+        if (nome.isValid() && !nome.isNull())
+            m_cabecalho["OBSERVACAO_NOME"] = nome.toString().left(100);
+    }
+    const QVariant observacao = m_sessao.campoGerenciador(
+        m_regras.tipo == TipoDocumento::Pedido ? QStringLiteral("OBSERVACAO_PEDIDO") : QStringLiteral("OBSERVACAO_ORCAMENTO"));
+    if (observacao.isValid() && !observacao.isNull())
+        m_cabecalho["OBSERVACOES"] = observacao.toString().left(2000);
+}
+
+void SaleEntry::cancela()
+{
+    if (!aberta())
+        return;
+    tudoOuNada(m_sessao.db, [&] {
+        sql::deleteRows(m_sessao.db, m_regras.itens, {{m_regras.numero, numero()}, {"COD_GERENCIADOR", codGerenciador()}});
+        sql::deleteRows(m_sessao.db, m_regras.cabecalho, {{"SEQUENCIAL", m_cabecalho.value("SEQUENCIAL")}});
+    });
+    m_cabecalho.clear();
+}
+
+void SaleEntry::grava()
+{
+    sql::Row valores = m_cabecalho;
+    valores.remove(QStringLiteral("SEQUENCIAL"));
+    sql::updateRows(m_sessao.db, m_regras.cabecalho, valores, {{"SEQUENCIAL", m_cabecalho.value("SEQUENCIAL")}});
+}
+
+VerificacaoProduto SaleEntry::verificaProduto(const ChaveProduto &chave) const
+{
+    VerificacaoProduto v;
+    QList<sql::Row> encontrados;
+    if (!chave.codigoDeBarras.isEmpty()) {
+        if (chave.codigoDeBarras.size() <= kLarguraCodigoDeBarras)
+            encontrados = sql::select(m_sessao.db, QStringLiteral("select * from PRODUTOS where CODIGO_DE_BARRAS = ?"),
+                                      {chave.codigoDeBarras});
+    } else if (!chave.codProduto.isEmpty()) {
+        bool ok = false;
+        const int codigo = chave.codProduto.toInt(&ok);
+        if (ok)
+            encontrados = sql::select(m_sessao.db, QStringLiteral("select * from PRODUTOS where COD_PRODUTO = ?"), {codigo});
+    }
+    if (encontrados.isEmpty()) {
+        v.naoCadastrado = true;
+        v.avisos << Aviso{true, QStringLiteral("Produto Não Cadastrado!")};
+        return v;
+    }
+    v.produto = encontrados.first();
+    const QString nome = v.produto.value("COD_PRODUTO").toString() + QLatin1Char('-') + v.produto.value("DESCRICAO").toString();
+    const QString ncm = v.produto.value("NCM").toString().trimmed();
+    const bool semUnidade = v.produto.value("UNIDADE").toString().trimmed().isEmpty();
+    if (semUnidade && ncm.isEmpty()) {
+        v.avisos << Aviso{false, QStringLiteral("O produto %1 está sem Unidade de Medida e NCM.").arg(nome)};
+    } else if (semUnidade) {
+        v.avisos << Aviso{false, QStringLiteral("O produto %1 está sem Unidade de Medida.").arg(nome)};
+    } else if (ncm.isEmpty()) {
+        v.avisos << Aviso{false, QStringLiteral("O produto %1 está sem NCM.").arg(nome)}
+                 << Aviso{false, QStringLiteral("O produto não tem NCM.")};
+    } else if (m_regras.exigeNcmDeOitoDigitos && v.produto.value("NCM").toString().size() != 8) {
+        v.avisos << Aviso{false, QStringLiteral("O produto %1 está com NCM inválido.").arg(nome)};
+    } else if (viraNfce() && aberta() && quantidadeDeItens() >= kMaximoItensNfce) {
+        v.avisos << Aviso{true, textoLimiteNfce()};
+    }
+    return v;
+}
+
+std::optional<double> SaleEntry::precoDoProduto(const sql::Row &produto) const
+{
+    const QVariant preco = produto.value(QStringLiteral("VALOR_VENDA"));
+    if (preco.isNull() || preco.toDouble() == 0)
+        return std::nullopt;
+    return double(RoundFin(m_regras.casasPreco, preco.toDouble()));
+}
+
+double SaleEntry::quantidadeDigitada(const QString &texto)
+{
+    return numeroDigitado(texto, {QStringLiteral("quantidade"), false});
+}
+
+double SaleEntry::precoDigitado(const QString &texto)
+{
+    return numeroDigitado(texto, {QStringLiteral("valor do produto"), false});
+}
+
+void SaleEntry::garanteLimite(int novos) const
+{
+    if (viraNfce() && quantidadeDeItens() + novos > kMaximoItensNfce)
+        throw VendaRecusada(textoLimiteNfce());
+}
+
+sql::Row SaleEntry::adicionaItem(const sql::Row &produto, double quantidade, double valorUnitario)
+{
+    if (m_regras.tipo == TipoDocumento::Cupom ? itemcupom::valorTotal(valorUnitario, quantidade) > 9999999.99
+                                              : linhas::valorProdutos(valorUnitario, quantidade) > 9999999.99)
+        throw ErroConversao(QStringLiteral("O total do item é grande demais."));
+    garanteLimite(1);
+    // Item and sums in one unit of work (one commit, one wait for the disk, per scan); the
+    // item is built inside it, so a unit run again after another till took its number reads
+    // fresh data.
+    sql::Row item;
+    tudoOuNada(m_sessao.db, [&] {
+        const auto aliquota =
+            itemcupom::aliquotaAproximada(m_sessao.db, produto.value("COD_PRODUTO"), produto.value("NCM"));
+        item = insereItem(
+            linhas::doProduto(m_regras, produto, m_sessao.gerenciador, quantidade, valorUnitario, aliquota));
+        totais();
+    });
+    return item;
+}
+
+sql::Row SaleEntry::insereItem(sql::Row item)
+{
+    item[m_regras.numero] = numero();
+    item["COD_GERENCIADOR"] = codGerenciador();
+    return insertNumbered(m_sessao.db, m_regras.itens, item,
+                          {wholeTable(QStringLiteral("SEQUENCIAL")),
+                           {m_regras.numeroItem, {QStringLiteral("COD_GERENCIADOR"), m_regras.numero}}});
+}
+
+void SaleEntry::insereItens(const QList<sql::Row> &itens)
+{
+    garanteLimite(itens.size());
+    tudoOuNada(m_sessao.db, [&] {
+        for (const sql::Row &item : itens)
+            insereItem(item);
+    });
+}
+
+QList<sql::Row> SaleEntry::itens() const
+{
+    if (!aberta())
+        return {};
+    // Table and column names come from the kind's fixed rules; values are bound.
+    return sql::select(m_sessao.db,
+                       QStringLiteral("select * from %1 where %2 = ? and COD_GERENCIADOR = ? order by %3")
+                           .arg(m_regras.itens, m_regras.numero, m_regras.numeroItem),
+                       {numero(), codGerenciador()});
+}
+
+int SaleEntry::quantidadeDeItens() const
+{
+    return sql::scalar(m_sessao.db,
+                       QStringLiteral("select count(*) from %1 where %2 = ? and COD_GERENCIADOR = ?")
+                           .arg(m_regras.itens, m_regras.numero),
+                       {numero(), codGerenciador()})
+        .toInt();
+}
+
+TotaisDocumento SaleEntry::totais()
+{
+    auto soma = [](const QString &coluna) {
+        return coluna.isEmpty() ? QStringLiteral("0") : QStringLiteral("sum(cast(%1 as numeric(12,2)))").arg(coluna);
+    };
+    const QString produtos = m_regras.valorProdutos.isEmpty() ? m_regras.valorLiquido : m_regras.valorProdutos;
+    const QList<sql::Row> rows = sql::select(
+        m_sessao.db,
+        QStringLiteral("select %1 as QUANTIDADE, %2 as PRODUTOS, %3 as DESCONTO, %4 as DESPESAS, %5 as IMPOSTOS, "
+                       "%6 as LIQUIDO from %7 where %8 = ? and COD_GERENCIADOR = ?")
+            .arg(soma(QStringLiteral("QUANTIDADE")), soma(produtos), soma(QStringLiteral("DESCONTO")),
+                 soma(m_regras.despesas), soma(m_regras.impostos), soma(m_regras.valorLiquido), m_regras.itens,
+                 m_regras.numero),
+        {numero(), codGerenciador()});
+    TotaisDocumento t;
+    if (!rows.isEmpty()) {
+        const sql::Row &r = rows.first();
+        t.quantidade = r.value("QUANTIDADE").toDouble();
+        t.produtos = money(r.value("PRODUTOS").toDouble());
+        t.desconto = money(r.value("DESCONTO").toDouble());
+        t.despesas = money(r.value("DESPESAS").toDouble());
+        t.impostos = money(r.value("IMPOSTOS").toDouble());
+        t.total = r.value("LIQUIDO").toDouble();
+    }
+    if (m_regras.tipo != TipoDocumento::Cupom) {
+        const double frete = m_cabecalho.value(QStringLiteral("FRETE_VALOR")).toDouble();
+        t.total = money(static_cast<long double>(t.produtos) - t.desconto + t.despesas + frete);
+    }
+    m_totais = t;
+    if (!aberta())
+        return t;
+    switch (m_regras.tipo) {
+    case TipoDocumento::Cupom:
+        m_cabecalho["VLR_APROX_IMPOSTOS"] = t.impostos;
+        break;
+    case TipoDocumento::Nfce:
+        m_cabecalho["VALOR_DESCONTO"] = t.desconto;
+        m_cabecalho["VALOR_TOTAL_PRODUTOS"] = t.produtos;
+        m_cabecalho["DESPESAS_ACESSORIAS"] = t.despesas;
+        m_cabecalho["VLR_APROX_TRIBUTOS"] = t.impostos;
+        break;
+    case TipoDocumento::Pedido:
+    case TipoDocumento::Orcamento:
+        m_cabecalho["TOTAL_PRODUTOS"] = t.produtos;
+        m_cabecalho["DESCONTO"] = t.desconto;
+        break;
+    }
+    m_cabecalho[m_regras.totalCabecalho] = t.total;
+    return t;
+}
+
+bool SaleEntry::cancelaItem(int numeroItem)
+{
+    if (!aberta())
+        return false;
+    return sql::deleteRows(m_sessao.db, m_regras.itens,
+                           {{m_regras.numero, numero()}, {"COD_GERENCIADOR", codGerenciador()}, {m_regras.numeroItem, numeroItem}})
+           > 0;
+}
+
+std::optional<int> SaleEntry::itemDoDesconto(const QString &texto) const
+{
+    const QString t = texto.trimmed();
+    if (m_regras.descontoEmTodos && t == QLatin1String("@"))
+        return std::nullopt;
+    bool ok = false;
+    const int item = t.toInt(&ok);
+    if (!ok)
+        throw ErroConversao(m_regras.descontoEmTodos
+                                ? QStringLiteral("'%1' não é um número de item válido (ou \"@\" para todos).").arg(t)
+                                : QStringLiteral("'%1' não é um número de item válido.").arg(t));
+    return item;
+}
+
+void SaleEntry::descontaItemCupom(const sql::Row &item, const Desconto &desconto)
+{
+    const double quantidade = item.value("QUANTIDADE").toDouble();
+    const double unitario = item.value("VALOR_UNITARIO").toDouble();
+    // A percentage applies to the item's total as it is now (net of an earlier discount).
+    const double valor = desconto.percentual
+        ? money(static_cast<long double>(item.value("VALOR_TOTAL").toDouble()) * desconto.valor / 100.0L)
+        : desconto.valor;
+    const double total = itemcupom::valorLiquido(unitario, quantidade, valor);
+    const double imposto = itemcupom::impostoAproximado(total, itemcupom::aliquotaAproximada(m_sessao.db, item.value("COD_PRODUTO"), item.value("NCM")));
+    sql::updateRows(m_sessao.db, QStringLiteral("CUPOM_ITENS"),
+                    {{"DESCONTO", valor}, {"VALOR_TOTAL", total}, {"VLR_APROX_IMPOSTOS", imposto}},
+                    {{"SEQUENCIAL", item.value("SEQUENCIAL")}});
+}
+
+void SaleEntry::descontaItem(const sql::Row &item, const Desconto &desconto)
+{
+    if (m_regras.tipo == TipoDocumento::Cupom) {
+        descontaItemCupom(item, desconto);
+        return;
+    }
+    // The discount replaces an earlier one and the net amount stays gross - discount.
+    const double bruto = item.value(m_regras.valorProdutos).toDouble();
+    const double valor =
+        desconto.percentual ? money(static_cast<long double>(bruto) * desconto.valor / 100.0L) : desconto.valor;
+    if (valor > bruto)
+        throw VendaRecusada(QStringLiteral("O desconto de %1 é maior que o valor do item %2 (%3).")
+                                .arg(valorTexto(valor), item.value(m_regras.numeroItem).toString(), valorTexto(bruto)));
+    sql::updateRows(m_sessao.db, m_regras.itens, {{"DESCONTO", valor}, {m_regras.valorLiquido, money(bruto - valor)}},
+                    {{"SEQUENCIAL", item.value("SEQUENCIAL")}});
+}
+
+bool SaleEntry::aplicaDesconto(std::optional<int> numeroItem, const Desconto &desconto)
+{
+    if (!aberta())
+        return false;
+    if (numeroItem) {
+        const QList<sql::Row> rows = sql::select(
+            m_sessao.db,
+            QStringLiteral("select * from %1 where %2 = ? and COD_GERENCIADOR = ? and %3 = ?")
+                .arg(m_regras.itens, m_regras.numero, m_regras.numeroItem),
+            {numero(), codGerenciador(), *numeroItem});
+        if (rows.isEmpty())
+            return false;
+        descontaItem(rows.first(), desconto);
+        return true;
+    }
+    const QList<sql::Row> todos = itens();
+    tudoOuNada(m_sessao.db, [&] {
+        for (const sql::Row &item : todos)
+            descontaItem(item, desconto);
+    });
+    return !todos.isEmpty();
+}
+
+bool SaleEntry::alteraDescricao(int numeroItem, const QString &descricao)
+{
+    if (!aberta())
+        return false;
+    return sql::updateRows(m_sessao.db, m_regras.itens, {{m_regras.descricao, descricao.left(160)}},
+                           {{m_regras.numero, numero()}, {"COD_GERENCIADOR", codGerenciador()}, {m_regras.numeroItem, numeroItem}})
+           > 0;
+}
+
+void SaleEntry::defineFrete(double frete)
+{
+    if (aberta())
+        m_cabecalho["FRETE_VALOR"] = money(frete);
+}
+
+sql::Row SaleEntry::orcamento(int codOrcamento) const
+{
+    return sql::select(m_sessao.db, QStringLiteral("select * from ORCAMENTOS where COD_ORCAMENTO = ? and COD_GERENCIADOR = ?"),
+                       {codOrcamento, codGerenciador()})
+        .value(0);
+}
+
+int SaleEntry::importaOrcamento(const sql::Row &orcamento)
+{
+    for (const char *campo : {"CAIXA", "OBSERVACOES", "FRETE_VALOR", "OBSERVACAO_NOME", "COD_CLIENTE", "COD_REPRESENTANTE"})
+        m_cabecalho[QLatin1String(campo)] = orcamento.value(QLatin1String(campo));
+    const QList<sql::Row> linhasOrcamento = sql::select(
+        m_sessao.db,
+        QStringLiteral("select * from ORCAMENTOS_PRODUTOS where COD_ORCAMENTO = ? and COD_GERENCIADOR = ? "
+                       "order by NRO_ITEM, SEQUENCIAL"),
+        {orcamento.value("COD_ORCAMENTO"), orcamento.value("COD_GERENCIADOR")});
+    QList<sql::Row> novos;
+    for (const sql::Row &l : linhasOrcamento) {
+        const double unitario = l.value("VALOR_UNITARIO").toDouble();
+        const double quantidade = l.value("QUANTIDADE").toDouble();
+        novos << sql::Row{{"COD_PRODUTO", l.value("COD_PRODUTO")},
+                          {"UNIDADE", l.value("UNIDADE")},
+                          {"DESCRICAO", l.value("DESCRICAO")},
+                          {"VALOR_UNITARIO", money(unitario)},
+                          {"QUANTIDADE", quantidade},
+                          {"DESCONTO", money(l.value("DESCONTO").toDouble())},
+                          {"VALOR_PRODUTOS", money(static_cast<long double>(unitario) * quantidade)},
+                          {"VALOR_TOTAL", money(l.value("VALOR_TOTAL").toDouble())}};
+    }
+    if (!novos.isEmpty())
+        insereItens(novos);
+    return novos.size();
+}
+
+bool SaleEntry::existePedido(int codPedido) const
+{
+    return !sql::select(m_sessao.db, QStringLiteral("select COD_PEDIDO from PEDIDOS where COD_PEDIDO = ? and COD_GERENCIADOR = ?"),
+                        {codPedido, codGerenciador()})
+                .isEmpty();
+}
+
+int SaleEntry::importaPedido(int codPedido)
+{
+    const QList<sql::Row> linhasPedido = sql::select(
+        m_sessao.db,
+        QStringLiteral("select * from PEDIDOS_PRODUTOS where COD_PEDIDO = ? and COD_GERENCIADOR = ? order by NRO_ITEM, SEQUENCIAL"),
+        {codPedido, codGerenciador()});
+    QList<sql::Row> novos;
+    for (const sql::Row &linha : linhasPedido) {
+        const QList<sql::Row> p = sql::select(m_sessao.db, QStringLiteral("select * from PRODUTOS where COD_PRODUTO = ?"),
+                                              {linha.value("COD_PRODUTO")});
+        const sql::Row produto = p.isEmpty() ? sql::Row() : p.first();
+        const QVariant ncm = produto.isEmpty() ? linha.value("NCM") : produto.value("NCM");
+        novos << itemcupom::doPedido(linha, produto, m_sessao.gerenciador, numero(),
+                                     itemcupom::aliquotaAproximada(m_sessao.db, linha.value("COD_PRODUTO"), ncm));
+    }
+    if (!novos.isEmpty())
+        insereItens(novos);
+    return novos.size();
+}
+
+} // namespace tkavlo

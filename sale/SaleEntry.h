@@ -1,0 +1,139 @@
+#pragma once
+#include "sale/Sessao.h"
+#include "sale/TipoDocumento.h"
+
+#include "data/Sql.h"
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+namespace tkavlo {
+
+// A discount as typed: an amount, or a percentage ("%10").
+struct Desconto {
+    double valor = 0;
+    bool percentual = false;
+};
+
+// A text the entry window shows: an error box or a plain message.
+struct Aviso {
+    bool erro = false;
+    QString texto;
+    bool operator==(const Aviso &o) const { return erro == o.erro && texto == o.texto; }
+};
+
+// What was read to find a product: a barcode, or a product code from the search.
+struct ChaveProduto {
+    QString codigoDeBarras;
+    QString codProduto;
+};
+
+// The answer of the product check: the product, and the texts that refuse it (none: it may be added).
+struct VerificacaoProduto {
+    sql::Row produto;
+    QList<Aviso> avisos;
+    bool naoCadastrado = false;
+    bool aceito() const { return avisos.isEmpty(); }
+};
+
+// The document's sums, each item value cast to NUMERIC(12,2) before summing.
+struct TotaisDocumento {
+    double quantidade = 0;
+    double produtos = 0;  // gross amount of the items (the sale of the first screen: net, as stored)
+    double desconto = 0;
+    double despesas = 0;
+    double impostos = 0;
+    double total = 0;     // the amount due, by the kind's formula
+};
+
+// The sale-entry rules shared by the sale screens, orders and quotations, without widgets:
+// the open document is a header row kept in memory ("in edit mode") until a finalisation
+// posts it; its items are written the moment they are rung up, changed or cancelled.
+class SaleEntry {
+public:
+    SaleEntry(const Sessao &sessao, TipoDocumento tipo);
+
+    const RegrasDocumento &regras() const { return m_regras; }
+    const Sessao &sessao() const { return m_sessao; }
+    bool aberta() const { return !m_cabecalho.isEmpty(); }
+    int numero() const { return m_cabecalho.value(m_regras.numero).toInt(); }
+    int codGerenciador() const { return m_sessao.codGerenciador(); }
+    sql::Row &cabecalho() { return m_cabecalho; }
+    const sql::Row &cabecalho() const { return m_cabecalho; }
+    // The names of the first sale screen.
+    sql::Row &cupom() { return m_cabecalho; }
+    const sql::Row &cupom() const { return m_cabecalho; }
+    int codCupom() const { return numero(); }
+    // Whether the document ends as an NFC-e (and so holds at most 990 items).
+    bool viraNfce() const;
+
+    // Inserts the header with the company's next document number and keeps it open.
+    void inicia(const QString &cpf);
+    // Forgets the open document (nothing is written).
+    void fecha() { m_cabecalho.clear(); }
+    // Deletes the open document's items and header together and forgets it, so a later
+    // document given the same number starts empty.
+    void cancela();
+    // Writes the open header as it is in memory.
+    void grava();
+
+    // Finds the product and applies the refusals (unknown product, no unit or NCM, an NCM that
+    // is not 8 characters long where the kind needs it, the NFC-e item limit).
+    VerificacaoProduto verificaProduto(const ChaveProduto &chave) const;
+    // The product's sale price rounded to the kind's places; empty when it has none.
+    std::optional<double> precoDoProduto(const sql::Row &produto) const;
+    // A quantity or price as typed (decimal comma); throws ErroConversao.
+    static double quantidadeDigitada(const QString &texto);
+    static double precoDigitado(const QString &texto);
+
+    // Stores the product's item and recomputes the totals, all in one transaction; returns the item as stored.
+    sql::Row adicionaItem(const sql::Row &produto, double quantidade, double valorUnitario);
+    // Stores one prepared item with the document's next item number; returns the row as stored.
+    sql::Row insereItem(sql::Row item);
+    // Stores several items, all or none.
+    void insereItens(const QList<sql::Row> &itens);
+    // The document's items in item-number order.
+    QList<sql::Row> itens() const;
+    int quantidadeDeItens() const;
+    // Sums on the server and sets the open header's total columns.
+    TotaisDocumento totais();
+    // The sums as last computed (by totais() or adicionaItem()).
+    const TotaisDocumento &ultimosTotais() const { return m_totais; }
+    // Deletes the item with that number; false when the document has no such item.
+    bool cancelaItem(int numeroItem);
+    // Applies the discount to one item (false when there is no such item), or to every item
+    // when `numeroItem` is empty (all or none; only where the kind allows "@").
+    bool aplicaDesconto(std::optional<int> numeroItem, const Desconto &desconto);
+    // The item number typed for a discount: a number, or empty for "@" where the kind allows it.
+    std::optional<int> itemDoDesconto(const QString &texto) const;
+
+    // Replaces an item's description; false when the document has no such item.
+    bool alteraDescricao(int numeroItem, const QString &descricao);
+    // The freight of an order or quotation (part of its total).
+    void defineFrete(double frete);
+
+    // The company's quotation with that number (empty when there is none).
+    sql::Row orcamento(int codOrcamento) const;
+    // Copies the quotation's header fields and lines into the open order (lines all or none);
+    // returns how many lines were copied.
+    int importaOrcamento(const sql::Row &orcamento);
+
+    // Whether the company has an order with that number.
+    bool existePedido(int codPedido) const;
+    // Copies the order's lines into the open sale (all or none); returns how many.
+    int importaPedido(int codPedido);
+
+private:
+    void descontaItemCupom(const sql::Row &item, const Desconto &desconto);
+    void descontaItem(const sql::Row &item, const Desconto &desconto);
+    void garanteLimite(int novos) const;
+
+    const Sessao &m_sessao;
+    const RegrasDocumento &m_regras;
+    sql::Row m_cabecalho;
+    TotaisDocumento m_totais;
+};
+
+} // namespace tkavlo

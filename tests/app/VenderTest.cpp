@@ -1,0 +1,197 @@
+// "tkavlo --vender ROTEIRO.json": the headless sale on the demo database against sefaz-sim
+// (in this process: one embedded engine owns the database file), and the program itself, as
+// an integration runs it, on a fresh installation.
+#include "tests/checkout/NfceFixture.h"
+
+#include "app/VendaHeadless.h"
+#include "checkout/EmissaoNFCe.h"
+#include "checkout/EstradaNFCe.h"
+
+#include "PrintTestKit.h"
+#include "data/Sql.h"
+#include "settings/IniFile.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace tkavlo::test {
+namespace {
+
+const QByteArray kRoteiro = R"({"empresa": 1, "usuario": "CAIXA", "cpf": "",
+  "itens": [{"codigo": "7891000000014", "quantidade": "2"}, {"produto": 12, "quantidade": "0,452"}],
+  "pagamentos": [{"forma": "dinheiro", "valor": "50,00"}, {"forma": "debito", "valor": "10,00"}]})";
+
+struct Resposta {
+    int codigo = -1;
+    QJsonObject json;
+};
+
+Resposta respostaDe(const ResultadoVender &r)
+{
+    return {r.codigoSaida(), QJsonDocument::fromJson(r.json()).object()};
+}
+
+class VenderTest : public ::testing::Test {
+protected:
+    void SetUp() override { registerNfceRoad(SaidaDanfe{}); }
+    void TearDown() override { setEstradaNFCe({}); }
+    QSqlDatabase db() { return nfce.db(); }
+    void empresa(const QString &coluna, const QVariant &valor)
+    {
+        sql::updateRows(db(), QStringLiteral("GERENCIADOR"), {{coluna, valor}}, {{"COD_GERENCIADOR", 1}});
+    }
+    Resposta vende(const QByteArray &roteiro, const QString &senha = QStringLiteral("caixa"))
+    {
+        try {
+            return respostaDe(vender(db(), RoteiroVenda::ler(roteiro), senha));
+        } catch (const std::exception &e) {
+            ResultadoVender r;
+            r.situacao = QStringLiteral("indefinida");
+            r.mensagem = QString::fromUtf8(e.what());
+            return respostaDe(r);
+        }
+    }
+    QString pastaNfce() const
+    {
+        return nfce.home() + QStringLiteral("/Danfes/") + QDate::currentDate().toString(QStringLiteral("yyyyMM"))
+             + QStringLiteral("/NFCe/");
+    }
+    int contar(const QString &tabela) { return nfce.contar(QStringLiteral("select count(*) from ") + tabela); }
+
+    NfceInstallation nfce{"100"};
+};
+
+TEST_F(VenderTest, AnNfceSaleEndsAuthorisedWithItsXmlAndDanfePdf)
+{
+    const double estoque = nfce.estoque(1);
+    const Resposta r = vende(kRoteiro);
+    ASSERT_EQ(r.codigo, 0) << QJsonDocument(r.json).toJson().toStdString();
+    EXPECT_EQ(r.json.value("situacao").toString(), QStringLiteral("autorizada"));
+    EXPECT_EQ(r.json.value("cstat").toInt(), 100);
+    EXPECT_EQ(r.json.value("cupom").toInt(), 1);
+    EXPECT_EQ(r.json.value("nfce").toInt(), 1);
+    const QString chave = r.json.value("chave").toString();
+    ASSERT_EQ(chave.size(), 44);
+
+    const sql::Row linha = sql::select(db(), "select * from NFCE where COD_GERENCIADOR = 1").value(0);
+    EXPECT_EQ(linha.value("STATUS").toInt(), 1);
+    EXPECT_EQ(linha.value("NOTA_FISCAL_CHAVE").toString(), chave);
+    EXPECT_NEAR(linha.value("VALOR_TOTAL_NFCE").toDouble(), 40.42, 1e-4) << "2 x 18,90 + 0,452 x 5,79";
+    EXPECT_NEAR(nfce.estoque(1), estoque - 2, 1e-4);
+    EXPECT_EQ(contar("FLUXO_DE_CAIXA"), 1);
+
+    QFile xml(pastaNfce() + chave + "-nfe.xml");
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly)) << xml.fileName().toStdString();
+    const QString texto = QString::fromUtf8(xml.readAll());
+    EXPECT_TRUE(texto.contains("<nfeProc")) << "the authorised document";
+    EXPECT_TRUE(texto.contains("<cStat>100</cStat>"));
+    EXPECT_TRUE(texto.contains("<qCom>0.4520</qCom>")) << "the quantity typed with a decimal comma";
+    EXPECT_TRUE(texto.contains("<vNF>40.42</vNF>"));
+
+    const QString danfe = pdfText(r.json.value("pdf").toString());
+    EXPECT_TRUE(danfe.contains("LEITE INTEGRAL 1L")) << danfe.toStdString();
+    EXPECT_TRUE(danfe.contains("37,80")) << "2 x 18,90";
+    EXPECT_TRUE(danfe.contains("2,62")) << "0,452 x 5,79";
+    EXPECT_TRUE(danfe.contains(QRegularExpression("VALOR TOTAL R\\$ +40,42")));
+    EXPECT_TRUE(danfe.contains(linha.value("NOTA_FISCAL_PROTOCOLO").toString()));
+}
+
+TEST_F(VenderTest, OutcomesAndExitCodes)
+{
+    struct Caso {
+        const char *nome;
+        int tipoCupom;
+        std::string cenario;
+        QByteArray roteiro;
+        QString senha;
+        int codigo;
+        QString situacao;
+        QString mensagem;  // part of the message
+        int cupons;        // sales stored afterwards
+    };
+    QByteArray poucoPago = kRoteiro;
+    poucoPago.replace("\"50,00\"", "\"1,00\"").replace(", {\"forma\": \"debito\", \"valor\": \"10,00\"}", "");
+    QByteArray semNcm = kRoteiro;
+    semNcm.replace("7891000000014", "7891000000113");
+    const Caso casos[] = {
+        {"recibo", 0, "100", kRoteiro, "caixa", 0, "recibo", "finalizada", 1},
+        {"pouco pago", 1, "100", poucoPago, "caixa", 2, "indefinida", "menor que o total a pagar", 0},
+        {"rejeitada", 1, "rejeicao:778:Rejeicao: Informado NCM inexistente", kRoteiro, "caixa", 1, "rejeitada",
+         "Rejeicao: Informado NCM inexistente", 1},
+        {"produto sem NCM", 1, "100", semNcm, "caixa", 2, "indefinida", "está sem Unidade de Medida e NCM", 0},
+        {"senha errada", 1, "100", kRoteiro, "errada", 2, "indefinida", "Senha Inválida", 0},
+        {"roteiro ruim", 1, "100", "{\"empresa\": 1}", "caixa", 2, "indefinida", "Roteiro", 0},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        sql::exec(db(), "delete from CUPOM");
+        sql::exec(db(), "delete from NFCE");
+        empresa(QStringLiteral("TIPO_CUPOM"), c.tipoCupom);
+        nfce.sim().definirCenario(c.cenario);
+        const Resposta r = vende(c.roteiro, c.senha);
+        EXPECT_EQ(r.codigo, c.codigo) << QJsonDocument(r.json).toJson().toStdString();
+        EXPECT_EQ(r.json.value("situacao").toString(), c.situacao);
+        EXPECT_TRUE(r.json.value("mensagem").toString().contains(c.mensagem)) << r.json.value("mensagem").toString().toStdString();
+        EXPECT_EQ(contar("CUPOM"), c.cupons);
+        if (c.situacao == QLatin1String("recibo")) {
+            const QString recibo = pdfText(r.json.value("pdf").toString());
+            EXPECT_TRUE(recibo.contains("CAFE TORRADO")) << recibo.toStdString();
+            EXPECT_TRUE(recibo.contains("19,58")) << "the change of 60,00 against 40,42";
+            EXPECT_EQ(contar("FLUXO_DE_CAIXA"), 1);
+        }
+    }
+}
+
+// The program as an integration runs it: a fresh installation (--init-db), then one sale of
+// company 2, which closes with a non-fiscal receipt; the answer on standard output.
+TEST(VenderProgramaTest, AnswersOnStandardOutputWithTheExitCode)
+{
+    TestInstallation inst(TestInstallation::Database::None);
+    auto roda = [](const QStringList &args, const QString &senha) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TKAVLO_SENHA"), senha);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TKAVLO_PROGRAMA), args);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        const QByteArray saida = p.readAllStandardOutput();
+        Resposta r{p.exitCode(), QJsonDocument::fromJson(saida).object()};
+        EXPECT_FALSE(r.json.isEmpty()) << saida.toStdString() << p.readAllStandardError().toStdString();
+        return r;
+    };
+    QProcess init;
+    init.start(QStringLiteral(TKAVLO_PROGRAMA), {QStringLiteral("--init-db")});
+    ASSERT_TRUE(init.waitForFinished(120000));
+    ASSERT_EQ(init.exitCode(), 0) << init.readAllStandardError().toStdString();
+
+    QFile f(inst.file(QStringLiteral("roteiro.json")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"empresa": 2, "usuario": "caixa",
+      "itens": [{"codigo": "7891000010013", "quantidade": "1"}, {"produto": 1002, "quantidade": "0,5"}],
+      "pagamentos": [{"forma": "cheque", "valor": "110,00"}]})");
+    f.close();
+    const QStringList args{QStringLiteral("--vender"), f.fileName()};
+
+    const Resposta errada = roda(args, QStringLiteral("nada"));
+    EXPECT_EQ(errada.codigo, 2);
+    EXPECT_EQ(errada.json.value("mensagem").toString(), QStringLiteral("Senha Inválida"));
+
+    const Resposta r = roda(args, QStringLiteral("caixa"));
+    ASSERT_EQ(r.codigo, 0) << QJsonDocument(r.json).toJson().toStdString();
+    EXPECT_EQ(r.json.value("situacao").toString(), QStringLiteral("recibo"));
+    EXPECT_EQ(r.json.value("cupom").toInt(), 1);
+    EXPECT_TRUE(r.json.value("nfce").isNull());
+    const QString recibo = pdfText(r.json.value("pdf").toString());
+    EXPECT_TRUE(recibo.contains(QStringLiteral("AZEITE EXTRA VIRGEM"))) << recibo.toStdString();
+    EXPECT_TRUE(recibo.contains(QStringLiteral("7,15"))) << "the change of 110,00 against 42,90 + 0,5 x 119,90";
+}
+
+} // namespace
+} // namespace tkavlo::test

@@ -1,0 +1,61 @@
+#include "sale/Pagamentos.h"
+
+#include <gtest/gtest.h>
+
+namespace tkavlo::test {
+namespace {
+
+TEST(PagamentosTest, ChangeOrAmountMissing)
+{
+    struct Caso { double devido; double dinheiro, credito, debito, cheque; double diferenca; bool suficiente; };
+    const Caso casos[] = {
+        {5.79, 1.00, 0, 0, 0, -4.79, false},      // the sale that was once authorised with 1,00 tendered
+        {5.79, 5.79, 0, 0, 0, 0, true},
+        {42.80, 20.00, 0, 20.00, 10.00, 7.20, true},
+        {42.80, 0, 20.00, 22.79, 0, -0.01, false},
+        {0.1 + 0.2, 0.3, 0, 0, 0, 0, true},        // sums in cents, not in binary fractions
+        {0, 0, 0, 0, 0, 0, true},
+    };
+    for (const Caso &c : casos) {
+        Pagamentos p(c.devido);
+        p.define(MeioPagamento::Dinheiro, c.dinheiro);
+        p.define(MeioPagamento::Credito, c.credito);
+        p.define(MeioPagamento::Debito, c.debito);
+        p.define(MeioPagamento::Cheque, c.cheque);
+        SCOPED_TRACE(c.devido);
+        EXPECT_NEAR(p.diferenca(), c.diferenca, 1e-9);
+        EXPECT_EQ(p.suficiente(), c.suficiente);
+        EXPECT_NEAR(p.troco(), c.suficiente ? c.diferenca : 0, 1e-9);
+        EXPECT_NEAR(p.falta(), c.suficiente ? 0 : -c.diferenca, 1e-9);
+        EXPECT_EQ(p.recusa().isEmpty(), c.suficiente);
+    }
+    Pagamentos p(5.79);
+    p.define(MeioPagamento::Dinheiro, 1.0);
+    EXPECT_EQ(p.recusa(), QStringLiteral("O valor pago (1,00) é menor que o total a pagar (5,79): faltam 4,79. "
+                                         "Informe os pagamentos que cobrem o total antes de finalizar."));
+}
+
+TEST(PagamentosTest, TheMeansUsedWithTheirNfceCodes)
+{
+    Pagamentos p(60);
+    p.define(MeioPagamento::Debito, 10);
+    p.soma(MeioPagamento::Dinheiro, 30);
+    p.soma(MeioPagamento::Dinheiro, 20);
+    const QList<Pagamento> l = p.lista();
+    ASSERT_EQ(l.size(), 2);
+    EXPECT_EQ(l[0].meio, MeioPagamento::Dinheiro);
+    EXPECT_DOUBLE_EQ(l[0].valor, 50);
+    EXPECT_EQ(l[1].meio, MeioPagamento::Debito);
+    struct Nome { const char *nome; std::optional<MeioPagamento> meio; const char *tPag; };
+    for (const Nome &n : {Nome{"dinheiro", MeioPagamento::Dinheiro, "01"}, Nome{"cheque", MeioPagamento::Cheque, "02"},
+                          Nome{"Credito", MeioPagamento::Credito, "03"}, Nome{"debito", MeioPagamento::Debito, "04"},
+                          Nome{"pix", std::nullopt, ""}}) {
+        EXPECT_EQ(meioPorNome(QString::fromLatin1(n.nome)), n.meio) << n.nome;
+        if (n.meio) {
+            EXPECT_EQ(codigoTPag(*n.meio), QString::fromLatin1(n.tPag));
+        }
+    }
+}
+
+} // namespace
+} // namespace tkavlo::test
