@@ -3,6 +3,7 @@
 
 #include "checkout/ConclusaoVenda.h"
 #include "checkout/EmissaoNFCe.h"
+#include "checkout/NfceFalha.h"
 #include "checkout/Recibos.h"
 #include "data/Conecta.h"
 #include "data/DbError.h"
@@ -123,9 +124,9 @@ public:
 };
 
 // The outcome of an NFC-e road that raised: the authority's refusal, or a result still unknown.
-void classificaFalha(QSqlDatabase db, const VendaFechada &venda, const QString &mensagem, ResultadoVender &r)
+void classificaFalha(QSqlDatabase db, const VendaFechada &venda, const std::exception &e, ResultadoVender &r)
 {
-    r.mensagem = mensagem;
+    r.mensagem = mensagemDe(e);
     const sql::Row nfce = sql::select(db, QStringLiteral("select * from NFCE where COD_GERENCIADOR = ? and COD_CUPOM = ? "
                                                          "order by COD_NFCE desc"),
                                       {venda.codGerenciador, venda.numero})
@@ -135,10 +136,13 @@ void classificaFalha(QSqlDatabase db, const VendaFechada &venda, const QString &
         r.chave = nfce.value(QStringLiteral("NOTA_FISCAL_CHAVE")).toString().trimmed();
         r.cstat = nfce.value(QStringLiteral("CSTAT")).toInt();
     }
-    const QString m = mensagem.toLower();
-    if (m.contains(QStringLiteral("denegad")))
+    // The road says what kind of failure it was; anything else (an error before the authority
+    // answered) leaves the outcome unknown.
+    const auto *falha = dynamic_cast<const checkout::FalhaNfce *>(&e);
+    using Classe = checkout::FalhaNfce::Classe;
+    if (falha && falha->classe == Classe::Denegada)
         r.situacao = QStringLiteral("denegada");
-    else if (m.startsWith(QStringLiteral("rejeicao")) || m.startsWith(QStringLiteral("rejeição")))
+    else if (falha && falha->classe == Classe::Rejeicao)
         r.situacao = QStringLiteral("rejeitada");
     else
         r.situacao = QStringLiteral("indefinida");
@@ -238,7 +242,7 @@ ResultadoVender vender(QSqlDatabase db, const RoteiroVenda &roteiro, const std::
             r.mensagem += QLatin1Char('\n') + c.erroImpressao;
     } catch (const std::exception &e) {
         if (fechada.gerenciador.value(QStringLiteral("TIPO_CUPOM")).toInt() == 1)
-            classificaFalha(db, fechada, mensagemDe(e), r);
+            classificaFalha(db, fechada, e, r);
         else
             r.mensagem = mensagemDe(e);
     }

@@ -37,8 +37,6 @@ public:
     const QString &cod_cupom() const { return m_codCupom; }
     TfrmPrincipal &principal() { return m_principal; }
     TfrmCadNFCe &telaVenda() { return *m_venda; }
-    // The sale as the boxes close it: amount due, each means used with its amount, change.
-    checkout::NfceSale vendaNfce() const;
 
     QLineEdit *edtTotalaPagar;
     QLineEdit *edtDinheiro;

@@ -17,12 +17,8 @@ ResultadoConclusao ConclusaoVenda::conclui(const VendaFechada &venda, const Prog
     switch (venda.gerenciador.value(QStringLiteral("TIPO_CUPOM")).toInt()) {
     case 0:
         m_recibos.pprCupom(dadosRecibo(venda));
-        tudoOuNada(m_db, [&] {
-            checkout::SaleBookkeeping contas(m_db);
-            contas.baixarEstoque(venda.itens);
-            contas.lancarFluxoDeCaixa(venda.codGerenciador, venda.documento.value(QStringLiteral("VALOR_TOTAL")).toDouble(),
-                                      venda.numero);
-        });
+        checkout::SaleBookkeeping(m_db).concluirCupom(venda.codGerenciador, venda.numero,
+                                                      venda.documento.value(QStringLiteral("VALOR_TOTAL")).toDouble());
         break;
     case 1:
         r.nfce = criaEstradaNFCe()->emite(m_db, venda, progresso);

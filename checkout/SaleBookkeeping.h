@@ -27,8 +27,11 @@ public:
     // when the row was already recorded.
     void registrarAutorizacao(const sql::Row &nfce, const QString &chave, const QString &protocolo, int cStat);
 
-private:
+    // ESTOQUE -= the quantities of one document's item rows (`tabelaItens`, numbered by
+    // `campoDocumento`), each product once; a product that no longer exists is skipped.
     void baixarEstoque(const QString &tabelaItens, const QString &campoDocumento, int codGerenciador, int numero);
+
+private:
 
     QSqlDatabase m_db;
 };

@@ -54,11 +54,13 @@ void ConclusaoPedido::conclui(const VendaFechada &v) const
     if (!orcamento && finalizaEstoque != 0 && finalizaEstoque != 3)
         return;
     checkout::SaleBookkeeping livros(m_db);
+    const RegrasDocumento &regras = regrasDo(v.tipo);
     tudoOuNada(m_db, [&] {
-        livros.baixarEstoque(v.itens);
         if (!orcamento)
             livros.lancarFluxoDeCaixa(v.codGerenciador, v.documento.value(QStringLiteral("TOTAL_PEDIDO")).toDouble(),
                                       v.numero);
+        // Last: the product rows are held the shortest time.
+        livros.baixarEstoque(regras.itens, regras.numero, v.codGerenciador, v.numero);
     });
 }
 
