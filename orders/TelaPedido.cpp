@@ -366,32 +366,8 @@ void TelaPedido::adicionaItem(const QString &codigoDeBarras, const QString &codP
             btnIniciarVenda->setFocus();
             return;
         }
-        const VerificacaoProduto v = m_venda.verificaProduto({codigoDeBarras, codProduto});
-        if (!v.aceito()) {
-            mostraAvisos(v.avisos);
-            if (v.naoCadastrado) {
-                edtCodigoBarras->clear();
-                edtCodigoBarras->setFocus();
-            }
-            return;
-        }
-        const double quantidade = SaleEntry::quantidadeDigitada(edtQuantidade->text());
-        double unitario = 0;
-        if (const std::optional<double> preco = m_venda.precoDoProduto(v.produto)) {
-            unitario = *preco;
-        } else {
-            const std::optional<QString> valor = dialogs().inputQuery(
-                QStringLiteral("TRAVEK - Valor "), QStringLiteral("Produto sem valor. Insira o valor do produto"));
-            if (!valor)
-                return;
-            unitario = SaleEntry::precoDigitado(*valor);
-        }
-        m_venda.adicionaItem(v.produto, quantidade, unitario);
-        edtQuantidade->setText(QStringLiteral("1"));
-        edtCodigoBarras->clear();
-        edtCodigoBarras->setFocus();
-        recarregaItens();
-        mostraTotais(m_venda.ultimosTotais().quantidade, m_venda.ultimosTotais().total);
+        if (registraProduto({codigoDeBarras, codProduto}))
+            recarregaItens();
     });
     m_lendo = false;
 }

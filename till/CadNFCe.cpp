@@ -408,34 +408,12 @@ void TfrmCadNFCe::adicionaItemSemProtecao()
         btnIniciarVenda->setFocus();
         return;
     }
-    const VerificacaoProduto v = m_venda.verificaProduto({produtoComCodigo, produtoSemCodigo});
-    if (!v.aceito()) {
-        mostraAvisos(v.avisos);
-        if (v.naoCadastrado) {
-            edtCodigoBarras->clear();
-            edtCodigoBarras->setFocus();
-        }
+    const std::optional<sql::Row> item = registraProduto({produtoComCodigo, produtoSemCodigo});
+    if (!item)
         return;
-    }
-    const double quantidade = SaleEntry::quantidadeDigitada(edtQuantidade->text());
-    double unitario = 0;
-    if (const std::optional<double> preco = m_venda.precoDoProduto(v.produto)) {
-        unitario = *preco;
-    } else {
-        const std::optional<QString> valor = dialogs().inputQuery(
-            QStringLiteral("TRAVEK - Valor "), QStringLiteral("Produto sem valor. Insira o valor do produto"));
-        if (!valor)
-            return; // the item is abandoned; nothing stored
-        unitario = SaleEntry::precoDigitado(*valor);
-    }
-    const sql::Row item = m_venda.adicionaItem(v.produto, quantidade, unitario);
-    edtQuantidade->setText(QStringLiteral("1"));
-    edtCodigoBarras->clear();
-    edtCodigoBarras->setFocus();
-    m_itens.append(item);
+    m_itens.append(*item);
     grdItens->selectRow(m_itens.rowCount() - 1);
     grdItens->scrollToBottom();
-    mostraTotais(m_venda.ultimosTotais().quantidade, m_venda.ultimosTotais().total);
 }
 
 void TfrmCadNFCe::recarregaItens()

@@ -60,6 +60,36 @@ bool TelaEntradaVenda::autoriza()
     return autorizaAdministrador(m_principal.qryTemp(), m_tipoUsuario);
 }
 
+std::optional<sql::Row> TelaEntradaVenda::registraProduto(const ChaveProduto &chave)
+{
+    const VerificacaoProduto v = m_venda.verificaProduto(chave);
+    if (!v.aceito()) {
+        mostraAvisos(v.avisos);
+        if (v.naoCadastrado) {
+            edtCodigoBarras->clear();
+            edtCodigoBarras->setFocus();
+        }
+        return std::nullopt;
+    }
+    const double quantidade = SaleEntry::quantidadeDigitada(edtQuantidade->text());
+    double unitario = 0;
+    if (const std::optional<double> preco = m_venda.precoDoProduto(v.produto)) {
+        unitario = *preco;
+    } else {
+        const std::optional<QString> valor = dialogs().inputQuery(
+            QStringLiteral("TRAVEK - Valor "), QStringLiteral("Produto sem valor. Insira o valor do produto"));
+        if (!valor)
+            return std::nullopt; // the item is abandoned; nothing stored
+        unitario = SaleEntry::precoDigitado(*valor);
+    }
+    const sql::Row item = m_venda.adicionaItem(v.produto, quantidade, unitario);
+    edtQuantidade->setText(QStringLiteral("1"));
+    edtCodigoBarras->clear();
+    edtCodigoBarras->setFocus();
+    mostraTotais(m_venda.ultimosTotais().quantidade, m_venda.ultimosTotais().total);
+    return item;
+}
+
 void TelaEntradaVenda::mostraTotais(double quantidade, double total)
 {
     lblQuantidade->setText(formatoValor(quantidade));

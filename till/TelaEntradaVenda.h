@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -54,6 +55,10 @@ protected:
     void mostraTotais(double quantidade, double total);
     // Shows the core's texts for a refused product: error boxes and plain messages.
     static void mostraAvisos(const QList<Aviso> &avisos);
+    // Adds the product named by `chave` to the open document with the quantity of the entry
+    // line: the core's refusals shown, the price asked for when the product has none, the entry
+    // line reset and the totals shown. Returns the item as stored, or nothing when none was added.
+    std::optional<sql::Row> registraProduto(const ChaveProduto &chave);
 
     TfrmPrincipal &m_principal;
     SaleEntry m_venda;
