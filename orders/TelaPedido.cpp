@@ -32,9 +32,9 @@ const QString kTituloIdentificacao = QStringLiteral("TRAVEK - Identificação ")
 constexpr int kEmpresaCliente = 0;
 constexpr int kEmpresaRepresentante = 1;
 
-QList<ItensPedidoModel::Coluna> colunasDo(TipoDocumento tipo)
+QList<ItensDocumentoModel::Coluna> colunasDo(TipoDocumento tipo)
 {
-    using C = ItensPedidoModel::Coluna;
+    using C = ItensDocumentoModel::Coluna;
     const Qt::Alignment centro = Qt::AlignHCenter;
     if (tipo == TipoDocumento::Orcamento)
         return {C{"NRO_ITEM", "Item", {}, Qt::AlignLeft, 26}, C{"DESCRICAO", "Descrição", {}, Qt::AlignLeft, 304},
