@@ -30,7 +30,7 @@ namespace {
 const QString kNaoInicializada = QStringLiteral("Venda não inicializada!");
 const QString kTituloIdentificacao = QStringLiteral("TRAVEK - Identificação ");
 constexpr int kEmpresaCliente = 0;
-constexpr int kEmpresaRepresentante = 1;
+constexpr int kEmpresaRepresentante = 3; // TfrmPesquisaEmpresas::kRepresentantes
 
 QList<ItensDocumentoModel::Coluna> colunasDo(TipoDocumento tipo)
 {
