@@ -132,7 +132,7 @@ void TfrmCadNFCe2::montaTela()
     imgLogo->setToolTip(QStringLiteral("Duplo clique para trocar o logotipo"));
     edtCliente = new QLineEdit(this);
     edtCliente->setObjectName(QStringLiteral("edtCliente"));
-    edtCliente->setMaximumWidth(110);
+    edtCliente->setMaximumWidth(90);
     btnCliente = new QPushButton(QStringLiteral("..."), this);
     btnCliente->setObjectName(QStringLiteral("btnCliente"));
     edtNomeCliente = new QLineEdit(this);
@@ -141,7 +141,7 @@ void TfrmCadNFCe2::montaTela()
     edtNomeCliente->setFocusPolicy(Qt::NoFocus);
     edtRepresentante = new QLineEdit(this);
     edtRepresentante->setObjectName(QStringLiteral("edtRepresentante"));
-    edtRepresentante->setMaximumWidth(110);
+    edtRepresentante->setMaximumWidth(90);
     btnRepresentante = new QPushButton(QStringLiteral("..."), this);
     btnRepresentante->setObjectName(QStringLiteral("btnRepresentante"));
     edtNomeRepresentante = new QLineEdit(this);
@@ -158,19 +158,22 @@ void TfrmCadNFCe2::montaTela()
                                  QStringLiteral("2 - Presencial - Sem PIN pad")});
     connect(btnCliente, &QPushButton::clicked, this, &TfrmCadNFCe2::actPesquisaCliente);
     connect(btnRepresentante, &QPushButton::clicked, this, &TfrmCadNFCe2::actPesquisaRepresentante);
-    auto *painel = new QGridLayout;
-    painel->addWidget(new QLabel(QStringLiteral("Cliente"), this), 0, 0);
-    painel->addWidget(edtCliente, 0, 1);
-    painel->addWidget(btnCliente, 0, 2);
-    painel->addWidget(new QLabel(QStringLiteral("Nome"), this), 1, 0);
-    painel->addWidget(edtNomeCliente, 1, 1, 1, 3);
-    painel->addWidget(new QLabel(QStringLiteral("Representante"), this), 2, 0);
-    painel->addWidget(edtRepresentante, 2, 1);
-    painel->addWidget(btnRepresentante, 2, 2);
-    painel->addWidget(edtNomeRepresentante, 3, 1, 1, 3);
-    painel->addWidget(new QLabel(QStringLiteral("Tipo Atendimento"), this), 4, 0);
-    painel->addWidget(cbTipoAtendimento, 4, 1, 1, 3);
-    painel->setColumnStretch(3, 1);
+    edtNomeCliente->setMinimumWidth(220);
+    edtNomeRepresentante->setMinimumWidth(180);
+    auto *painel = new QHBoxLayout;
+    painel->addWidget(new QLabel(QStringLiteral("Cliente"), this));
+    painel->addWidget(edtCliente);
+    painel->addWidget(btnCliente);
+    painel->addWidget(new QLabel(QStringLiteral("Nome"), this));
+    painel->addWidget(edtNomeCliente, 3);
+    painel->addSpacing(12);
+    painel->addWidget(new QLabel(QStringLiteral("Representante"), this));
+    painel->addWidget(edtRepresentante);
+    painel->addWidget(btnRepresentante);
+    painel->addWidget(edtNomeRepresentante, 2);
+    painel->addSpacing(12);
+    painel->addWidget(new QLabel(QStringLiteral("Tipo Atendimento"), this));
+    painel->addWidget(cbTipoAtendimento);
 
     // Command buttons.
     btnIniciarVenda = botaoDeComando("btnIniciarVenda", QStringLiteral("&Iniciar Venda"), QStringLiteral("(F2)"));
@@ -214,8 +217,6 @@ void TfrmCadNFCe2::montaTela()
 
     auto *lateral = new QVBoxLayout;
     lateral->addWidget(imgLogo, 0, Qt::AlignHCenter);
-    lateral->addLayout(painel);
-    lateral->addSpacing(6);
     lateral->addLayout(comandos);
     lateral->addSpacing(6);
     lateral->addLayout(importa);
@@ -247,6 +248,7 @@ void TfrmCadNFCe2::montaTela()
     auto *raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(10, 10, 10, 6);
     raiz->addWidget(cabecalho);
+    raiz->addLayout(painel);
     raiz->addLayout(centro, 1);
     raiz->addLayout(linhaDeEntrada());
     raiz->addLayout(status);
