@@ -41,17 +41,15 @@ const QString kNaoInicializada = QStringLiteral("Venda não inicializada!");
 } // namespace
 
 TfrmCadNFCe::TfrmCadNFCe(TfrmPrincipal &principal)
-    : TelaEntradaVenda(principal, TipoDocumento::Cupom)
+    : TelaVenda(principal, TipoDocumento::Cupom)
 {
     setObjectName(QStringLiteral("frmCadNFCe"));
     setWindowTitle(QStringLiteral("TRAVEK - NFC-e"));
-    setProperty("maximizada", true);
     montaTela();
 
     // Creation.
     produtoComCodigo.clear();
     produtoSemCodigo.clear();
-    carregaLogo(imgLogo, principal.campoGerenciador(QStringLiteral("CAMINHO_LOGOTIPO_NFCE")).toString());
     idCSC = IniFile(InstallFolder::settingsFile()).readString(ini::Csc, ini::IdCsc);
 }
 
@@ -59,64 +57,12 @@ TfrmCadNFCe::~TfrmCadNFCe() = default;
 
 void TfrmCadNFCe::montaTela()
 {
-    setStyleSheet(QStringLiteral(
-        "#frmCadNFCe { background: #eef2f6; }"
-        "#pnlCabecalho { background: #1f4e79; border-radius: 4px; }"
-        "#pnlCabecalho QLabel { color: white; }"
-        "#lblTituloCupom { font-size: 12pt; }"
-        "#lblCupom { font-size: 22pt; font-weight: bold; }"
-        "#lblCPF { font-size: 13pt; }"
-        "#edtCodigoBarras { font-size: 20pt; padding: 4px; }"
-        "#edtQuantidade { font-size: 20pt; padding: 4px; }"
-        "#lblQuantidade { font-size: 18pt; font-weight: bold; color: #1f4e79; }"
-        "#lblTotal { font-size: 30pt; font-weight: bold; color: #0b6e2e; background: white;"
-        "            border: 1px solid #b8c4d0; border-radius: 4px; padding: 2px 10px; }"
-        "QTableView { background: white; font-size: 12pt; }"
-        "QPushButton { font-size: 11pt; font-weight: bold; }"
-        "#btnFinalizar { background: #0b6e2e; color: white; }"
-        "#btnCancelarVenda { color: #a01010; }"
-        "#lblSair { color: #1f4e79; text-decoration: underline; font-weight: bold; }"
-        "#Label7 { color: #a01010; font-weight: bold; }"
-        "#imgLogo { background: white; border: 1px solid #b8c4d0; }"));
-
-    // Sale header: number, buyer, logo.
-    auto *cabecalho = new QWidget(this);
-    cabecalho->setObjectName(QStringLiteral("pnlCabecalho"));
-    cabecalho->setAttribute(Qt::WA_StyledBackground);
-    auto *tituloCupom = new QLabel(QStringLiteral("Cupom"), cabecalho);
-    tituloCupom->setObjectName(QStringLiteral("lblTituloCupom"));
-    lblCupom = new QLabel(cabecalho);
-    lblCupom->setObjectName(QStringLiteral("lblCupom"));
-    lblCupom->setMinimumWidth(120);
-    lblCPF = new QLabel(cabecalho);
-    lblCPF->setObjectName(QStringLiteral("lblCPF"));
-    imgLogo = new QLabel(this);
-    imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    imgLogo->setFixedSize(220, 90);
-    imgLogo->setAlignment(Qt::AlignCenter);
-    imgLogo->setToolTip(QStringLiteral("Duplo clique para trocar o logotipo"));
-    imgLogo->installEventFilter(this);
-    auto *cab = new QHBoxLayout(cabecalho);
-    cab->setContentsMargins(14, 8, 14, 8);
-    cab->addWidget(tituloCupom);
-    cab->addWidget(lblCupom);
-    cab->addSpacing(30);
-    cab->addWidget(lblCPF, 1);
-
-    // Item grid.
     grdItens->setModel(&m_itens);
-    grdItens->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdItens->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdItens->setAlternatingRowColors(true);
-    grdItens->verticalHeader()->hide();
     grdItens->horizontalHeader()->setStretchLastSection(true);
-    grdItens->setFocusPolicy(Qt::NoFocus);
     const int larguras[] = {60, 356, 110, 110, 100, 120};
     for (int c = 0; c < ItensCupomModel::NumColunas; ++c)
         grdItens->setColumnWidth(c, larguras[c]);
 
-    // Command buttons.
     btnIniciarVenda = botaoDeComando("btnIniciarVenda", QStringLiteral("&Iniciar Venda"), QStringLiteral("(F2)"));
     btnConsProdutos = botaoDeComando("btnConsProdutos", QStringLiteral("&Cons. Produtos"), QStringLiteral("(F3)"));
     btnAlteraQtde = botaoDeComando("btnAlteraQtde", QStringLiteral("&Altera Qtde"), QStringLiteral("(F4)"));
@@ -133,75 +79,13 @@ void TfrmCadNFCe::montaTela()
     connect(btnCancelarVenda, &QPushButton::clicked, this, &TfrmCadNFCe::actCancelarVenda);
     connect(btnDesconto, &QPushButton::clicked, this, &TfrmCadNFCe::actDesconto);
     connect(btnFinalizar, &QPushButton::clicked, this, &TfrmCadNFCe::actFinalizar);
-    auto *comandos = new QGridLayout;
-    comandos->setSpacing(6);
-    const QList<QPushButton *> botoes{btnIniciarVenda, btnConsProdutos, btnAlteraQtde, btnCancelaItem,
-                                      btnProdSemCodigo, btnCancelarVenda, btnDesconto, btnFinalizar};
-    for (int i = 0; i < botoes.size(); ++i)
-        comandos->addWidget(botoes[i], i / 2, i % 2);
-
-    // Order import.
-    auto *importa = new QHBoxLayout;
-    importa->addWidget(new QLabel(QStringLiteral("Importar Pedido"), this));
-    edtPedido = new QLineEdit(this);
-    edtPedido->setObjectName(QStringLiteral("edtPedido"));
-    edtPedido->setMaxLength(10);
-    edtPedido->setMaximumWidth(110);
-    btnImportar = new QPushButton(QStringLiteral("&Importar"), this);
-    btnImportar->setObjectName(QStringLiteral("btnImportar"));
-    connect(btnImportar, &QPushButton::clicked, this, &TfrmCadNFCe::actImportarPedido);
-    importa->addWidget(edtPedido);
-    importa->addWidget(btnImportar);
-    importa->addStretch();
-
-    auto *lateral = new QVBoxLayout;
-    lateral->addWidget(imgLogo, 0, Qt::AlignHCenter);
-    lateral->addLayout(comandos);
-    lateral->addSpacing(8);
-    lateral->addLayout(importa);
-    lateral->addStretch();
-
-    auto *entrada = linhaDeEntrada();
-
-    // Status line.
-    lblUsuario = new QLabel(this);
-    lblUsuario->setObjectName(QStringLiteral("lblUsuario"));
-    imgStatusNFCe = new QLabel(this);
-    imgStatusNFCe->setObjectName(QStringLiteral("imgStatusNFCe"));
-    Label7 = new QLabel(this);
-    Label7->setObjectName(QStringLiteral("Label7"));
-    lblSair = new QLabel(QStringLiteral("Sair (ESC)"), this);
-    lblSair->setObjectName(QStringLiteral("lblSair"));
-    lblSair->setCursor(Qt::PointingHandCursor);
-    lblSair->installEventFilter(this);
-    auto *status = new QHBoxLayout;
-    status->addWidget(new QLabel(QStringLiteral("Usuário:"), this));
-    status->addWidget(lblUsuario);
-    status->addSpacing(24);
-    status->addWidget(new QLabel(QStringLiteral("NFCe:"), this));
-    status->addWidget(imgStatusNFCe);
-    status->addSpacing(24);
-    status->addWidget(Label7, 1);
-    status->addWidget(lblSair);
-
-    auto *centro = new QHBoxLayout;
-    centro->addWidget(grdItens, 1);
-    centro->addLayout(lateral);
-    auto *raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(10, 10, 10, 6);
-    raiz->addWidget(cabecalho);
-    raiz->addLayout(centro, 1);
-    raiz->addLayout(entrada);
-    raiz->addLayout(status);
+    montaMoldura({btnIniciarVenda, btnConsProdutos, btnAlteraQtde, btnCancelaItem, btnProdSemCodigo, btnCancelarVenda,
+                  btnDesconto, btnFinalizar},
+                 nullptr, [this] { actImportarPedido(); });
 
     setTabOrder(edtCodigoBarras, edtQuantidade);
     setTabOrder(edtQuantidade, edtPedido);
     setTabOrder(edtPedido, btnImportar);
-
-    // The window sees every key before its fields.
-    installEventFilter(this);
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
 }
 
 int TfrmCadNFCe::larguraDescricao(int larguraJanela)
@@ -217,10 +101,7 @@ void TfrmCadNFCe::showEvent(QShowEvent *event)
         return; // brought back from minimised: the open sale stays
     m_mostrada = true;
     statusVenda = QStringLiteral("N");
-    const int imagem = m_principal.campoGerenciador(QStringLiteral("TIPO_CUPOM")).toInt() == 1 ? 17 : 18;
-    imgStatusNFCe->setPixmap(imagemStatus(imagem));
-    imgStatusNFCe->setProperty("imagem", imagem);
-    lblUsuario->setText(m_principal.FUsuario);
+    mostraStatus(m_principal.campoGerenciador(QStringLiteral("TIPO_CUPOM")).toInt() == 1 ? 17 : 18);
     edtCodigoBarras->setFocus();
 }
 
@@ -243,34 +124,6 @@ void TfrmCadNFCe::fecha()
         sub->showMinimized();
     else
         showMinimized();
-}
-
-bool TfrmCadNFCe::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonRelease && watched == lblSair) {
-        fecha();
-        return true;
-    }
-    if (event->type() == QEvent::MouseButtonDblClick && watched == imgLogo) {
-        actAlteraLogo();
-        return true;
-    }
-    return TelaEntradaVenda::eventFilter(watched, event);
-}
-
-bool TfrmCadNFCe::teclaDeFuncao(int key)
-{
-    switch (key) {
-    case Qt::Key_F2: actIniciarVenda(); return true;
-    case Qt::Key_F3: actConsultaProdutos(); return true;
-    case Qt::Key_F4: actAlteraQuantidade(); return true;
-    case Qt::Key_F5: actCancelaItem(); return true;
-    case Qt::Key_F6: actProdutoSemCodigo(); return true;
-    case Qt::Key_F7: actCancelarVenda(); return true;
-    case Qt::Key_F8: actDesconto(); return true;
-    case Qt::Key_F9: actFinalizar(); return true;
-    default: return false;
-    }
 }
 
 // ---- F2: start a sale -------------------------------------------------------------
@@ -460,11 +313,6 @@ void TfrmCadNFCe::actImportarPedido()
 }
 
 // ---- Logo ---------------------------------------------------------------------------
-
-void TfrmCadNFCe::actAlteraLogo()
-{
-    protegido([this] { trocaLogo(imgLogo); });
-}
 
 // ---- Reset by the finalisation ---------------------------------------------------------
 

@@ -59,77 +59,27 @@ void voltaAoCampo(QLineEdit *campo)
 } // namespace
 
 TfrmCadNFCe2::TfrmCadNFCe2(TfrmPrincipal &principal)
-    : TelaEntradaVenda(principal, TipoDocumento::Nfce), m_itens(colunas())
+    : TelaVenda(principal, TipoDocumento::Nfce), m_itens(colunas())
 {
     setObjectName(QStringLiteral("frmCadNFCe2"));
     setWindowTitle(QStringLiteral("TRAVEK - NFC-e"));
     // A maximised child window, like the first layout: a frameless window on top of the main
     // window would hide the finalisation and the look-ups it opens.
-    setProperty("maximizada", true);
     setAttribute(Qt::WA_DeleteOnClose);
     montaTela();
-    carregaLogo(imgLogo, principal.campoGerenciador(QStringLiteral("CAMINHO_LOGOTIPO_NFCE")).toString());
 }
 
 TfrmCadNFCe2::~TfrmCadNFCe2() = default;
 
 void TfrmCadNFCe2::montaTela()
 {
-    setStyleSheet(QStringLiteral(
-        "#frmCadNFCe2 { background: #eef2f6; }"
-        "#pnlCabecalho { background: #1f4e79; border-radius: 4px; }"
-        "#pnlCabecalho QLabel { color: white; }"
-        "#lblTituloCupom { font-size: 12pt; }"
-        "#lblCupom { font-size: 22pt; font-weight: bold; }"
-        "#lblCPF { font-size: 13pt; }"
-        "#edtCodigoBarras, #edtQuantidade { font-size: 20pt; padding: 4px; }"
-        "#lblQuantidade { font-size: 18pt; font-weight: bold; color: #1f4e79; }"
-        "#lblTotal { font-size: 30pt; font-weight: bold; color: #0b6e2e; background: white;"
-        "            border: 1px solid #b8c4d0; border-radius: 4px; padding: 2px 10px; }"
-        "QTableView { background: white; font-size: 12pt; }"
-        "QPushButton { font-size: 11pt; font-weight: bold; }"
-        "#btnFinalizar { background: #0b6e2e; color: white; }"
-        "#btnCancelarVenda { color: #a01010; }"
-        "#lblSair { color: #1f4e79; text-decoration: underline; font-weight: bold; }"
-        "#Label7 { color: #a01010; font-weight: bold; }"
-        "#imgLogo { background: white; border: 1px solid #b8c4d0; }"));
-
-    // Header: the NFC-e number and the buyer.
-    auto *cabecalho = new QWidget(this);
-    cabecalho->setObjectName(QStringLiteral("pnlCabecalho"));
-    cabecalho->setAttribute(Qt::WA_StyledBackground);
-    auto *tituloCupom = new QLabel(QStringLiteral("Cupom"), cabecalho);
-    tituloCupom->setObjectName(QStringLiteral("lblTituloCupom"));
-    lblCupom = new QLabel(cabecalho);
-    lblCupom->setObjectName(QStringLiteral("lblCupom"));
-    lblCupom->setMinimumWidth(120);
-    lblCPF = new QLabel(cabecalho);
-    lblCPF->setObjectName(QStringLiteral("lblCPF"));
-    auto *cab = new QHBoxLayout(cabecalho);
-    cab->setContentsMargins(14, 8, 14, 8);
-    cab->addWidget(tituloCupom);
-    cab->addWidget(lblCupom);
-    cab->addSpacing(30);
-    cab->addWidget(lblCPF, 1);
-
     grdItens->setModel(&m_itens);
-    grdItens->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdItens->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdItens->setAlternatingRowColors(true);
-    grdItens->verticalHeader()->hide();
-    grdItens->setFocusPolicy(Qt::NoFocus);
     for (int c = 0; c < m_itens.colunas().size(); ++c)
         grdItens->setColumnWidth(c, m_itens.colunas()[c].largura);
     grdItens->horizontalHeader()->setSectionResizeMode(m_itens.colunaDe(QStringLiteral("DESCRICAO_PRODUTO")),
                                                        QHeaderView::Stretch);
 
     // Customer, representative, buyer presence.
-    imgLogo = new QLabel(this);
-    imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    imgLogo->setFixedSize(220, 90);
-    imgLogo->setAlignment(Qt::AlignCenter);
-    imgLogo->setToolTip(QStringLiteral("Duplo clique para trocar o logotipo"));
     edtCliente = new QLineEdit(this);
     edtCliente->setObjectName(QStringLiteral("edtCliente"));
     edtCliente->setMaximumWidth(90);
@@ -194,64 +144,9 @@ void TfrmCadNFCe2::montaTela()
     connect(btnDesconto, &QPushButton::clicked, this, &TfrmCadNFCe2::actDesconto);
     connect(btnFinalizar, &QPushButton::clicked, this, &TfrmCadNFCe2::actFinalizar);
     connect(btnAlteraNome, &QPushButton::clicked, this, &TfrmCadNFCe2::actAlteraNome);
-    auto *comandos = new QGridLayout;
-    comandos->setSpacing(6);
-    const QList<QPushButton *> botoes{btnIniciarVenda, btnConsProdutos, btnAlteraQtde,   btnCancelaItem, btnProdSemCodigo,
-                                      btnCancelarVenda, btnDesconto,    btnAlteraNome,   btnFinalizar};
-    for (int i = 0; i < botoes.size(); ++i)
-        comandos->addWidget(botoes[i], i / 2, i % 2);
-
-    // Order import.
-    edtPedido = new QLineEdit(this);
-    edtPedido->setObjectName(QStringLiteral("edtPedido"));
-    edtPedido->setMaxLength(10);
-    edtPedido->setMaximumWidth(110);
-    btnImportar = new QPushButton(QStringLiteral("&Importar"), this);
-    btnImportar->setObjectName(QStringLiteral("btnImportar"));
-    connect(btnImportar, &QPushButton::clicked, this, &TfrmCadNFCe2::actImportarPedido);
-    auto *importa = new QHBoxLayout;
-    importa->addWidget(new QLabel(QStringLiteral("Importar Pedido"), this));
-    importa->addWidget(edtPedido);
-    importa->addWidget(btnImportar);
-    importa->addStretch();
-
-    auto *lateral = new QVBoxLayout;
-    lateral->addWidget(imgLogo, 0, Qt::AlignHCenter);
-    lateral->addLayout(comandos);
-    lateral->addSpacing(6);
-    lateral->addLayout(importa);
-    lateral->addStretch();
-
-    // Status line.
-    lblUsuario = new QLabel(this);
-    lblUsuario->setObjectName(QStringLiteral("lblUsuario"));
-    imgStatusNFCe = new QLabel(this);
-    imgStatusNFCe->setObjectName(QStringLiteral("imgStatusNFCe"));
-    Label7 = new QLabel(this);
-    Label7->setObjectName(QStringLiteral("Label7"));
-    lblSair = new QLabel(QStringLiteral("Sair (ESC)"), this);
-    lblSair->setObjectName(QStringLiteral("lblSair"));
-    lblSair->setCursor(Qt::PointingHandCursor);
-    auto *status = new QHBoxLayout;
-    status->addWidget(new QLabel(QStringLiteral("Usuário:"), this));
-    status->addWidget(lblUsuario);
-    status->addSpacing(24);
-    status->addWidget(new QLabel(QStringLiteral("NFCe:"), this));
-    status->addWidget(imgStatusNFCe);
-    status->addSpacing(24);
-    status->addWidget(Label7, 1);
-    status->addWidget(lblSair);
-
-    auto *centro = new QHBoxLayout;
-    centro->addWidget(grdItens, 1);
-    centro->addLayout(lateral);
-    auto *raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(10, 10, 10, 6);
-    raiz->addWidget(cabecalho);
-    raiz->addLayout(painel);
-    raiz->addLayout(centro, 1);
-    raiz->addLayout(linhaDeEntrada());
-    raiz->addLayout(status);
+    montaMoldura({btnIniciarVenda, btnConsProdutos, btnAlteraQtde, btnCancelaItem, btnProdSemCodigo, btnCancelarVenda,
+                  btnDesconto, btnAlteraNome, btnFinalizar},
+                 painel, [this] { actImportarPedido(); });
 
     setTabOrder(edtCodigoBarras, edtQuantidade);
     setTabOrder(edtQuantidade, edtCliente);
@@ -259,11 +154,6 @@ void TfrmCadNFCe2::montaTela()
     setTabOrder(edtRepresentante, cbTipoAtendimento);
     setTabOrder(cbTipoAtendimento, edtPedido);
     setTabOrder(edtPedido, btnImportar);
-
-    // The window sees every key before its fields.
-    installEventFilter(this);
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
 }
 
 void TfrmCadNFCe2::showEvent(QShowEvent *event)
@@ -273,12 +163,9 @@ void TfrmCadNFCe2::showEvent(QShowEvent *event)
         return;
     m_mostrada = true;
     const int tipoCupom = m_principal.campoGerenciador(QStringLiteral("TIPO_CUPOM")).toInt();
-    const int imagem = tipoCupom == 1 || tipoCupom == 3 ? 17 : 18;
-    imgStatusNFCe->setPixmap(imagemStatus(imagem));
-    imgStatusNFCe->setProperty("imagem", imagem);
+    mostraStatus(tipoCupom == 1 || tipoCupom == 3 ? 17 : 18);
     const int atendimento = m_principal.campoGerenciador(QStringLiteral("TIPO_ATENDIMENTO")).toInt();
     cbTipoAtendimento->setCurrentIndex(atendimento >= 0 && atendimento < cbTipoAtendimento->count() ? atendimento : 1);
-    lblUsuario->setText(m_principal.FUsuario);
     edtCodigoBarras->setFocus();
 }
 
@@ -293,37 +180,13 @@ void TfrmCadNFCe2::fecha()
 
 bool TfrmCadNFCe2::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonRelease && watched == lblSair) {
-        fecha();
-        return true;
-    }
-    if (event->type() == QEvent::MouseButtonDblClick && watched == imgLogo) {
-        protegido([this] { trocaLogo(imgLogo); });
-        return true;
-    }
     if (saiuDoCampo(event) && isVisible()) {
         if (watched == edtCliente)
             clienteLido();
         else if (watched == edtRepresentante)
             representanteLido();
     }
-    return TelaEntradaVenda::eventFilter(watched, event);
-}
-
-bool TfrmCadNFCe2::teclaDeFuncao(int key)
-{
-    switch (key) {
-    case Qt::Key_F2: actIniciarVenda(); return true;
-    case Qt::Key_F3: actConsultaProdutos(); return true;
-    case Qt::Key_F4: actAlteraQuantidade(); return true;
-    case Qt::Key_F5: actCancelaItem(); return true;
-    case Qt::Key_F6: actProdutoSemCodigo(); return true;
-    case Qt::Key_F7: actCancelarVenda(); return true;
-    case Qt::Key_F8: actDesconto(); return true;
-    case Qt::Key_F9: actFinalizar(); return true;
-    case Qt::Key_F10: actAlteraNome(); return true;
-    default: return false;
-    }
+    return TelaVenda::eventFilter(watched, event);
 }
 
 // ---- F2 ---------------------------------------------------------------------------------

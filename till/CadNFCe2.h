@@ -1,6 +1,6 @@
 #pragma once
 #include "till/ItensDocumentoModel.h"
-#include "till/TelaEntradaVenda.h"
+#include "till/TelaVenda.h"
 
 #include <QPointer>
 
@@ -20,7 +20,7 @@ class TfrmPrincipal;
 // "&Altera Nome" complete it; an imported order spreads its freight over the lines.
 // F9 hands the open NFC-e to the finalisation "frmCadNfeFinaliza2". Closing destroys the
 // window; an open NFC-e stays stored as it is.
-class TfrmCadNFCe2 : public TelaEntradaVenda {
+class TfrmCadNFCe2 : public TelaVenda {
     Q_OBJECT
 public:
     explicit TfrmCadNFCe2(TfrmPrincipal &principal);
@@ -64,11 +64,6 @@ public:
     // After the finalisation: no NFC-e open, displays, customer and representative cleared.
     void reiniciaVenda();
 
-    QLabel *lblCupom;
-    QLabel *lblCPF;
-    QLabel *lblUsuario;
-    QLabel *imgStatusNFCe;
-    QLabel *Label7;
     QLineEdit *edtCliente;
     QPushButton *btnCliente;
     QLineEdit *edtNomeCliente;
@@ -79,14 +74,9 @@ public:
     QPushButton *btnIniciarVenda;
     QPushButton *btnFinalizar;
     QPushButton *btnAlteraNome;
-    QLineEdit *edtPedido;
-    QPushButton *btnImportar;
-    QLabel *imgLogo;
-    QLabel *lblSair;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    bool teclaDeFuncao(int key) override;
     void showEvent(QShowEvent *event) override;
 
 private:

@@ -217,6 +217,10 @@ QPushButton *TelaEntradaVenda::botaoDeComando(const char *nome, const QString &t
     b->setObjectName(QString::fromLatin1(nome));
     b->setMinimumSize(150, 58);
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    bool ok = false;
+    const int f = tecla.mid(2, tecla.size() - 3).toInt(&ok); // "(F10)" -> 10
+    if (tecla.startsWith(QLatin1String("(F")) && ok && f >= 1 && f <= 12)
+        m_botoesPorTecla.insert(Qt::Key_F1 + f - 1, b);
     return b;
 }
 
@@ -288,6 +292,15 @@ void TelaEntradaVenda::mostraAvisos(const QList<Aviso> &avisos)
         else
             dialogs().message(a.texto);
     }
+}
+
+bool TelaEntradaVenda::teclaDeFuncao(int key)
+{
+    QPushButton *b = m_botoesPorTecla.value(key);
+    if (!b)
+        return false;
+    b->click();
+    return true;
 }
 
 bool TelaEntradaVenda::eventFilter(QObject *watched, QEvent *event)

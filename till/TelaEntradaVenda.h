@@ -1,6 +1,7 @@
 #pragma once
 #include "sale/SaleEntry.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
@@ -42,8 +43,9 @@ public:
     QLabel *lblTotal;
 
 protected:
-    // The action of a function key; false when the window has none for it.
-    virtual bool teclaDeFuncao(int key) = 0;
+    // The action of a function key; false when the window has none for it. By default the
+    // command button whose caption names the key ("(F2)") is pressed.
+    virtual bool teclaDeFuncao(int key);
     // What Enter (or leaving the field) does with the barcode field's text.
     virtual void codigoDeBarrasLido() = 0;
     // Whether a document is being entered (Esc is then refused with "Venda em andamento!").
@@ -77,7 +79,7 @@ protected:
 
     // The entry line: "Código de Barras" (typed letters in upper case), "Quant.", "Quantidade:", "Total:".
     QGridLayout *linhaDeEntrada();
-    // A command button with its two-line caption ("&Iniciar Venda" / "(F2)").
+    // A command button with its two-line caption ("&Iniciar Venda" / "(F2)"); the key presses it.
     QPushButton *botaoDeComando(const char *nome, const QString &texto, const QString &tecla);
     // The NFC-e status picture: 17 (the company issues NFC-e) or 18.
     static QPixmap imagemStatus(int indice);
@@ -95,6 +97,7 @@ private:
     void carregaUsuario();
 
     int m_tipoUsuario = 0;
+    QHash<int, QPushButton *> m_botoesPorTecla;
 };
 
 } // namespace tkavlo
