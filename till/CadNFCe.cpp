@@ -285,20 +285,10 @@ void TfrmCadNFCe::actDesconto()
 void TfrmCadNFCe::actImportarPedido()
 {
     protegido([this] {
-        const QString numero = edtPedido->text().trimmed();
-        if (numero.isEmpty()) {
-            dialogs().information(QStringLiteral("Insira um pedido."));
-            edtPedido->setFocus();
+        const std::optional<int> pedido = pedidoAImportar();
+        if (!pedido)
             return;
-        }
-        if (!dialogs().confirm(QStringLiteral("Deseja importar esse Pedido?")))
-            return;
-        bool ok = false;
-        const int codPedido = numero.toInt(&ok);
-        if (!ok || !m_venda.existePedido(codPedido)) {
-            dialogs().information(QStringLiteral("Pedido não cadastrado."));
-            return;
-        }
+        const int codPedido = *pedido;
         // Starts a sale as F2 does; when none is started the lines go to the open sale.
         if (!iniciaVenda() && !vendaAberta())
             return;

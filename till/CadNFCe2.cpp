@@ -353,20 +353,10 @@ void TfrmCadNFCe2::actFinalizar()
 void TfrmCadNFCe2::actImportarPedido()
 {
     protegido([this] {
-        const QString numero = edtPedido->text().trimmed();
-        if (numero.isEmpty()) {
-            dialogs().information(QStringLiteral("Insira um pedido."));
-            edtPedido->setFocus();
+        const std::optional<int> pedido = pedidoAImportar();
+        if (!pedido)
             return;
-        }
-        if (!dialogs().confirm(QStringLiteral("Deseja importar esse Pedido?")))
-            return;
-        bool ok = false;
-        const int codPedido = numero.toInt(&ok);
-        if (!ok || !m_venda.existePedido(codPedido)) {
-            dialogs().information(QStringLiteral("Pedido não cadastrado."));
-            return;
-        }
+        const int codPedido = *pedido;
         // Starts an NFC-e as F2 does ("Venda já inicializada!" when one is open: the lines go to it).
         if (!iniciaVenda() && !m_venda.aberta())
             return;

@@ -1,5 +1,6 @@
 #include "till/TelaVenda.h"
 
+#include "shell/Dialogs.h"
 #include "shell/Principal.h"
 
 #include <QEvent>
@@ -132,6 +133,25 @@ void TelaVenda::montaMoldura(const QList<QPushButton *> &botoes, QLayout *linhaP
     installEventFilter(this);
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
+}
+
+std::optional<int> TelaVenda::pedidoAImportar()
+{
+    const QString numero = edtPedido->text().trimmed();
+    if (numero.isEmpty()) {
+        dialogs().information(QStringLiteral("Insira um pedido."));
+        edtPedido->setFocus();
+        return std::nullopt;
+    }
+    if (!dialogs().confirm(QStringLiteral("Deseja importar esse Pedido?")))
+        return std::nullopt;
+    bool ok = false;
+    const int codPedido = numero.toInt(&ok);
+    if (!ok || !m_venda.existePedido(codPedido)) {
+        dialogs().information(QStringLiteral("Pedido não cadastrado."));
+        return std::nullopt;
+    }
+    return codPedido;
 }
 
 void TelaVenda::mostraStatus(int imagem)

@@ -29,6 +29,9 @@ protected:
     // Lays the frame out with the window's command buttons (two per row) and, under the
     // header, the window's own line of fields (none when null); "&Importar" runs `importar`.
     void montaMoldura(const QList<QPushButton *> &botoes, QLayout *linhaPropria, const std::function<void()> &importar);
+    // "&Importar": the order number typed ("Insira um pedido."), the import confirmed and the
+    // order found ("Pedido não cadastrado."); nothing when any of these fails.
+    std::optional<int> pedidoAImportar();
     // Shows the NFC-e picture (17 or 18) and the logged-in user.
     void mostraStatus(int imagem);
 
