@@ -308,3 +308,18 @@ TEST(DanfeEscPos, PrintsTheEnginesDocumentOnThePortOfTheSettings)
     EXPECT_EQ(imp.qrCodes.size(), 1);
     EXPECT_EQ(imp.cortes, 1);
 }
+
+TEST(DanfeEscPos, CancelledReceiptFitsItsColumnsAndKeepsTheQrCode)
+{
+    const tkavlo::test::NfceAutorizada nota = tkavlo::test::nfceAutorizadaLida(kQr, "www.sefaz.rs.gov.br/nfce/consulta");
+    TDANFCeEscPos danfe = danfeEm(ppEscPosEpson, 42);
+    danfe.NFeCancelada = true;
+    const Impressao imp = lerEpson(danfe.PosPrinter.traduzir(danfe.TextoDANFECancelado(nota.nfe)));
+    const QStringList textos = imp.textos();
+    for (const char *linha : {"DOCUMENTO CANCELADO", "NFC-e CANCELADA", "Consulta via leitor de QR Code"})
+        EXPECT_TRUE(textos.contains(QString::fromUtf8(linha))) << linha << "\n" << textos.join(u'\n').toStdString();
+    for (const Impressao::Linha &l : imp.linhas)
+        EXPECT_LE(l.texto.size(), l.expandida ? 21 : l.condensada ? 56 : 42) << l.texto.toStdString();
+    EXPECT_EQ(imp.qrCodes, QList<QByteArray>{QByteArray::fromStdString(kQr)});
+    EXPECT_EQ(imp.cortes, 1);
+}
