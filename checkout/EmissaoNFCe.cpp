@@ -140,11 +140,11 @@ void registerNfceRoad(SaidaDanfe imprimir)
             reconciliaNfce(principal.qryTemp(), principal.gerenciador().value(QStringLiteral("COD_GERENCIADOR")).toInt()));
         if (!resumo.isEmpty())
             dialogs().information(resumo, QStringLiteral("TRAVEK - NFC-e pendentes"));
+        vigiaContingencias(principal);
         const QString contingencia = checkout::TransmissorContingencia::resumo(transmiteContingencias(
             principal.qryTemp(), principal.gerenciador().value(QStringLiteral("COD_GERENCIADOR")).toInt()));
         if (!contingencia.isEmpty())
             dialogs().information(contingencia, QStringLiteral("TRAVEK - NFC-e em contingência"));
-        vigiaContingencias(principal);
     });
 }
 

@@ -110,10 +110,16 @@ QList<Row> NfceRecords::indefinidas(int codGerenciador) const
 
 QList<int> NfceRecords::empresasComIndefinidas() const
 {
+    return empresasOnde(QStringLiteral("STATUS = ? and CSTAT is null and coalesce(NOTA_FISCAL_CHAVE, '') <> ''"),
+                        {nfcestatus::kCriada});
+}
+
+QList<int> NfceRecords::empresasOnde(const QString &condicao, const QVariantList &parametros) const
+{
     QList<int> empresas;
-    for (const Row &r : sql::select(m_db, QStringLiteral("select distinct COD_GERENCIADOR from NFCE where STATUS = ? and "
-                                                         "CSTAT is null and coalesce(NOTA_FISCAL_CHAVE, '') <> '' order by 1"),
-                                    {nfcestatus::kCriada}))
+    for (const Row &r : sql::select(m_db, QStringLiteral("select distinct COD_GERENCIADOR from NFCE where %1 order by 1")
+                                              .arg(condicao),
+                                    parametros))
         empresas << r.value(QStringLiteral("COD_GERENCIADOR")).toInt();
     return empresas;
 }
@@ -157,12 +163,7 @@ QList<Row> NfceRecords::contingenciasPendentes(int codGerenciador) const
 
 QList<int> NfceRecords::empresasComContingencias() const
 {
-    QList<int> empresas;
-    for (const Row &r : sql::select(m_db, QStringLiteral("select distinct COD_GERENCIADOR from NFCE where CONTINGENCIA = ? "
-                                                         "order by 1"),
-                                    {nfcecontingencia::kPendente}))
-        empresas << r.value(QStringLiteral("COD_GERENCIADOR")).toInt();
-    return empresas;
+    return empresasOnde(QStringLiteral("CONTINGENCIA = ?"), {nfcecontingencia::kPendente});
 }
 
 bool NfceRecords::marcarContingencia(int sequencial, const QString &chave, const QDateTime &emitidaEmUtc)

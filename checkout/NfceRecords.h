@@ -48,6 +48,8 @@ public:
     void marcarContingenciaRejeitada(int sequencial, int cStat, const QString &mensagem);
 
 private:
+    // Companies with NFCE rows matching a fixed condition of this class (never built from input).
+    QList<int> empresasOnde(const QString &condicao, const QVariantList &parametros) const;
     // The sale's CUPOM_ITENS rows into NFCE_PRODUTOS rows of that NFC-e.
     void copiarItens(int codNfce, int codGerenciador, int codCupom);
 

@@ -15,15 +15,12 @@
 #include "checkout/SaleNfceState.h"
 #include "checkout/TransmissorContingencia.h"
 #include "data/DemoData.h"
-#include "engine.hpp"
-#include "receipt/TDANFCeReport.h"
 #include "settings/IniFile.h"
 #include "tests/support/FirebirdServer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QMap>
-#include <QProcess>
 #include <QRegularExpression>
 
 #include <openssl/evp.h>
@@ -75,14 +72,7 @@ struct Cenario {
     NfceCallbacks callbacks()
     {
         NfceCallbacks cb;
-        cb.writePdf = [](const NfceDanfeJob &job) {
-            receipt::TDANFCeReport danfe;
-            danfe.SetNFeEngine(&job.engine);
-            danfe.PathPDF = job.pdfFolder;
-            danfe.ViaConsumidor = job.viaConsumidor;
-            danfe.ImprimirDANFEPDF(&job.nota.NFe);
-            return danfe.ArquivoPDF();
-        };
+        cb.writePdf = test::gravaDanfeEmPdf;
         return cb;
     }
     int venda() { return inst.novaVenda({{1, 1, 10.0}}); }
@@ -158,14 +148,7 @@ void confereVendas(Cenario &c)
     EXPECT_NEAR(c.estoqueInicial - c.inst.estoque(1), concluidas.size(), 1e-6);
 }
 
-std::pair<int, QStringList> reconciliaPelaLinhaDeComando()
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(TKAVLO_BIN, {"--reconciliar"});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)};
-}
+std::pair<int, QStringList> reconciliaPelaLinhaDeComando() { return test::reconciliaPeloPrograma(TKAVLO_BIN); }
 
 struct Linha {
     const char *nome;
@@ -319,11 +302,9 @@ TEST(NfceEmContingencia, VendaConcluidaSemSefazETransmitidaDepois)
         std::cout << "on the embedded engine (no Firebird server on this machine)" << std::endl;
     for (const Linha &linha : kLinhas) {
         SCOPED_TRACE(linha.nome);
-        const QDateTime inicio = QDateTime::currentDateTimeUtc();
         Cenario c(linha.simulador);
         linha.passos(c);
         confereVendas(c);
-        std::cout << linha.nome << ": " << inicio.msecsTo(QDateTime::currentDateTimeUtc()) << " ms" << std::endl;
     }
 }
 

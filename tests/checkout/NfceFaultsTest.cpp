@@ -143,14 +143,7 @@ void confereUmaNfcePorVenda(Cenario &c)
 }
 
 // Runs `tkavlo --reconciliar` on the installation.
-std::pair<int, QStringList> reconciliaPelaLinhaDeComando()
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(TKAVLO_BIN, {"--reconciliar"});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)};
-}
+std::pair<int, QStringList> reconciliaPelaLinhaDeComando() { return test::reconciliaPeloPrograma(TKAVLO_BIN); }
 
 struct Linha {
     const char *nome;

@@ -1,6 +1,10 @@
 #include "NfceFixture.h"
 
 #include "settings/IniFile.h"
+#include "engine.hpp"
+#include "receipt/TDANFCeReport.h"
+
+#include <gtest/gtest.h>
 #include "checkout/ServiceOverride.h"
 #include "data/DatabaseFile.h"
 #include "data/DemoData.h"
@@ -12,6 +16,7 @@
 #include "sale/SaleEntry.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 
 #include <filesystem>
@@ -64,6 +69,25 @@ std::unique_ptr<TestInstallation> instalacaoNoServidor()
     applySchema(inst->module().Connection());
     loadDemoData(inst->module().Connection());
     return inst;
+}
+
+std::pair<int, QStringList> reconciliaPeloPrograma(const QString &programa)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(programa, {QStringLiteral("--reconciliar")});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)};
+}
+
+QString gravaDanfeEmPdf(const checkout::NfceDanfeJob &job)
+{
+    receipt::TDANFCeReport danfe;
+    danfe.SetNFeEngine(&job.engine);
+    danfe.PathPDF = job.pdfFolder;
+    danfe.ViaConsumidor = job.viaConsumidor;
+    danfe.ImprimirDANFEPDF(&job.nota.NFe);
+    return danfe.ArquivoPDF();
 }
 
 NfceInstallation::NfceInstallation(const std::string &cenario)

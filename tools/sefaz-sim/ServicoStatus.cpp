@@ -33,14 +33,6 @@ std::string motivo(int cStat) {
     }
 }
 
-// The state code as digits only (it is echoed into the answer).
-std::string digitos(const std::string& s) {
-    std::string r;
-    for (char c : s)
-        if (c >= '0' && c <= '9') r += c;
-    return r.empty() ? "43" : r.substr(0, 2);
-}
-
 std::string ambiente(int tpAmb) { return std::to_string(tpAmb == 1 ? 1 : 2); }
 
 }  // namespace
@@ -49,7 +41,7 @@ std::string respostaStatus(int tpAmb, const std::string& cUF, const Cenario& cen
     const int cStat = cenario.paralisado ? cenario.paralisado : 107;
     return "<retConsStatServ xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>" + ambiente(tpAmb) + "</tpAmb><verAplic>" +
            kVerAplic + "</verAplic><cStat>" + std::to_string(cStat) + "</cStat><xMotivo>" + motivo(cStat) +
-           "</xMotivo><cUF>" + digitos(cUF) + "</cUF><dhRecbto>" + dhRecbto + "</dhRecbto>" +
+           "</xMotivo><cUF>" + cUF + "</cUF><dhRecbto>" + dhRecbto + "</dhRecbto>" +
            (cStat == 107 ? "<tMed>1</tMed>" : "") + "</retConsStatServ>";
 }
 

@@ -6,7 +6,8 @@
 
 namespace sefazsim {
 
-// retConsStatServ: 107 "in operation", or the paused status of the scenario (108, 109).
+// retConsStatServ: 107 "in operation", or the paused status of the scenario (108, 109). `cUF`
+// is the request's value, already escaped: echoed as text.
 std::string respostaStatus(int tpAmb, const std::string& cUF, const Cenario& cenario, const std::string& dhRecbto);
 
 // True for the services a paused authority answers with 108/109 instead of a verdict.

@@ -256,7 +256,7 @@ Resposta Simulador::atender(const std::string& caminho, const std::string& corpo
             conteudo = consultarSituacao(XmlLido::texto(msg, "chNFe"), tpAmb, cenario);
         } else if (raiz == "consStatServ") {
             servico = "NFeStatusServico4";
-            conteudo = respostaStatus(tpAmb, XmlLido::texto(msg, "cUF"), cenario, agora());
+            conteudo = respostaStatus(tpAmb, escapar(XmlLido::texto(msg, "cUF")), cenario, agora());
         } else {
             servico = "NFeAutorizacao4";
             conteudo = "<retEnviNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>" + std::to_string(tpAmb ? tpAmb : 2) +
