@@ -2,6 +2,7 @@
 
 #include "checkout/EmissaoNFCe.h"
 #include "checkout/NfceReconciliation.h"
+#include "checkout/TransmissorContingencia.h"
 #include "data/Conecta.h"
 
 #include <QGuiApplication>
@@ -31,7 +32,19 @@ int runReconcileCommand(int argc, char *argv[])
             if (!r.mensagem.isEmpty())
                 err << r.chave << ": " << r.mensagem << Qt::endl;
         }
-        return checkout::NfceReconciliation::restaIndefinida(resultado) ? 1 : 0;
+        // Then what was issued in contingency, once the authority answers.
+        const checkout::ResultadoContingencia contingencia = transmiteContingencias(data.Connection());
+        for (const checkout::NfceReconciliada &r : contingencia.documentos) {
+            out << checkout::NfceReconciliation::linha(r) << Qt::endl;
+            if (!r.mensagem.isEmpty())
+                err << r.chave << ": " << r.mensagem << Qt::endl;
+        }
+        for (const QString &aviso : contingencia.rejeitadas + contingencia.avisosDePrazo)
+            err << aviso << Qt::endl;
+        return checkout::NfceReconciliation::restaIndefinida(resultado)
+                       || checkout::TransmissorContingencia::restaPendente(contingencia)
+                   ? 1
+                   : 0;
     } catch (const std::exception &e) {
         err << QString::fromUtf8(e.what()) << Qt::endl;
         return 1;

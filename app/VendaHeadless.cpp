@@ -152,7 +152,8 @@ void classificaFalha(QSqlDatabase db, const VendaFechada &venda, const std::exce
 
 int ResultadoVender::codigoSaida() const
 {
-    if (situacao == QLatin1String("autorizada") || situacao == QLatin1String("recibo"))
+    if (situacao == QLatin1String("autorizada") || situacao == QLatin1String("recibo")
+        || situacao == QLatin1String("contingencia"))
         return 0;
     if (situacao == QLatin1String("rejeitada") || situacao == QLatin1String("denegada"))
         return 1;
@@ -226,7 +227,10 @@ ResultadoVender vender(QSqlDatabase db, const RoteiroVenda &roteiro, const std::
         r.chave = o.chave;
         r.cstat = o.cStat;
         r.pdf = o.arquivoPdf;
-        if (o.autorizada) {
+        if (o.contingencia) {
+            r.situacao = QStringLiteral("contingencia");
+            r.mensagem = QStringLiteral("NFC-e %1 emitida em contingência, pendente de autorização.").arg(o.codNfce);
+        } else if (o.autorizada) {
             r.situacao = QStringLiteral("autorizada");
             r.mensagem = QStringLiteral("NFC-e %1 autorizada, protocolo %2.").arg(o.codNfce).arg(o.protocolo);
         } else if (o.cStat == 110 || o.cStat == 301 || o.cStat == 302 || o.cStat == 303) {

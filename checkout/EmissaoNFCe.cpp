@@ -3,6 +3,7 @@
 
 #include "checkout/NfceIssue.h"
 #include "checkout/NfceReconciliation.h"
+#include "checkout/TransmissorContingencia.h"
 #include "shell/Dialogs.h"
 #include "shell/StartUp.h"
 #include "engine.hpp"
@@ -10,7 +11,11 @@
 #include "receipt/TDANFCeReport.h"
 #include "shell/Principal.h"
 
+#include <QDateTime>
 #include <QLineEdit>
+#include <QTimer>
+
+#include <memory>
 #include <QPlainTextEdit>
 #include "settings/InstallFolder.h"
 
@@ -84,6 +89,48 @@ QList<checkout::NfceReconciliada> reconciliaNfce(QSqlDatabase db, std::optional<
     return r.executar(codGerenciador);
 }
 
+checkout::ResultadoContingencia transmiteContingencias(QSqlDatabase db, std::optional<int> codGerenciador)
+{
+    checkout::NfceCallbacks cb;
+    cb.writePdf = gravaPdfDanfe;
+    checkout::TransmissorContingencia t(
+        db, checkout::NfceLocalSettings::read(InstallFolder::settingsFile(), InstallFolder::path()), std::move(cb));
+    return t.executar(codGerenciador);
+}
+
+namespace {
+
+// Every minute while the main window is open: pending contingency documents sent as soon as the
+// authority answers. Rejections are told at once, deadline warnings at most once an hour.
+void vigiaContingencias(TfrmPrincipal &principal)
+{
+    if (principal.findChild<QTimer *>(QStringLiteral("vigiaContingencias")))
+        return;  // a later login of the same window
+    auto *timer = new QTimer(&principal);
+    timer->setObjectName(QStringLiteral("vigiaContingencias"));
+    auto ultimoAviso = std::make_shared<QDateTime>();
+    QObject::connect(timer, &QTimer::timeout, &principal, [&principal, ultimoAviso] {
+        checkout::ResultadoContingencia r;
+        try {
+            r = transmiteContingencias(principal.qryTemp(),
+                                       principal.gerenciador().value(QStringLiteral("COD_GERENCIADOR")).toInt());
+        } catch (const std::exception &) {
+            return;  // the settings or the database: the sale screen says it when it is used
+        }
+        const QDateTime agora = QDateTime::currentDateTimeUtc();
+        if (!r.avisosDePrazo.isEmpty() && ultimoAviso->isValid() && ultimoAviso->secsTo(agora) < 3600)
+            r.avisosDePrazo.clear();
+        else if (!r.avisosDePrazo.isEmpty())
+            *ultimoAviso = agora;
+        const QString resumo = checkout::TransmissorContingencia::resumo(r);
+        if (!resumo.isEmpty())
+            dialogs().information(resumo, QStringLiteral("TRAVEK - NFC-e em contingência"));
+    });
+    timer->start(60 * 1000);
+}
+
+} // namespace
+
 void registerNfceRoad(SaidaDanfe imprimir)
 {
     setEstradaNFCe([imprimir] { return std::make_unique<EstradaNfceIssue>(imprimir); });
@@ -93,6 +140,11 @@ void registerNfceRoad(SaidaDanfe imprimir)
             reconciliaNfce(principal.qryTemp(), principal.gerenciador().value(QStringLiteral("COD_GERENCIADOR")).toInt()));
         if (!resumo.isEmpty())
             dialogs().information(resumo, QStringLiteral("TRAVEK - NFC-e pendentes"));
+        vigiaContingencias(principal);
+        const QString contingencia = checkout::TransmissorContingencia::resumo(transmiteContingencias(
+            principal.qryTemp(), principal.gerenciador().value(QStringLiteral("COD_GERENCIADOR")).toInt()));
+        if (!contingencia.isEmpty())
+            dialogs().information(contingencia, QStringLiteral("TRAVEK - NFC-e em contingência"));
     });
 }
 

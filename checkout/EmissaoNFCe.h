@@ -13,6 +13,7 @@ namespace tkavlo {
 
 namespace checkout {
 struct NfceReconciliada;
+struct ResultadoContingencia;
 }
 
 // Where the DANFE NFC-e pages go when printed: the company's IMPRESSORA_NFCE through CUPS by
@@ -30,5 +31,11 @@ void registerNfceRoad(SaidaDanfe imprimir = reports::printReport);
 // Settles the NFC-e with an unknown outcome of one company (every company when none is given):
 // authorised ones recorded and their DANFE written as PDF, nothing printed, no number drawn.
 QList<checkout::NfceReconciliada> reconciliaNfce(QSqlDatabase db, std::optional<int> codGerenciador = std::nullopt);
+
+// Sends the NFC-e issued in contingency of one company (every company with pending ones when none
+// is given) once the authority answers, and returns normal issuing when it does; their DANFE
+// written as PDF, nothing printed. After login, and then every minute while the till is open,
+// the operator is told of rejected documents and of those near the 24-hour deadline.
+checkout::ResultadoContingencia transmiteContingencias(QSqlDatabase db, std::optional<int> codGerenciador = std::nullopt);
 
 } // namespace tkavlo

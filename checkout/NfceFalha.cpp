@@ -47,6 +47,13 @@ FalhaNfce falhaDaTransmissao(const FalhaTransmissao &f, int numero)
                     .arg(f.cStat)
                     .arg(f.xMotivo),
                 f.cStat};
+    case T::Paralisado:
+        return {FalhaNfce::Classe::SemConexao,
+                QStringLiteral("O serviço da SEFAZ está paralisado (%1): %2 não foi autorizada. Pressione \"Finalizar\" "
+                               "novamente.")
+                    .arg(f.cStat)
+                    .arg(QStringLiteral("a ") + nfce(numero)),
+                f.cStat};
     case T::Indefinida:
         break;
     }

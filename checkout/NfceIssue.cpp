@@ -4,6 +4,7 @@
 #include "checkout/NfceDocumentBuilder.h"
 #include "checkout/NfceFalha.h"
 #include "checkout/NfceRecords.h"
+#include "checkout/ModoContingencia.h"
 #include "checkout/NfceTransmitter.h"
 #include "checkout/SaleBookkeeping.h"
 #include "data/DbError.h"
@@ -34,9 +35,10 @@ int numeroDe(const Row &nfce) { return nfce.value("COD_NFCE").toInt(); }
 
 } // namespace
 
-NfceIssue::NfceIssue(QSqlDatabase db, Row gerenciador, NfceLocalSettings local, NfceCallbacks callbacks)
+NfceIssue::NfceIssue(QSqlDatabase db, Row gerenciador, NfceLocalSettings local, NfceCallbacks callbacks,
+                     Relogio relogio)
     : m_db(db), m_gerenciador(std::move(gerenciador)), m_local(std::move(local)), m_cb(std::move(callbacks)),
-      m_engine(std::make_unique<fiscal::NFeEngine>())
+      m_engine(std::make_unique<fiscal::NFeEngine>()), m_relogio(std::move(relogio))
 {
     NfceConfigurator::applyFixedSettings(*m_engine);
 }
@@ -82,6 +84,11 @@ NfceOutcome NfceIssue::emitir(const NfceSale &venda)
     // A sale has at most one NFC-e: an authorised or denied one ends it.
     for (const Row &anterior : anteriores) {
         const SituacaoNfce s = situacaoDaLinha(anterior);
+        if (s == SituacaoNfce::Contingencia)
+            throw FalhaNfce(FalhaNfce::Classe::VendaEncerrada,
+                            QStringLiteral("Esta venda já tem a NFC-e nº %1 emitida em contingência; ela não é finalizada "
+                                           "de novo.")
+                                .arg(numeroDe(anterior)));
         if (s == SituacaoNfce::Autorizada)
             throw FalhaNfce(FalhaNfce::Classe::VendaEncerrada,
                             QStringLiteral("Esta venda já tem a NFC-e nº %1 autorizada; ela não é finalizada de novo.")
@@ -94,7 +101,23 @@ NfceOutcome NfceIssue::emitir(const NfceSale &venda)
         if (situacaoDaLinha(anterior) != SituacaoNfce::Indefinida)
             continue;
         NfceOutcome out;
-        switch (resolver(anterior, out)) {
+        SituacaoNfce situacao = SituacaoNfce::Indefinida;
+        try {
+            situacao = resolver(anterior, out);
+        } catch (const FalhaNfce &f) {
+            if (f.classe != FalhaNfce::Classe::SemConexao)
+                throw;
+            // It may be authorised: never issued again, in contingency or not, before the
+            // authority says what became of it.
+            ModoContingencia::doProcesso().falhou(empresa(), m_local.falhasParaContingencia, m_relogio());
+            throw FalhaNfce(FalhaNfce::Classe::Indefinida,
+                            QStringLiteral("A NFC-e nº %1 desta venda pode já ter sido autorizada, e a SEFAZ não pode ser "
+                                           "consultada agora (sem conexão ou serviço paralisado). Ela não é emitida de novo, "
+                                           "nem em contingência, antes dessa consulta: não cancele a venda, aguarde a volta "
+                                           "da SEFAZ e pressione \"Finalizar\" novamente.")
+                                .arg(numeroDe(anterior)));
+        }
+        switch (situacao) {
         case SituacaoNfce::Autorizada:
             return out;
         case SituacaoNfce::Denegada:
@@ -118,6 +141,11 @@ NfceOutcome NfceIssue::emitirNova(const NfceSale &venda)
     const Row nfce = records.criarNfce(venda.codGerenciador, venda.codCupom);       // actCriarNFCE
     out.codNfce = numeroDe(nfce);
     const NfceEngineSettings settings = configurar(nfce.value("DATA_LANCAMENTO").toDate());  // actConfiguraNFe
+    ModoContingencia &modo = ModoContingencia::doProcesso();
+    if (!modo.ativo(empresa()) && modo.estado(empresa()).falhasSeguidas > 0)
+        verificarServico(settings);
+    if (modo.ativo(empresa()))
+        return emitirEmContingencia(nfce, venda, settings);
     const QList<Row> itens = records.itens(venda.codGerenciador, out.codNfce);
     fiscal::NotaFiscal &nf =                                                         // actGeraNfce
         NfceDocumentBuilder(m_db).gerar(*m_engine, m_gerenciador, nfce, itens, venda);
@@ -138,10 +166,24 @@ NfceOutcome NfceIssue::emitirNova(const NfceSale &venda)
     try {
         envio = transmissor.transmitir(nf);
     } catch (const FalhaTransmissao &f) {
-        if (f.tipo == FalhaTransmissao::Tipo::Rejeicao)
+        using T = FalhaTransmissao::Tipo;
+        if (f.tipo == T::Rejeicao) {
+            modo.respondeu(empresa());
             records.marcarRejeitada(nfce.value("SEQUENCIAL").toInt(), f.cStat);
+        }
+        if (f.tipo == T::SemConexao || f.tipo == T::Certificado || f.tipo == T::Paralisado) {
+            // Nothing reached the authority (or it processed nothing): the same number goes
+            // offline, under a new key.
+            falhaDaTransmissao(f, out.codNfce);  // logged
+            modo.entrar(empresa(), f.tipo == T::Paralisado ? justificativaParalisado(f.cStat) : justificativaSemConexao(),
+                        m_relogio());
+            return emitirEmContingencia(nfce, venda, settings);
+        }
+        if (f.tipo == T::Indefinida)
+            modo.falhou(empresa(), m_local.falhasParaContingencia, m_relogio());
         throw falhaDaTransmissao(f, out.codNfce);
     }
+    modo.respondeu(empresa());
     out.arquivoXml = QString::fromStdString(nf.NomeArq);
     linha(QStringLiteral("Arquivo gerado em: ") + out.arquivoXml);
     if (m_cb.replaceText)
@@ -173,6 +215,100 @@ NfceOutcome NfceIssue::emitirNova(const NfceSale &venda)
     }
     imprimirEGravarPdf(settings, true, out);
     return out;
+}
+
+int NfceIssue::empresa() const { return m_gerenciador.value(QStringLiteral("COD_GERENCIADOR")).toInt(); }
+
+int NfceIssue::statusDoServico()
+{
+    const NfceEngineSettings settings = configurar(QDate::currentDate());
+    return NfceTransmitter(*m_engine, settings, m_certificado).statusServico();
+}
+
+void NfceIssue::verificarServico(const NfceEngineSettings &settings)
+{
+    ModoContingencia &modo = ModoContingencia::doProcesso();
+    try {
+        const int cStat = NfceTransmitter(*m_engine, settings, m_certificado).statusServico();
+        if (cStat == 108 || cStat == 109)
+            modo.entrar(empresa(), justificativaParalisado(cStat), m_relogio());
+    } catch (const FalhaTransmissao &f) {
+        falhaDaTransmissao(f, 0);  // logged
+        if (f.tipo == FalhaTransmissao::Tipo::SemConexao || f.tipo == FalhaTransmissao::Tipo::Certificado)
+            modo.entrar(empresa(), justificativaSemConexao(), m_relogio());
+    }
+}
+
+NfceOutcome NfceIssue::emitirEmContingencia(const Row &nfce, const NfceSale &venda, const NfceEngineSettings &settings)
+{
+    const ModoContingencia::Estado estado = ModoContingencia::doProcesso().estado(empresa());
+    NfceOutcome out;
+    out.codNfce = numeroDe(nfce);
+    linha(QStringLiteral("SEFAZ indisponível: emitindo a NFC-e em contingência (off-line)."));
+    m_engine->NotasFiscais.Clear();
+    fiscal::NotaFiscal &nf = NfceDocumentBuilder(m_db).gerar(
+        *m_engine, m_gerenciador, nfce, NfceRecords(m_db).itens(venda.codGerenciador, out.codNfce), venda);
+    auto &ide = nf.NFe.ide;
+    ide.tpEmis = fiscal::TpEmis::teOffLine;
+    // dhCont: when the till went offline, in the issuer's legal time, never after the emission.
+    const qint64 desde = estado.desde.isValid() ? estado.desde.toSecsSinceEpoch() : ide.dEmi.Instante();
+    ide.dhCont = fiscal::DataHora::DoInstante(std::min<qint64>(desde, ide.dEmi.Instante()),
+                                              ide.dEmi.offsetMinutos.value_or(0));
+    ide.xJust = (estado.justificativa.isEmpty() ? justificativaSemConexao() : estado.justificativa).toStdString();
+    NfceTransmitter(*m_engine, settings, m_certificado).preparar(nf);
+    out.chave = QString::fromStdString(nf.NFe.infNFe.ID).mid(3);
+    try {
+        SaleBookkeeping(m_db).registrarContingencia(nfce, out.chave, m_relogio());
+    } catch (const std::exception &e) {
+        throw falhaDoBanco(QString::fromUtf8(e.what()), out.codNfce, false);
+    }
+    out.contingencia = true;
+    out.xMotivo = QStringLiteral("Emitida em contingência, pendente de autorização");
+    out.arquivoXml = settings.documentPath(out.chave);
+    linha(QStringLiteral("Arquivo gerado em: ") + out.arquivoXml);
+    if (m_cb.replaceText)
+        m_cb.replaceText(lerTexto(out.arquivoXml));
+    imprimirEGravarPdf(settings, true, out);
+    return out;
+}
+
+SituacaoNfce NfceIssue::transmitirContingencia(const Row &nfce, NfceOutcome &out)
+{
+    const NfceEngineSettings settings = configurar(nfce.value("DATA_LANCAMENTO").toDate());
+    out = NfceOutcome{};
+    out.codNfce = numeroDe(nfce);
+    out.chave = nfce.value("NOTA_FISCAL_CHAVE").toString().trimmed();
+    out.contingencia = true;
+    const int sequencial = nfce.value("SEQUENCIAL").toInt();
+    const QString arquivo = settings.documentPath(out.chave);
+    NfceTransmitter transmissor(*m_engine, settings, m_certificado);
+    try {
+        // A send whose answer was lost may already be authorised: asked first.
+        const NfceConsulta consulta = transmissor.consultar(out.chave, arquivo);
+        const NfceEnvio envio = consulta.executada && fiscal::exchange::statusProcessado(consulta.cStat)
+                                    ? NfceEnvio{consulta.cStat, consulta.protocolo, consulta.xMotivo}
+                                    : transmissor.reenviar(out.chave, arquivo);
+        out.cStat = envio.cStat;
+        out.protocolo = envio.protocolo;
+        out.xMotivo = envio.xMotivo;
+    } catch (const FalhaTransmissao &f) {
+        if (f.tipo != FalhaTransmissao::Tipo::Rejeicao)
+            throw falhaDaTransmissao(f, out.codNfce);
+        falhaDaTransmissao(f, out.codNfce);  // logged
+        out.cStat = f.cStat;
+        out.xMotivo = f.xMotivo;
+    }
+    if (cStatAutorizado(out.cStat)) {
+        NfceRecords(m_db).marcarContingenciaAutorizada(sequencial, out.protocolo, out.cStat);
+        out.autorizada = true;
+        out.arquivoXml = arquivo;
+        return SituacaoNfce::Autorizada;
+    }
+    // Denied or rejected: the document the customer holds must be corrected and sent again.
+    NfceRecords(m_db).marcarContingenciaRejeitada(sequencial, out.cStat,
+                                                  QStringLiteral("%1 - %2").arg(out.cStat).arg(out.xMotivo));
+    out.denegada = cStatDenegado(out.cStat);
+    return SituacaoNfce::Contingencia;
 }
 
 SituacaoNfce NfceIssue::resolver(const Row &nfce, NfceOutcome &out)

@@ -3,6 +3,7 @@
 // configuration, document, key stored before the send, send, status query, reload from the
 // authorised file, the authorisation recorded (row, stock, cash flow) and only then the
 // DANFE printed and its PDF written.
+#include "checkout/ModoContingencia.h"
 #include "checkout/NfceSettings.h"
 #include "checkout/SaleNfceState.h"
 #include "data/Sql.h"
@@ -66,13 +67,15 @@ struct NfceOutcome {
     bool autorizada = false;  // recorded STATUS 1 (cStat 100 or 150)
     bool denegada = false;    // recorded STATUS 3
     bool reaproveitada = false;  // an earlier send of the sale was settled instead of a new NFC-e
+    bool contingencia = false;   // issued offline (tpEmis 9): the sale is concluded, the NFC-e pending
     QString arquivoXml, arquivoPdf;
     QString erroImpressao;    // printing or PDF failure after the outcome was recorded
 };
 
 class NfceIssue {
 public:
-    NfceIssue(QSqlDatabase db, sql::Row gerenciador, NfceLocalSettings local, NfceCallbacks callbacks = {});
+    NfceIssue(QSqlDatabase db, sql::Row gerenciador, NfceLocalSettings local, NfceCallbacks callbacks = {},
+              Relogio relogio = relogioDoSistema());
     ~NfceIssue();
 
     // The engine the window owns (its fixed settings applied once).
@@ -99,9 +102,24 @@ public:
     // (recorded in CSTAT); raises FalhaNfce when it stays unknown.
     SituacaoNfce resolver(const sql::Row &nfce, NfceOutcome &out);
 
+    // NFeStatusServico4 for the company: 107 in operation, 108/109 paused. Raises
+    // FalhaTransmissao when the authority cannot be asked.
+    int statusDoServico();
+
+    // Sends a document issued offline (CONTINGENCIA 1): its protocol consulted first, else the
+    // same signed document sent. Authorised: recorded (no stock or cash flow again) and the
+    // authorised file kept; rejected: flagged for correction (CONTINGENCIA 3). Returns the
+    // situation after it; raises FalhaNfce when the authority gave no verdict.
+    SituacaoNfce transmitirContingencia(const sql::Row &nfce, NfceOutcome &out);
+
 private:
     NfceEngineSettings configurar(const QDate &lancamento);
     NfceOutcome emitirNova(const NfceSale &venda);
+    // The row's NFC-e issued offline (tpEmis 9) under the same number, and the sale concluded.
+    NfceOutcome emitirEmContingencia(const sql::Row &nfce, const NfceSale &venda, const NfceEngineSettings &settings);
+    // The status service asked when the last sends failed: paused or unreachable enters contingency.
+    void verificarServico(const NfceEngineSettings &settings);
+    int empresa() const;
     void registrarVeredito(const sql::Row &nfce, NfceOutcome &out);
     void registrarAutorizacao(const sql::Row &nfce, const QString &chave, const QString &protocolo, int cStat);
     void imprimirEGravarPdf(const NfceEngineSettings &settings, bool imprimir, NfceOutcome &out);
@@ -113,6 +131,7 @@ private:
     NfceCallbacks m_cb;
     std::unique_ptr<fiscal::NFeEngine> m_engine;
     std::shared_ptr<fiscal::exchange::Certificado> m_certificado;
+    Relogio m_relogio;
 };
 
 } // namespace tkavlo::checkout

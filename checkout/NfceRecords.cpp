@@ -110,10 +110,16 @@ QList<Row> NfceRecords::indefinidas(int codGerenciador) const
 
 QList<int> NfceRecords::empresasComIndefinidas() const
 {
+    return empresasOnde(QStringLiteral("STATUS = ? and CSTAT is null and coalesce(NOTA_FISCAL_CHAVE, '') <> ''"),
+                        {nfcestatus::kCriada});
+}
+
+QList<int> NfceRecords::empresasOnde(const QString &condicao, const QVariantList &parametros) const
+{
     QList<int> empresas;
-    for (const Row &r : sql::select(m_db, QStringLiteral("select distinct COD_GERENCIADOR from NFCE where STATUS = ? and "
-                                                         "CSTAT is null and coalesce(NOTA_FISCAL_CHAVE, '') <> '' order by 1"),
-                                    {nfcestatus::kCriada}))
+    for (const Row &r : sql::select(m_db, QStringLiteral("select distinct COD_GERENCIADOR from NFCE where %1 order by 1")
+                                              .arg(condicao),
+                                    parametros))
         empresas << r.value(QStringLiteral("COD_GERENCIADOR")).toInt();
     return empresas;
 }
@@ -141,6 +147,50 @@ void NfceRecords::marcarDenegada(int sequencial, const QString &protocolo, int c
 void NfceRecords::marcarRejeitada(int sequencial, int cStat)
 {
     sql::updateRows(m_db, kNfce, {{"CSTAT", cStat}}, {{"SEQUENCIAL", sequencial}, {"STATUS", nfcestatus::kCriada}});
+}
+
+} // namespace tkavlo::checkout
+
+namespace tkavlo::checkout {
+
+QList<Row> NfceRecords::contingenciasPendentes(int codGerenciador) const
+{
+    return sql::select(m_db,
+                       QStringLiteral("select * from NFCE where COD_GERENCIADOR = ? and CONTINGENCIA = ? "
+                                      "order by SEQUENCIAL"),
+                       {codGerenciador, nfcecontingencia::kPendente});
+}
+
+QList<int> NfceRecords::empresasComContingencias() const
+{
+    return empresasOnde(QStringLiteral("CONTINGENCIA = ?"), {nfcecontingencia::kPendente});
+}
+
+bool NfceRecords::marcarContingencia(int sequencial, const QString &chave, const QDateTime &emitidaEmUtc)
+{
+    QDateTime instante = emitidaEmUtc.toUTC();
+    instante.setTimeSpec(Qt::LocalTime);  // stored as the UTC wall time: the column has no zone
+    return sql::updateRows(m_db, kNfce,
+                           {{"NOTA_FISCAL_CHAVE", chave}, {"STATUS", nfcestatus::kAutorizada},
+                            {"CONTINGENCIA", nfcecontingencia::kPendente}, {"CONTINGENCIA_DATA", instante}},
+                           {{"SEQUENCIAL", sequencial}, {"STATUS", nfcestatus::kCriada}})
+           == 1;
+}
+
+void NfceRecords::marcarContingenciaAutorizada(int sequencial, const QString &protocolo, int cStat)
+{
+    sql::updateRows(m_db, kNfce,
+                    {{"NOTA_FISCAL_PROTOCOLO", protocolo}, {"CSTAT", cStat},
+                     {"CONTINGENCIA", nfcecontingencia::kAutorizada}, {"CONTINGENCIA_MENSAGEM", QVariant()}},
+                    {{"SEQUENCIAL", sequencial}});
+}
+
+void NfceRecords::marcarContingenciaRejeitada(int sequencial, int cStat, const QString &mensagem)
+{
+    sql::updateRows(m_db, kNfce,
+                    {{"CSTAT", cStat}, {"CONTINGENCIA", nfcecontingencia::kRejeitada},
+                     {"CONTINGENCIA_MENSAGEM", mensagem.left(300)}},
+                    {{"SEQUENCIAL", sequencial}});
 }
 
 } // namespace tkavlo::checkout

@@ -2,6 +2,7 @@
 // actCriarNFCE and the later writes to the NFCE row: the fiscal records of one sale.
 #include "data/Sql.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
 
@@ -24,6 +25,11 @@ public:
     // Companies that have such rows.
     QList<int> empresasComIndefinidas() const;
 
+    // Offline-contingency rows of a company still to be authorised (CONTINGENCIA 1), oldest first.
+    QList<sql::Row> contingenciasPendentes(int codGerenciador) const;
+    // Companies that have such rows.
+    QList<int> empresasComContingencias() const;
+
     // The key, stored once the signed document is on disk and before it is sent.
     void gravarChave(int sequencial, const QString &chave);
     // STATUS 1 with CSTAT (100 or 150), key and protocol. False when the row was no longer at
@@ -34,7 +40,16 @@ public:
     // A definite rejection: CSTAT recorded, STATUS stays 0; the next attempt takes a new number.
     void marcarRejeitada(int sequencial, int cStat);
 
+    // A row issued offline: STATUS 1 (the sale is concluded), CONTINGENCIA 1, the new key and the
+    // moment of issue (UTC). False when the row was no longer at STATUS 0.
+    bool marcarContingencia(int sequencial, const QString &chave, const QDateTime &emitidaEmUtc);
+    // The authority's verdict on a transmitted contingency row (CONTINGENCIA 1 or 3).
+    void marcarContingenciaAutorizada(int sequencial, const QString &protocolo, int cStat);
+    void marcarContingenciaRejeitada(int sequencial, int cStat, const QString &mensagem);
+
 private:
+    // Companies with NFCE rows matching a fixed condition of this class (never built from input).
+    QList<int> empresasOnde(const QString &condicao, const QVariantList &parametros) const;
     // The sale's CUPOM_ITENS rows into NFCE_PRODUTOS rows of that NFC-e.
     void copiarItens(int codNfce, int codGerenciador, int codCupom);
 

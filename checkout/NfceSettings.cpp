@@ -62,6 +62,14 @@ NfceLocalSettings NfceLocalSettings::read(const QString &settingsFile, const QSt
                                      : QStringLiteral("o valor \"%1\" não é 1 nem 2").arg(ambiente))
                      + QStringLiteral("; informe 1 (produção) ou 2 (homologação)"));
     s.caServidores = ini.read(kSecaoNfce, QStringLiteral("CA_SERVIDORES"));
+    const QString falhas = ini.read(kSecaoNfce, QStringLiteral("FALHAS_CONTINGENCIA"));
+    if (!falhas.isEmpty()) {
+        bool ok = false;
+        s.falhasParaContingencia = falhas.toInt(&ok);
+        if (!ok || s.falhasParaContingencia < 1)
+            ini.fail(kSecaoNfce, QStringLiteral("FALHAS_CONTINGENCIA"),
+                     QStringLiteral("o valor \"%1\" não é um número inteiro a partir de 1").arg(falhas));
+    }
     return s;
 }
 

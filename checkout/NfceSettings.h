@@ -30,6 +30,9 @@ struct NfceLocalSettings {
     // [NFCE] CA_SERVIDORES: PEM file of the authorities that sign the tax authority's server
     // certificate; empty = the system's bundle.
     QString caServidores;
+    // [NFCE] FALHAS_CONTINGENCIA: sends in a row without an answer after which the NFC-e are
+    // issued in offline contingency (default 3).
+    int falhasParaContingencia = 3;
 
     // Raises LocalSettingsError when a setting the NFC-e depends on is ambiguous or invalid:
     // [NFCE] AMBIENTE missing or other than 1 or 2; the sections [NFCE], [CSC] or [CAIXA]

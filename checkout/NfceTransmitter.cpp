@@ -134,8 +134,8 @@ void NfceTransmitter::falhou(const std::exception &e, bool envio)
     if (envio && m_ws) {
         // An answer was read and holds a verdict other than a processed one: a rejection,
         // unless it says the key is already in use (204), which only a query can settle, or
-        // that the service is paused or refusing traffic (108, 109, 656): the same document
-        // goes again later, under the same number.
+        // that the service is refusing traffic (656): the same document goes again later, under
+        // the same number. A paused service (108, 109) processed nothing.
         const ex::ResultadoEnviar &r = m_ws->resultadoEnviar();
         const ex::ResultadoRetorno &ret = m_ws->resultadoRetorno();
         int cStat = 0;
@@ -147,7 +147,9 @@ void NfceTransmitter::falhou(const std::exception &e, bool envio)
             cStat = r.cStat;
             motivo = r.xMotivo;
         }
-        static const std::set<int> semVeredito{108, 109, 204, 656};
+        if (cStat == 108 || cStat == 109)
+            throw FalhaTransmissao(Tipo::Paralisado, texto, cStat, QString::fromStdString(motivo));
+        static const std::set<int> semVeredito{204, 656};
         if (cStat > 0 && !semVeredito.count(cStat) && !ex::statusProcessado(cStat))
             throw FalhaTransmissao(Tipo::Rejeicao, texto, cStat, QString::fromStdString(motivo));
     }
@@ -204,6 +206,15 @@ NfceEnvio NfceTransmitter::reenviar(const QString &chave, const QString &arquivo
     doc.digestValue = ex::lerAssinatura(doc.xmlAssinado).digestValue;
     doc.nomeArq = arquivo.toStdString();
     return enviarDocumento(doc);
+}
+
+int NfceTransmitter::statusServico()
+{
+    try {
+        return ws().statusServico();
+    } catch (const std::exception &e) {
+        falhou(e, false);
+    }
 }
 
 NfceConsulta NfceTransmitter::consultar(const QString &chave, const QString &arquivoDocumento)

@@ -41,6 +41,7 @@ public:
         Indefinida,   // time-out, lost or unreadable answer: the document may be authorised
         Certificado,  // the certificate cannot be used, or the secure connection was refused
         Rejeicao,     // a definite rejection (cStat, xMotivo)
+        Paralisado,   // the service answered that it is paused (108, 109): nothing was processed
     };
     FalhaTransmissao(Tipo tipo, const QString &detalhe, int cStat = 0, const QString &xMotivo = {});
     Tipo tipo;
@@ -72,6 +73,10 @@ public:
     // Sends again the signed document saved in `arquivo` (same key, same signature), as
     // transmitir() does.
     NfceEnvio reenviar(const QString &chave, const QString &arquivo);
+
+    // NFeStatusServico4: the authority's cStat (107 in operation, 108/109 paused). Raises
+    // FalhaTransmissao when it cannot be asked.
+    int statusServico();
 
     // Protocol consultation of a key. When `arquivoDocumento` names the signed document of that
     // key, an authorised verdict turns that file into the nfeProc. Raises FalhaTransmissao.

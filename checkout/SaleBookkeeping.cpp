@@ -6,6 +6,8 @@
 
 #include <QDateTime>
 
+#include <functional>
+
 namespace tkavlo::checkout {
 
 void SaleBookkeeping::baixarEstoque(const QString &tabelaItens, const QString &campoDocumento, int codGerenciador,
@@ -54,19 +56,39 @@ void SaleBookkeeping::concluirCupom(int codGerenciador, int codCupom, double val
     });
 }
 
+namespace {
+
+// The row's cash flow and stock, after `marcar` changed it; nothing when `marcar` changed nothing.
+void concluirNfce(QSqlDatabase db, SaleBookkeeping &livro, const sql::Row &nfce, const std::function<bool()> &marcar)
+{
+    const int codGerenciador = nfce.value(QStringLiteral("COD_GERENCIADOR")).toInt();
+    tudoOuNada(db, [&] {
+        if (!marcar())
+            return;
+        livro.lancarFluxoDeCaixa(codGerenciador, nfce.value(QStringLiteral("VALOR_TOTAL_NFCE")).toDouble(),
+                                 nfce.value(QStringLiteral("COD_CUPOM")).toInt());
+        livro.baixarEstoqueDaNfce(codGerenciador, nfce.value(QStringLiteral("COD_NFCE")).toInt());
+    });
+}
+
+} // namespace
+
 void SaleBookkeeping::registrarAutorizacao(const sql::Row &nfce, const QString &chave, const QString &protocolo,
                                            int cStat)
 {
-    const int codGerenciador = nfce.value(QStringLiteral("COD_GERENCIADOR")).toInt();
     // A failure leaves the row at STATUS 0, and the next "Finalizar" or the reconciliation
     // completes the sale from the authority's answer. A row already recorded books nothing again.
-    tudoOuNada(m_db, [&] {
-        if (!NfceRecords(m_db).marcarAutorizada(nfce.value(QStringLiteral("SEQUENCIAL")).toInt(), chave, protocolo,
-                                                cStat))
-            return;
-        lancarFluxoDeCaixa(codGerenciador, nfce.value(QStringLiteral("VALOR_TOTAL_NFCE")).toDouble(),
-                           nfce.value(QStringLiteral("COD_CUPOM")).toInt());
-        baixarEstoqueDaNfce(codGerenciador, nfce.value(QStringLiteral("COD_NFCE")).toInt());
+    concluirNfce(m_db, *this, nfce, [&] {
+        return NfceRecords(m_db).marcarAutorizada(nfce.value(QStringLiteral("SEQUENCIAL")).toInt(), chave, protocolo,
+                                                  cStat);
+    });
+}
+
+void SaleBookkeeping::registrarContingencia(const sql::Row &nfce, const QString &chave, const QDateTime &emitidaEmUtc)
+{
+    concluirNfce(m_db, *this, nfce, [&] {
+        return NfceRecords(m_db).marcarContingencia(nfce.value(QStringLiteral("SEQUENCIAL")).toInt(), chave,
+                                                    emitidaEmUtc);
     });
 }
 

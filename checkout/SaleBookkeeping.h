@@ -2,6 +2,7 @@
 // What a finalised sale changes besides its documents: the products' stock and the cash flow.
 #include "data/Sql.h"
 
+#include <QDateTime>
 #include <QSqlDatabase>
 
 namespace tkavlo::checkout {
@@ -26,6 +27,10 @@ public:
     // CSTAT 100 or 150, key, protocol), stock from its items and the cash-flow entry; nothing
     // when the row was already recorded.
     void registrarAutorizacao(const sql::Row &nfce, const QString &chave, const QString &protocolo, int cStat);
+
+    // an NFC-e issued offline: the row marked as contingency (STATUS 1, CONTINGENCIA 1, new key,
+    // moment of issue), stock and cash flow as for an authorised one; nothing when already recorded.
+    void registrarContingencia(const sql::Row &nfce, const QString &chave, const QDateTime &emitidaEmUtc);
 
     // ESTOQUE -= the quantities of one document's item rows (`tabelaItens`, numbered by
     // `campoDocumento`), each product once; a product that no longer exists is skipped.

@@ -14,6 +14,9 @@ bool cStatDenegado(int cStat) { return cStat == 110 || cStat == 301 || cStat == 
 SituacaoNfce situacaoDaLinha(const Row &nfce)
 {
     const int status = nfce.value(QStringLiteral("STATUS")).toInt();
+    const QVariant contingencia = nfce.value(QStringLiteral("CONTINGENCIA"));
+    if (!contingencia.isNull() && contingencia.toInt() != nfcecontingencia::kAutorizada)
+        return SituacaoNfce::Contingencia;
     if (status == nfcestatus::kAutorizada)
         return SituacaoNfce::Autorizada;
     if (status == nfcestatus::kDenegada)
@@ -31,6 +34,7 @@ QString nomeDaSituacao(SituacaoNfce s)
     case SituacaoNfce::Rejeitada: return QStringLiteral("rejeitada");
     case SituacaoNfce::Autorizada: return QStringLiteral("autorizada");
     case SituacaoNfce::Denegada: return QStringLiteral("denegada");
+    case SituacaoNfce::Contingencia: return QStringLiteral("contingencia");
     }
     return {};
 }
@@ -83,6 +87,10 @@ QString bloqueioDaVenda(QSqlDatabase db, int codGerenciador, int codCupom)
                 .arg(numero);
         case SituacaoNfce::Autorizada:
             return QStringLiteral("A NFC-e nº %1 desta venda já foi autorizada pela SEFAZ. "
+                                  "A venda não pode ser cancelada nem alterada.")
+                .arg(numero);
+        case SituacaoNfce::Contingencia:
+            return QStringLiteral("A NFC-e nº %1 desta venda foi emitida em contingência. "
                                   "A venda não pode ser cancelada nem alterada.")
                 .arg(numero);
         default:

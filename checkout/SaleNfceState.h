@@ -17,6 +17,14 @@ constexpr int kAutorizada = 1;  // CSTAT 100 or 150
 constexpr int kDenegada = 3;    // CSTAT 110, 301, 302 or 303: the number is spent, the sale stays unsold
 } // namespace nfcestatus
 
+// NFCE.CONTINGENCIA of a document issued offline (tpEmis 9); null for one issued normally.
+// Such a row has STATUS 1 from its issue: the sale is concluded, its stock and cash flow booked.
+namespace nfcecontingencia {
+constexpr int kPendente = 1;    // not yet transmitted (or no verdict yet)
+constexpr int kAutorizada = 2;  // transmitted and authorised (CSTAT, protocol)
+constexpr int kRejeitada = 3;   // rejected at transmission (CSTAT, CONTINGENCIA_MENSAGEM): to be corrected
+} // namespace nfcecontingencia
+
 bool cStatAutorizado(int cStat);  // 100, 150
 bool cStatDenegado(int cStat);    // 110, 301, 302, 303
 
@@ -26,6 +34,7 @@ enum class SituacaoNfce {
     Rejeitada,   // a definite rejection recorded in CSTAT
     Autorizada,
     Denegada,
+    Contingencia,  // issued offline and not authorised yet (pending, or rejected at transmission)
 };
 SituacaoNfce situacaoDaLinha(const sql::Row &nfce);
 QString nomeDaSituacao(SituacaoNfce s);  // "autorizada", "indefinida"...

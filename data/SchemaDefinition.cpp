@@ -15,6 +15,8 @@ QString ColumnDef::sqlType() const
         return QStringLiteral("FLOAT");
     if (type == QLatin1String("date"))
         return QStringLiteral("DATE");
+    if (type == QLatin1String("timestamp"))
+        return QStringLiteral("TIMESTAMP");
     if (type == QLatin1String("memo"))
         return QStringLiteral("BLOB SUB_TYPE TEXT");
     return QStringLiteral("VARCHAR(%1)").arg(length);
@@ -30,7 +32,7 @@ const ColumnDef *TableDef::column(const QString &name) const
 
 QList<TableDef> parseSchema(const QString &text)
 {
-    static const QRegularExpression colRe(QStringLiteral("^([A-Z0-9_]+) (integer|float|date|memo|text\\((\\d+)\\))$"));
+    static const QRegularExpression colRe(QStringLiteral("^([A-Z0-9_]+) (integer|float|date|timestamp|memo|text\\((\\d+)\\))$"));
     QList<TableDef> tables;
     int lineNo = 0;
     for (const QString &raw : text.split(QLatin1Char('\n'))) {

@@ -385,6 +385,33 @@ bool WebServicesNFe::retorno(std::vector<DocumentoNFe>& docs, const std::string&
     return confirmado;
 }
 
+int WebServicesNFe::statusServico() {
+    status_ = ResultadoStatus{};
+    const int cUF = SiglaParaUF(config_.uf);
+    if (cUF <= 0) throw ErroFiscal("UF inválida: " + config_.uf);
+    Troca t;
+    t.operacao = "NfeStatusServico";
+    t.modelo = config_.modelo == 65 ? "NFCe" : "NFe";
+    t.uf = config_.uf;
+    t.ambiente = config_.ambiente;
+    t.nsPadrao = kNs + "/wsdl/NFeStatusServico4";
+    t.acaoPadrao = t.nsPadrao + "/nfeStatusServicoNF";
+    t.dadosMsg = "<consStatServ xmlns=\"" + kNs + "\" versao=\"" + config_.versao + "\"><tpAmb>" +
+                 std::to_string(config_.ambiente) + "</tpAmb><cUF>" + std::to_string(cUF) +
+                 "</cUF><xServ>STATUS</xServ></consStatServ>";
+    t.elementosResposta = {"nfeStatusServicoNF2Result", "nfeStatusServicoNFResult", "nfeResultMsg"};
+    t.prefixo = std::to_string(cUF);
+    t.parteEnvio = "ped-sta";
+    t.parteResposta = "sta";
+    executar(t, status_);
+    lerCabecalho(t.ret, status_);
+    status_.TMed = numero(XmlLido::texto(t.ret, "tMed"));
+    status_.dhRetorno = XmlLido::texto(t.ret, "dhRetorno");
+    status_.xObs = XmlLido::texto(t.ret, "xObs");
+    status_.Msg = status_.xMotivo;
+    return status_.cStat;
+}
+
 bool WebServicesNFe::consulta(std::vector<DocumentoNFe>& docs, const std::string& chaveTexto) {
     std::string chave = SomenteNumeros(chaveTexto);
     if (!ValidarChave(chave)) throw ErroFiscal("Chave \"" + chaveTexto + "\" inválida.");

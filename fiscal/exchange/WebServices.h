@@ -102,6 +102,11 @@ struct ResultadoRetorno : ResultadoWS {
     int consultas = 0;  // requests made in the last run
 };
 
+struct ResultadoStatus : ResultadoWS {
+    int TMed = 0;            // average answer time of the last minutes, in seconds
+    std::string dhRetorno, xObs;
+};
+
 struct ResultadoConsulta : ResultadoWS {
     std::string NFeChave, Protocolo, DhRecbto;
     ProtocoloNFe protNFe;
@@ -127,6 +132,12 @@ public:
     // WebServices.Consulta: protocol consultation of one key (digits kept, validated).
     bool consulta(std::vector<DocumentoNFe>& documentos, const std::string& chave);
 
+    // NFeStatusServico4 of the configured state and environment: the answer's cStat (107 in
+    // operation, 108 paused for a short time, 109 paused without forecast). Raises on a transport
+    // failure or an unreadable answer.
+    int statusServico();
+
+    const ResultadoStatus& resultadoStatus() const { return status_; }
     const ResultadoEnviar& resultadoEnviar() const { return enviar_; }
     const ResultadoRetorno& resultadoRetorno() const { return retorno_; }
     const ResultadoConsulta& resultadoConsulta() const { return consulta_; }
@@ -147,6 +158,7 @@ private:
     ResultadoEnviar enviar_;
     ResultadoRetorno retorno_;
     ResultadoConsulta consulta_;
+    ResultadoStatus status_;
 };
 
 // A key of exactly 44 digits that passes the engine's ValidarChave (key/chave.hpp: check

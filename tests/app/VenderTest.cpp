@@ -5,6 +5,8 @@
 
 #include "app/VendaHeadless.h"
 #include "checkout/EmissaoNFCe.h"
+#include "checkout/ModoContingencia.h"
+#include "data/DemoData.h"
 #include "checkout/EstradaNFCe.h"
 
 #include "PrintTestKit.h"
@@ -128,6 +130,8 @@ TEST_F(VenderTest, OutcomesAndExitCodes)
         {"produto sem NCM", 1, "100", semNcm, "caixa", 2, "indefinida", "está sem Unidade de Medida e NCM", 0},
         {"senha errada", 1, "100", kRoteiro, "errada", 2, "indefinida", "Senha Inválida", 0},
         {"roteiro ruim", 1, "100", "{\"empresa\": 1}", "caixa", 2, "indefinida", "Roteiro", 0},
+        // Last: the program stays in contingency until the authority is back.
+        {"SEFAZ fora do ar", 1, "fora-do-ar", kRoteiro, "caixa", 0, "contingencia", "emitida em contingência", 1},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -147,6 +151,7 @@ TEST_F(VenderTest, OutcomesAndExitCodes)
             EXPECT_EQ(contar("FLUXO_DE_CAIXA"), 1);
         }
     }
+    checkout::ModoContingencia::doProcesso().sair(demo::kEmpresaSimples);
 }
 
 // The program as an integration runs it: a fresh installation (--init-db), then one sale of

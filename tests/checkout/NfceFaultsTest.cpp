@@ -35,33 +35,9 @@ namespace {
 const int kEmpresa = demo::kEmpresaSimples;
 const QList<int> kProdutos{1, 2, 5};
 
-// One private server for the scenarios that need one: several processes on one database, and
-// a database that can be stopped.
-test::FirebirdServer &servidor()
-{
-    static test::FirebirdServer s;
-    return s;
-}
+using test::instalacaoNoServidor;
 
-// An installation whose database lives on the private server, in a folder of its own.
-std::unique_ptr<test::TestInstallation> instalacaoNoServidor()
-{
-    static int n = 0;
-    test::FirebirdServer &fb = servidor();
-    qputenv("ISC_USER", "SYSDBA");  // inherited by the tills the test starts
-    qputenv("ISC_PASSWORD", fb.password().toUtf8());
-    auto inst = std::make_unique<test::TestInstallation>(test::TestInstallation::Database::None);
-    const QString pasta = fb.folder() + QStringLiteral("/banco%1/").arg(++n);
-    QDir().mkpath(pasta);
-    writeDefaultSettings(inst->settingsFile(), pasta);
-    const IniFile ini(inst->settingsFile());
-    ini.writeString(ini::CaminhoBanco, ini::Server, fb.serverPrefix());
-    ini.writeString(ini::CaminhoBanco, ini::Caminho, pasta);
-    createDatabaseFile(fb.serverPrefix() + pasta + QStringLiteral("KAVLO.GDB"));
-    applySchema(inst->module().Connection());
-    loadDemoData(inst->module().Connection());
-    return inst;
-}
+test::FirebirdServer &servidor() { return test::servidorFirebird(); }
 
 struct Cenario {
     std::unique_ptr<test::TestInstallation> base;  // set for a database on the server
@@ -167,14 +143,7 @@ void confereUmaNfcePorVenda(Cenario &c)
 }
 
 // Runs `tkavlo --reconciliar` on the installation.
-std::pair<int, QStringList> reconciliaPelaLinhaDeComando()
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(TKAVLO_BIN, {"--reconciliar"});
-    EXPECT_TRUE(p.waitForFinished(60000));
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)};
-}
+std::pair<int, QStringList> reconciliaPelaLinhaDeComando() { return test::reconciliaPeloPrograma(TKAVLO_BIN); }
 
 struct Linha {
     const char *nome;

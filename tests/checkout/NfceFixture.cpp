@@ -1,13 +1,22 @@
 #include "NfceFixture.h"
 
 #include "settings/IniFile.h"
+#include "engine.hpp"
+#include "receipt/TDANFCeReport.h"
+
+#include <gtest/gtest.h>
 #include "checkout/ServiceOverride.h"
+#include "data/DatabaseFile.h"
 #include "data/DemoData.h"
+#include "data/SchemaBuilder.h"
+#include "settings/LocalSettings.h"
+#include "tests/support/FirebirdServer.h"
 #include "data/NumberedInsert.h"
 #include "sale/ItemCupom.h"
 #include "sale/SaleEntry.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QFile>
 
 #include <filesystem>
@@ -36,6 +45,50 @@ const fs::path &certificadoDaEmpresa()
 }
 
 } // namespace
+
+FirebirdServer &servidorFirebird()
+{
+    static FirebirdServer s;
+    return s;
+}
+
+std::unique_ptr<TestInstallation> instalacaoNoServidor()
+{
+    static int n = 0;
+    FirebirdServer &fb = servidorFirebird();
+    qputenv("ISC_USER", "SYSDBA");  // inherited by the tills the test starts
+    qputenv("ISC_PASSWORD", fb.password().toUtf8());
+    auto inst = std::make_unique<TestInstallation>(TestInstallation::Database::None);
+    const QString pasta = fb.folder() + QStringLiteral("/banco%1/").arg(++n);
+    QDir().mkpath(pasta);
+    writeDefaultSettings(inst->settingsFile(), pasta);
+    const IniFile ini(inst->settingsFile());
+    ini.writeString(ini::CaminhoBanco, ini::Server, fb.serverPrefix());
+    ini.writeString(ini::CaminhoBanco, ini::Caminho, pasta);
+    createDatabaseFile(fb.serverPrefix() + pasta + QStringLiteral("KAVLO.GDB"));
+    applySchema(inst->module().Connection());
+    loadDemoData(inst->module().Connection());
+    return inst;
+}
+
+std::pair<int, QStringList> reconciliaPeloPrograma(const QString &programa)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(programa, {QStringLiteral("--reconciliar")});
+    EXPECT_TRUE(p.waitForFinished(60000));
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)};
+}
+
+QString gravaDanfeEmPdf(const checkout::NfceDanfeJob &job)
+{
+    receipt::TDANFCeReport danfe;
+    danfe.SetNFeEngine(&job.engine);
+    danfe.PathPDF = job.pdfFolder;
+    danfe.ViaConsumidor = job.viaConsumidor;
+    danfe.ImprimirDANFEPDF(&job.nota.NFe);
+    return danfe.ArquivoPDF();
+}
 
 NfceInstallation::NfceInstallation(const std::string &cenario)
     : m_propria(std::make_unique<TestInstallation>()), m_inst(*m_propria)

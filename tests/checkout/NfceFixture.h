@@ -5,10 +5,12 @@
 #include "KitTeste.h"
 #include "tests/support/TestInstallation.h"
 #include "data/Conecta.h"
+#include "checkout/NfceIssue.h"
 #include "checkout/NfceSettings.h"
 #include "data/Sql.h"
 
 #include <QDate>
+#include <QStringList>
 #include <QSqlDatabase>
 
 #include <memory>
@@ -21,6 +23,19 @@ struct ItemVenda {
     double valorUnitario;
     double desconto = 0;  // an amount, applied as the sale screen's discount
 };
+
+class FirebirdServer;
+
+// One private Firebird server per test process, for the scenarios that need one (several
+// processes on one database, a database that can be stopped).
+FirebirdServer &servidorFirebird();
+// An installation whose database (schema and demo data) lives on that server, in a folder of its own.
+std::unique_ptr<TestInstallation> instalacaoNoServidor();
+
+// Runs `programa --reconciliar` on the installation of TKAVLO_HOME: its exit code and output lines.
+std::pair<int, QStringList> reconciliaPeloPrograma(const QString &programa);
+// The DANFE PDF of a road's job, written by the DANFE component as the till writes it.
+QString gravaDanfeEmPdf(const checkout::NfceDanfeJob &job);
 
 class NfceInstallation {
 public:

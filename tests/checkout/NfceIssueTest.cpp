@@ -4,6 +4,7 @@
 #include "NfceFixture.h"
 #include "checkout/NfceFalha.h"
 #include "checkout/NfceIssue.h"
+#include "checkout/TransmissorContingencia.h"
 #include "checkout/ServiceOverride.h"
 #include "settings/TechnicalLog.h"
 #include "data/DemoData.h"
@@ -278,19 +279,21 @@ TEST(NfceEmissao, CadastroRuimParaAntesDeGravarQualquerCoisa)
     EXPECT_EQ(inst.sim().requisicoes("enviNFe"), 0);
 }
 
-TEST(NfceEmissao, SemConexaoOMesmoDocumentoAssinadoVaiDepoisComOMesmoNumero)
+TEST(NfceEmissao, SemConexaoAMesmaNumeracaoVaiEmContingenciaETransmitidaDepois)
 {
     NfceInstallation inst("100");
     const int cupom = inst.novaVenda({{1, 1, 18.9}});
     // Port 1 on loopback refuses the connection: nothing leaves the till.
     ASSERT_TRUE(gravarServicosComAutoridadeLocal(inst.home(), "RS", true, "https://127.0.0.1:1/ws"));
-    Road road(inst);
-    const std::string erro = road.erro(cupom, 18.9);
-    EXPECT_EQ(erro.rfind("Sem conexão com a SEFAZ: a NFC-e nº 1 não foi transmitida.", 0), 0u) << erro;
+    const NfceOutcome offline = Road(inst).emitir(cupom, 18.9);
+    EXPECT_TRUE(offline.contingencia);
+    EXPECT_EQ(offline.codNfce, 1);  // the number drawn for the normal send, no gap
     const auto antes = nfcesDaVenda(inst, cupom);
     ASSERT_EQ(antes.size(), 1);
-    EXPECT_EQ(situacaoDaLinha(antes[0]), SituacaoNfce::Indefinida);
+    EXPECT_EQ(situacaoDaLinha(antes[0]), SituacaoNfce::Contingencia);
+    EXPECT_EQ(antes[0].value("NOTA_FISCAL_CHAVE").toString(), offline.chave);
     EXPECT_EQ(inst.sim().requisicoes("enviNFe"), 0);
+    EXPECT_EQ(fluxos(inst, cupom), 1);
 
     // The detail is in the technical log, never the certificate's PIN.
     QFile log(TechnicalLog::filePath());
@@ -299,15 +302,15 @@ TEST(NfceEmissao, SemConexaoOMesmoDocumentoAssinadoVaiDepoisComOMesmoNumero)
     EXPECT_TRUE(texto.contains("Erro Interno: 7")) << texto.toStdString();
     EXPECT_FALSE(texto.contains(inst.gerenciador().value("CERTIFICADO_PIN").toByteArray()));
 
-    // Back online: the authority does not know the key, so the very same signed document goes.
+    // Back online: the very document the customer holds is sent, and nothing is booked again.
     ASSERT_TRUE(gravarServicosComAutoridadeLocal(inst.home(), "RS", true,
                                                  QStringLiteral("https://127.0.0.1:%1/ws").arg(inst.sim().porta())));
-    const NfceOutcome out = Road(inst).emitir(cupom, 18.9);
-    EXPECT_TRUE(out.autorizada);
-    EXPECT_TRUE(out.reaproveitada);
-    EXPECT_EQ(out.codNfce, 1);
-    EXPECT_EQ(out.chave, antes[0].value("NOTA_FISCAL_CHAVE").toString());
+    const ResultadoContingencia r = TransmissorContingencia(inst.db(), inst.local()).executar(kEmpresa);
+    ASSERT_EQ(r.documentos.size(), 1);
+    EXPECT_EQ(r.documentos[0].depois, SituacaoNfce::Autorizada);
+    EXPECT_EQ(r.documentos[0].chave, offline.chave);
     EXPECT_EQ(nfcesDaVenda(inst, cupom).size(), 1);
     EXPECT_EQ(inst.sim().requisicoes("enviNFe"), 1);
     EXPECT_EQ(fluxos(inst, cupom), 1);
+    EXPECT_FALSE(ModoContingencia::doProcesso().ativo(kEmpresa));
 }

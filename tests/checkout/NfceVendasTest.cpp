@@ -40,14 +40,7 @@ struct Emissao {
 Emissao emitir(NfceInstallation &inst, int cupom, double devido, QList<Pagamento> pagamentos, double troco)
 {
     NfceCallbacks cb;
-    cb.writePdf = [](const NfceDanfeJob &job) {
-        receipt::TDANFCeReport danfe;
-        danfe.SetNFeEngine(&job.engine);
-        danfe.PathPDF = job.pdfFolder;
-        danfe.ViaConsumidor = job.viaConsumidor;
-        danfe.ImprimirDANFEPDF(&job.nota.NFe);
-        return danfe.ArquivoPDF();
-    };
+    cb.writePdf = test::gravaDanfeEmPdf;
     NfceIssue issue(inst.db(), inst.gerenciador(), inst.local(), cb);
     Emissao e;
     e.out = issue.emitir({kEmpresa, cupom, devido, pagamentos, troco});

@@ -22,6 +22,7 @@ QString storedType(const sql::Row &row)
     case 8: return "integer";
     case 10: return "float";
     case 12: return "date";
+    case 35: return "timestamp";
     case 37: return QStringLiteral("text(%1)").arg(row.value("L").toInt());
     case 261: return "memo";
     default: return QStringLiteral("type %1").arg(row.value("T").toInt());
@@ -61,9 +62,10 @@ TEST_F(SchemaTest, DatabaseHasEveryColumnWithItsTypeAndNullability)
 TEST_F(SchemaTest, ColumnListsMatchTheDocumentedCounts)
 {
     const std::pair<const char *, int> counts[] = {
-        // CUPOM and NFCE: the documented columns plus ID_VENDA, the sale identity that ties them.
+        // CUPOM and NFCE: the documented columns plus ID_VENDA, the sale identity that ties them;
+        // NFCE also the three of the offline contingency.
         {"GERENCIADOR", 112}, {"USUARIOS", 35}, {"PRODUTOS", 43}, {"EMPRESAS", 63}, {"CUPOM", 17},
-        {"CUPOM_ITENS", 41}, {"NFCE", 29}, {"NFCE_PRODUTOS", 44}, {"NFCE_PAGAMENTOS", 10},
+        {"CUPOM_ITENS", 41}, {"NFCE", 32}, {"NFCE_PRODUTOS", 44}, {"NFCE_PAGAMENTOS", 10},
         {"PEDIDOS", 48}, {"PEDIDOS_PRODUTOS", 67}, {"ORCAMENTOS", 17}, {"ORCAMENTOS_PRODUTOS", 19},
         {"FLUXO_DE_CAIXA", 6}, {"FORMAS_PAGAMENTO", 7}, {"COMPROMISSOS", 6}, {"NFE_AUTORIZADOS", 3},
     };

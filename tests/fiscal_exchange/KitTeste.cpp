@@ -7,6 +7,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,7 +113,24 @@ ProcessoSimulador::~ProcessoSimulador() {
     }
 }
 
-void ProcessoSimulador::definirCenario(const std::string& cenario) const { std::ofstream(arquivoCenario()) << cenario; }
+void ProcessoSimulador::definirCenario(const std::string& cenario) const {
+    std::ofstream(arquivoCenario()) << cenario;
+    const bool foraDoAr = cenario.find("fora-do-ar") != std::string::npos;
+    for (int i = 0; i < 500 && aceitaConexao() == foraDoAr; ++i) usleep(10000);
+    if (aceitaConexao() == foraDoAr) throw std::runtime_error("sefaz-sim não mudou de estado: " + cenario);
+}
+
+bool ProcessoSimulador::aceitaConexao() const {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0) return false;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(porta_));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(s);
+    return ok;
+}
 
 int ProcessoSimulador::requisicoes(const std::string& raiz) const {
     std::ifstream in(dados_ / "requisicoes.log");

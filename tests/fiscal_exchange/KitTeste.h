@@ -37,7 +37,10 @@ public:
     int porta() const { return porta_; }
     std::string url() const { return "https://127.0.0.1:" + std::to_string(porta_) + "/ws/servico"; }
     std::filesystem::path arquivoCenario() const { return dados_ / "cenario.txt"; }
+    // Writes the scenario file; a change to or from "fora-do-ar" returns once the listener
+    // has closed or opened again.
     void definirCenario(const std::string& cenario) const;
+    bool aceitaConexao() const;  // a TCP connection to the port succeeds
     int requisicoes(const std::string& raiz) const;  // count in requisicoes.log
 
 private:

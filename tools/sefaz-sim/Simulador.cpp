@@ -1,5 +1,7 @@
 #include "Simulador.h"
 
+#include "ServicoStatus.h"
+
 #include <chrono>
 #include <ctime>
 #include <fstream>
@@ -143,6 +145,10 @@ std::optional<Cenario> Cenario::ler(const std::string& texto, std::string* erro)
             c.aspasSimples = true;
         } else if (token == "digest-caixa") {
             c.digestCaixa = true;
+        } else if (token == "paralisado" || token == "paralisado:108" || token == "paralisado:109") {
+            c.paralisado = token == "paralisado:109" ? 109 : 108;
+        } else if (token == "fora-do-ar") {
+            c.foraDoAr = true;
         } else if (token == "consulta:217" || token == "consulta:656" || token == "consulta:108" || token == "consulta:109") {
             c.consultaSemVeredito = std::stoi(token.substr(9));
         } else {
@@ -236,6 +242,9 @@ Resposta Simulador::atender(const std::string& caminho, const std::string& corpo
                        "</tpAmb><verAplic>" + kVerAplic + "</verAplic><cStat>999</cStat><xMotivo>Rejeicao: Erro nao "
                        "catalogado (" + escapar(erroCenario) + ")</xMotivo><cUF>43</cUF><dhRecbto>" + agora() +
                        "</dhRecbto></" + ret + ">";
+        } else if (cenario.paralisado && servicoParalisavel(raiz)) {
+            servico = servicoDe(raiz);
+            conteudo = respostaParalisado(raiz, tpAmb, cenario.paralisado, agora());
         } else if (raiz == "enviNFe") {
             servico = "NFeAutorizacao4";
             conteudo = autorizar(lido->doc(), msg, cenario, armazenar, r);
@@ -247,10 +256,7 @@ Resposta Simulador::atender(const std::string& caminho, const std::string& corpo
             conteudo = consultarSituacao(XmlLido::texto(msg, "chNFe"), tpAmb, cenario);
         } else if (raiz == "consStatServ") {
             servico = "NFeStatusServico4";
-            conteudo = "<retConsStatServ xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>" + std::to_string(tpAmb) +
-                       "</tpAmb><verAplic>" + kVerAplic + "</verAplic><cStat>107</cStat><xMotivo>Servico em Operacao"
-                       "</xMotivo><cUF>" + escapar(XmlLido::texto(msg, "cUF")) + "</cUF><dhRecbto>" + agora() +
-                       "</dhRecbto><tMed>1</tMed></retConsStatServ>";
+            conteudo = respostaStatus(tpAmb, escapar(XmlLido::texto(msg, "cUF")), cenario, agora());
         } else {
             servico = "NFeAutorizacao4";
             conteudo = "<retEnviNFe xmlns=\"" + kNs + "\" versao=\"4.00\"><tpAmb>" + std::to_string(tpAmb ? tpAmb : 2) +

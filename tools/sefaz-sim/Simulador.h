@@ -18,6 +18,8 @@ namespace sefazsim {
 //   http500 | malformado | vazio | sem-resultado | namespace-errado | corte
 //   aspas-simples | digest-caixa    consultation answers with single quotes / digest case changed
 //   consulta:217 | 656 | 108 | 109  the consultation answers that status, without a verdict
+//   paralisado | paralisado:109     every service answers 108 (or 109), status included
+//   fora-do-ar                      the listener is closed: connections are refused
 struct Cenario {
     int status = 100;
     std::string motivo;
@@ -26,6 +28,8 @@ struct Cenario {
     std::string falha;    // http500, malformado, vazio, sem-resultado, namespace-errado, corte
     bool aspasSimples = false, digestCaixa = false;
     int consultaSemVeredito = 0;  // > 0: the consultation's cStat
+    int paralisado = 0;           // 108 or 109: the service is paused
+    bool foraDoAr = false;        // read by the listener (ServicoFora), not by the services
 
     static std::optional<Cenario> ler(const std::string& texto, std::string* erro = nullptr);
 };

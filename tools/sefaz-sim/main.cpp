@@ -6,6 +6,7 @@
 #include <iostream>
 #include <thread>
 
+#include "Ouvinte.h"
 #include "Simulador.h"
 #include "fiscal/exchange/Erro.h"
 
@@ -40,6 +41,9 @@ Cenários (separados por vírgula):
   aspas-simples                a consulta devolve protNFe com aspas simples
   digest-caixa                 a consulta devolve digVal com maiúsculas/minúsculas trocadas
   consulta:217|656|108|109     a consulta de protocolo responde esse cStat, sem veredito
+  paralisado | paralisado:109  todos os serviços (status inclusive) respondem 108 (ou 109), sem processar
+  fora-do-ar                   a porta fica fechada (conexão recusada) enquanto o cenário for esse;
+                               reaberta na mesma porta quando ele mudar (só no arquivo de cenário)
 Por documento: uma descrição de item (xProd) com "SIM:" seguido de um cenário, por exemplo
   "SABAO SIM:rejeicao:539:Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso".
 
@@ -103,37 +107,32 @@ int main(int argc, char** argv) {
         std::cerr << e.what() << "\n";
         return 1;
     }
-    httplib::SSLServer servidor(cert.c_str(), chave.c_str(), config.caClientes.c_str());
-    if (!servidor.is_valid()) {
-        std::cerr << "Certificado ou chave do servidor inválidos\n";
-        return 1;
-    }
-    servidor.set_tcp_nodelay(true);
-    servidor.set_payload_max_length(config.tamanhoMaximo);  // larger bodies get 413 unread
-    servidor.Post(R"(/.*)", [&](const httplib::Request& req, httplib::Response& res) {
-        sefazsim::Resposta r = simulador->atender(req.path, req.body);
-        if (r.atrasoMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(r.atrasoMs));
-        res.status = r.statusHttp;
-        if (r.cortar) {
-            auto corpo = std::make_shared<std::string>(r.corpo);
-            res.set_content_provider(corpo->size(), "application/soap+xml; charset=utf-8",
-                                     [corpo](size_t offset, size_t, httplib::DataSink& sink) {
-                                         if (offset > 0) return false;  // closes the connection mid-way
-                                         sink.write(corpo->data(), corpo->size() / 2);
-                                         return true;
-                                     });
-        } else {
-            res.set_content(r.corpo, "application/soap+xml; charset=utf-8");
-        }
-    });
-    int escolhida = porta > 0 ? (servidor.bind_to_port("127.0.0.1", porta) ? porta : -1)
-                              : servidor.bind_to_any_port("127.0.0.1");
-    if (escolhida <= 0) {
-        std::cerr << "Não foi possível abrir a porta em 127.0.0.1\n";
-        return 1;
-    }
-    std::cout << "PORTA " << escolhida << std::endl;
     std::signal(SIGPIPE, SIG_IGN);
-    servidor.listen_after_bind();
-    return 0;
+    const auto criar = [&]() -> std::unique_ptr<httplib::SSLServer> {
+        auto servidor = std::make_unique<httplib::SSLServer>(cert.c_str(), chave.c_str(), config.caClientes.c_str());
+        if (!servidor->is_valid()) {
+            std::cerr << "Certificado ou chave do servidor inválidos\n";
+            return nullptr;
+        }
+        servidor->set_tcp_nodelay(true);
+        servidor->set_payload_max_length(config.tamanhoMaximo);  // larger bodies get 413 unread
+        servidor->Post(R"(/.*)", [&](const httplib::Request& req, httplib::Response& res) {
+            sefazsim::Resposta r = simulador->atender(req.path, req.body);
+            if (r.atrasoMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(r.atrasoMs));
+            res.status = r.statusHttp;
+            if (r.cortar) {
+                auto corpo = std::make_shared<std::string>(r.corpo);
+                res.set_content_provider(corpo->size(), "application/soap+xml; charset=utf-8",
+                                         [corpo](size_t offset, size_t, httplib::DataSink& sink) {
+                                             if (offset > 0) return false;  // closes the connection mid-way
+                                             sink.write(corpo->data(), corpo->size() / 2);
+                                             return true;
+                                         });
+            } else {
+                res.set_content(r.corpo, "application/soap+xml; charset=utf-8");
+            }
+        });
+        return servidor;
+    };
+    return sefazsim::servirComQuedas(criar, porta, [&config] { return sefazsim::cenarioForaDoAr(config); });
 }
