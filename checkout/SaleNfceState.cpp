@@ -18,6 +18,8 @@ SituacaoNfce situacaoDaLinha(const Row &nfce)
         return SituacaoNfce::Autorizada;
     if (status == nfcestatus::kDenegada)
         return SituacaoNfce::Denegada;
+    if (status == nfcestatus::kCancelada)
+        return SituacaoNfce::Cancelada;
     if (nfce.value(QStringLiteral("NOTA_FISCAL_CHAVE")).toString().trimmed().isEmpty())
         return SituacaoNfce::NaoEnviada;
     return nfce.value(QStringLiteral("CSTAT")).isNull() ? SituacaoNfce::Indefinida : SituacaoNfce::Rejeitada;
@@ -31,6 +33,7 @@ QString nomeDaSituacao(SituacaoNfce s)
     case SituacaoNfce::Rejeitada: return QStringLiteral("rejeitada");
     case SituacaoNfce::Autorizada: return QStringLiteral("autorizada");
     case SituacaoNfce::Denegada: return QStringLiteral("denegada");
+    case SituacaoNfce::Cancelada: return QStringLiteral("cancelada");
     }
     return {};
 }
