@@ -32,7 +32,7 @@ QString dataHoraLegal(const QDateTime &instante, const QString &uf)
     const int deslocamento = local.offsetFromUtc();
     return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))
            + QStringLiteral("%1%2:%3")
-                 .arg(deslocamento < 0 ? u'-' : u'+')
+                 .arg(deslocamento < 0 ? QStringLiteral("-") : QStringLiteral("+"))
                  .arg(std::abs(deslocamento) / 3600, 2, 10, QLatin1Char('0'))
                  .arg(std::abs(deslocamento) % 3600 / 60, 2, 10, QLatin1Char('0'));
 }

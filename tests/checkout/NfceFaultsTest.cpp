@@ -29,39 +29,13 @@
 using namespace tkavlo;
 using namespace tkavlo::checkout;
 using tkavlo::test::NfceInstallation;
+using tkavlo::test::instalacaoNoServidor;
+using tkavlo::test::servidor;
 
 namespace {
 
 const int kEmpresa = demo::kEmpresaSimples;
 const QList<int> kProdutos{1, 2, 5};
-
-// One private server for the scenarios that need one: several processes on one database, and
-// a database that can be stopped.
-test::FirebirdServer &servidor()
-{
-    static test::FirebirdServer s;
-    return s;
-}
-
-// An installation whose database lives on the private server, in a folder of its own.
-std::unique_ptr<test::TestInstallation> instalacaoNoServidor()
-{
-    static int n = 0;
-    test::FirebirdServer &fb = servidor();
-    qputenv("ISC_USER", "SYSDBA");  // inherited by the tills the test starts
-    qputenv("ISC_PASSWORD", fb.password().toUtf8());
-    auto inst = std::make_unique<test::TestInstallation>(test::TestInstallation::Database::None);
-    const QString pasta = fb.folder() + QStringLiteral("/banco%1/").arg(++n);
-    QDir().mkpath(pasta);
-    writeDefaultSettings(inst->settingsFile(), pasta);
-    const IniFile ini(inst->settingsFile());
-    ini.writeString(ini::CaminhoBanco, ini::Server, fb.serverPrefix());
-    ini.writeString(ini::CaminhoBanco, ini::Caminho, pasta);
-    createDatabaseFile(fb.serverPrefix() + pasta + QStringLiteral("KAVLO.GDB"));
-    applySchema(inst->module().Connection());
-    loadDemoData(inst->module().Connection());
-    return inst;
-}
 
 struct Cenario {
     std::unique_ptr<test::TestInstallation> base;  // set for a database on the server

@@ -1,6 +1,10 @@
 #include "NfceFixture.h"
 
 #include "settings/IniFile.h"
+#include "settings/LocalSettings.h"
+#include "data/DatabaseFile.h"
+#include "data/SchemaBuilder.h"
+#include "tests/support/FirebirdServer.h"
 #include "checkout/ServiceOverride.h"
 #include "data/DemoData.h"
 #include "data/NumberedInsert.h"
@@ -36,6 +40,31 @@ const fs::path &certificadoDaEmpresa()
 }
 
 } // namespace
+
+FirebirdServer &servidor()
+{
+    static FirebirdServer s;
+    return s;
+}
+
+std::unique_ptr<TestInstallation> instalacaoNoServidor()
+{
+    static int n = 0;
+    FirebirdServer &fb = servidor();
+    qputenv("ISC_USER", "SYSDBA");
+    qputenv("ISC_PASSWORD", fb.password().toUtf8());
+    auto inst = std::make_unique<TestInstallation>(TestInstallation::Database::None);
+    const QString pasta = fb.folder() + QStringLiteral("/banco%1/").arg(++n);
+    QDir().mkpath(pasta);
+    writeDefaultSettings(inst->settingsFile(), pasta);
+    const IniFile ini(inst->settingsFile());
+    ini.writeString(ini::CaminhoBanco, ini::Server, fb.serverPrefix());
+    ini.writeString(ini::CaminhoBanco, ini::Caminho, pasta);
+    createDatabaseFile(fb.serverPrefix() + pasta + QStringLiteral("KAVLO.GDB"));
+    applySchema(inst->module().Connection());
+    loadDemoData(inst->module().Connection());
+    return inst;
+}
 
 NfceInstallation::NfceInstallation(const std::string &cenario)
     : m_propria(std::make_unique<TestInstallation>()), m_inst(*m_propria)

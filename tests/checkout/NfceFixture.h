@@ -22,6 +22,15 @@ struct ItemVenda {
     double desconto = 0;  // an amount, applied as the sale screen's discount
 };
 
+class FirebirdServer;
+
+// One private Firebird server per test process, for the scenarios that need one (several
+// processes on one database, a database that can be stopped).
+FirebirdServer &servidor();
+// An installation whose demo database lives on that server, in a folder of its own (ISC_USER
+// and ISC_PASSWORD exported for the processes a test starts).
+std::unique_ptr<TestInstallation> instalacaoNoServidor();
+
 class NfceInstallation {
 public:
     explicit NfceInstallation(const std::string &cenario = "100");
