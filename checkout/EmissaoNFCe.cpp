@@ -6,6 +6,7 @@
 #include "shell/Dialogs.h"
 #include "shell/StartUp.h"
 #include "engine.hpp"
+#include "receipt/TDANFCeEscPos.h"
 #include "receipt/TDANFCeReport.h"
 #include "shell/Principal.h"
 
@@ -72,6 +73,9 @@ checkout::NfceCallbacks saidasDanfe(SaidaDanfe imprimir)
     checkout::NfceCallbacks cb;
     if (imprimir) {
         cb.printDanfe = [imprimir](const checkout::NfceDanfeJob &job) {
+            // A thermal printer named in travek.ini [DANFE_POS] takes the receipt in ESC/POS.
+            if (receipt::imprimirDanfeEscPos(InstallFolder::settingsFile(), &job.engine, &job.nota.NFe, job.cancelada))
+                return;
             receipt::TDANFCeReport danfe = danfeDo(job);
             danfe.Imprimir = imprimir;
             if (job.cancelada)
