@@ -45,18 +45,6 @@ QString mensagemDe(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-// The user of the script, checked as the login checks it.
-sql::Row usuarioAutorizado(QSqlDatabase db, const QString &nome, const std::optional<QString> &senha)
-{
-    const QList<sql::Row> rows =
-        sql::select(db, QStringLiteral("select * from USUARIOS where upper(NOME) = cast(? as varchar(60))"), {nome.toUpper()});
-    if (rows.isEmpty() || rows.first().value(QStringLiteral("NOME")).toString().isEmpty())
-        falha(QStringLiteral("Usuário Inválido"));
-    if (senha && rows.first().value(QStringLiteral("SENHA")).toString() != *senha)
-        falha(QStringLiteral("Senha Inválida"));
-    return rows.first();
-}
-
 Sessao sessaoDo(QSqlDatabase db, const RoteiroVenda &r, const std::optional<QString> &senha)
 {
     Sessao s;
@@ -171,6 +159,17 @@ QByteArray ResultadoVender::json() const
     if (!pdf.isEmpty())
         o.insert(QStringLiteral("pdf"), pdf);
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
+
+sql::Row usuarioAutorizado(QSqlDatabase db, const QString &nome, const std::optional<QString> &senha)
+{
+    const QList<sql::Row> rows =
+        sql::select(db, QStringLiteral("select * from USUARIOS where upper(NOME) = cast(? as varchar(60))"), {nome.toUpper()});
+    if (rows.isEmpty() || rows.first().value(QStringLiteral("NOME")).toString().isEmpty())
+        falha(QStringLiteral("Usuário Inválido"));
+    if (senha && rows.first().value(QStringLiteral("SENHA")).toString() != *senha)
+        falha(QStringLiteral("Senha Inválida"));
+    return rows.first();
 }
 
 bool senhaDispensada()

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/RoteiroVenda.h"
+#include "data/Sql.h"
 
 #include <QByteArray>
 #include <QSqlDatabase>
@@ -28,6 +29,9 @@ struct ResultadoVender {
 // with none when the operating-system user running the command is the service account named
 // in travek.ini ([VENDER] CONTA_SERVICO).
 bool senhaDispensada();
+// The USUARIOS row of `nome`, checked as the login checks it (the password only when one is
+// given). Raises "Usuário Inválido" / "Senha Inválida".
+sql::Row usuarioAutorizado(QSqlDatabase db, const QString &nome, const std::optional<QString> &senha);
 
 // Rings up and finalises the script's sale on `db` through the sale-entry and closing cores,
 // as the first sale screen and its finalisation do, with nothing on paper: the receipts and

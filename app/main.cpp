@@ -1,3 +1,4 @@
+#include "app/ComandosFiscais.h"
 #include "app/InitCommand.h"
 #include "app/ReconcileCommand.h"
 #include "app/RegisterForms.h"
@@ -43,6 +44,12 @@ int main(int argc, char *argv[])
             return tkavlo::runReconcileCommand(argc, argv);
         if (std::strcmp(argv[i], "--vender") == 0)
             return tkavlo::runVenderCommand(argc, argv);
+        if (std::strcmp(argv[i], "--cancelar") == 0)
+            return tkavlo::runCancelarCommand(argc, argv);
+        if (std::strcmp(argv[i], "--inutilizar") == 0)
+            return tkavlo::runInutilizarCommand(argc, argv);
+        if (std::strcmp(argv[i], "--lacunas") == 0)
+            return tkavlo::runLacunasCommand(argc, argv);
     }
 
     tkavlo::TillApplication app(argc, argv);

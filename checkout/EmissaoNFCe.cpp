@@ -35,6 +35,7 @@ receipt::TDANFCeReport danfeDo(const checkout::NfceDanfeJob &job)
     danfe.MostraPreview = false;
     danfe.PathPDF = job.pdfFolder;
     danfe.ViaConsumidor = job.viaConsumidor;
+    danfe.NFeCancelada = job.cancelada;
     danfe.MargemSuperior = danfe.MargemInferior = 0.8;
     danfe.MargemEsquerda = 1.5;
     danfe.MargemDireita = 0.5;
@@ -44,7 +45,10 @@ receipt::TDANFCeReport danfeDo(const checkout::NfceDanfeJob &job)
 QString gravaPdfDanfe(const checkout::NfceDanfeJob &job)
 {
     receipt::TDANFCeReport danfe = danfeDo(job);
-    danfe.ImprimirDANFEPDF(&job.nota.NFe);
+    if (job.cancelada)
+        danfe.ImprimirEVENTOPDF(&job.nota.NFe);
+    else
+        danfe.ImprimirDANFEPDF(&job.nota.NFe);
     return danfe.ArquivoPDF();
 }
 
@@ -54,20 +58,9 @@ public:
 
     checkout::NfceOutcome emite(QSqlDatabase db, const VendaFechada &venda, const ProgressoNfce &progresso) override
     {
-        checkout::NfceCallbacks cb;
+        checkout::NfceCallbacks cb = saidasDanfe(m_imprimir);
         cb.appendLine = progresso.appendLine;
         cb.replaceText = progresso.replaceText;
-        if (m_imprimir) {
-            cb.printDanfe = [this](const checkout::NfceDanfeJob &job) {
-                // A thermal printer named in travek.ini [DANFE_POS] takes the receipt in ESC/POS.
-                if (receipt::imprimirDanfeEscPos(InstallFolder::settingsFile(), &job.engine, &job.nota.NFe))
-                    return;
-                receipt::TDANFCeReport danfe = danfeDo(job);
-                danfe.Imprimir = m_imprimir;
-                danfe.ImprimirDANFE(&job.nota.NFe);
-            };
-        }
-        cb.writePdf = gravaPdfDanfe;
         checkout::NfceIssue issue(db, venda.gerenciador,
                                   checkout::NfceLocalSettings::read(InstallFolder::settingsFile(), InstallFolder::path()),
                                   std::move(cb));
@@ -79,6 +72,26 @@ private:
 };
 
 } // namespace
+
+checkout::NfceCallbacks saidasDanfe(SaidaDanfe imprimir)
+{
+    checkout::NfceCallbacks cb;
+    if (imprimir) {
+        cb.printDanfe = [imprimir](const checkout::NfceDanfeJob &job) {
+            // A thermal printer named in travek.ini [DANFE_POS] takes the receipt in ESC/POS.
+            if (receipt::imprimirDanfeEscPos(InstallFolder::settingsFile(), &job.engine, &job.nota.NFe, job.cancelada))
+                return;
+            receipt::TDANFCeReport danfe = danfeDo(job);
+            danfe.Imprimir = imprimir;
+            if (job.cancelada)
+                danfe.ImprimirDANFECancelado(&job.nota.NFe);
+            else
+                danfe.ImprimirDANFE(&job.nota.NFe);
+        };
+    }
+    cb.writePdf = gravaPdfDanfe;
+    return cb;
+}
 
 QList<checkout::NfceReconciliada> reconciliaNfce(QSqlDatabase db, std::optional<int> codGerenciador)
 {

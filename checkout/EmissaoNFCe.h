@@ -14,6 +14,7 @@ namespace tkavlo {
 namespace checkout {
 struct NfceReconciliada;
 struct ResultadoContingencia;
+struct NfceCallbacks;
 }
 
 // Where the DANFE NFC-e pages go when printed: the company's IMPRESSORA_NFCE through CUPS by
@@ -27,6 +28,11 @@ using SaidaDanfe = std::function<bool(const reports::RenderedReport &, const rep
 // the company's NFC-e left with an unknown outcome are reconciled and the cashier sees a short
 // list of what was found.
 void registerNfceRoad(SaidaDanfe imprimir = reports::printReport);
+
+// The DANFE outputs of the till: printed through `imprimir` (none: not printed) with the sale or
+// the cancellation layout as the job asks, and its PDF written (<key>-nfe.pdf,
+// <key>-cancelado-nfe.pdf) in the job's folder.
+checkout::NfceCallbacks saidasDanfe(SaidaDanfe imprimir);
 
 // Settles the NFC-e with an unknown outcome of one company (every company when none is given):
 // authorised ones recorded and their DANFE written as PDF, nothing printed, no number drawn.

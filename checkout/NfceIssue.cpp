@@ -392,27 +392,33 @@ void NfceIssue::registrarAutorizacao(const Row &nfce, const QString &chave, cons
     SaleBookkeeping(m_db).registrarAutorizacao(nfce, chave, protocolo, cStat);
 }
 
-void NfceIssue::imprimirEGravarPdf(const NfceEngineSettings &settings, bool imprimir, NfceOutcome &out)
+QString imprimirEGravarDanfe(const NfceCallbacks &cb, fiscal::NFeEngine &engine, const NfceEngineSettings &settings,
+                             bool imprimir, bool cancelada, QString &arquivoPdf)
 {
-    if (m_engine->NotasFiscais.Count() == 0)
-        return;
-    const fiscal::NotaFiscal &nota = m_engine->NotasFiscais[0];
+    if (engine.NotasFiscais.Count() == 0)
+        return {};
+    const fiscal::NotaFiscal &nota = engine.NotasFiscais[0];
     QStringList erros;
-    if (imprimir && m_cb.printDanfe) {
+    if (imprimir && cb.printDanfe) {
         try {
-            m_cb.printDanfe({*m_engine, nota, settings.printerName, settings.pdfFolder, false});
+            cb.printDanfe({engine, nota, settings.printerName, settings.pdfFolder, false, cancelada});
         } catch (const std::exception &e) {
             erros << QStringLiteral("Erro na impressão do DANFE NFC-e: ") + QString::fromUtf8(e.what());
         }
     }
-    if (m_cb.writePdf) {
+    if (cb.writePdf) {
         try {
-            out.arquivoPdf = m_cb.writePdf({*m_engine, nota, settings.printerName, settings.pdfFolder, true});
+            arquivoPdf = cb.writePdf({engine, nota, settings.printerName, settings.pdfFolder, true, cancelada});
         } catch (const std::exception &e) {
             erros << QStringLiteral("Erro ao gravar o PDF do DANFE NFC-e: ") + QString::fromUtf8(e.what());
         }
     }
-    out.erroImpressao = erros.join(QLatin1Char('\n'));
+    return erros.join(QLatin1Char('\n'));
+}
+
+void NfceIssue::imprimirEGravarPdf(const NfceEngineSettings &settings, bool imprimir, NfceOutcome &out)
+{
+    out.erroImpressao = imprimirEGravarDanfe(m_cb, *m_engine, settings, imprimir, false, out.arquivoPdf);
 }
 
 } // namespace tkavlo::checkout

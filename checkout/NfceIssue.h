@@ -35,6 +35,7 @@ struct NfceDanfeJob {
     QString printerName;
     QString pdfFolder;
     bool viaConsumidor = false;
+    bool cancelada = false;  // the cancellation layout ("NFC-e CANCELADA")
 };
 
 // What the road reports to the window.
@@ -71,6 +72,12 @@ struct NfceOutcome {
     QString arquivoXml, arquivoPdf;
     QString erroImpressao;    // printing or PDF failure after the outcome was recorded
 };
+
+// Prints (when `imprimir` and the callback is set) and writes as PDF the DANFE of the engine's
+// first document. Returns the failures, one line each (empty when none); `arquivoPdf` gets the
+// PDF written.
+QString imprimirEGravarDanfe(const NfceCallbacks &cb, fiscal::NFeEngine &engine, const NfceEngineSettings &settings,
+                             bool imprimir, bool cancelada, QString &arquivoPdf);
 
 class NfceIssue {
 public:

@@ -149,6 +149,20 @@ void NfceRecords::marcarRejeitada(int sequencial, int cStat)
     sql::updateRows(m_db, kNfce, {{"CSTAT", cStat}}, {{"SEQUENCIAL", sequencial}, {"STATUS", nfcestatus::kCriada}});
 }
 
+bool NfceRecords::marcarCancelada(int sequencial, const QString &protocolo, const QString &dataHora,
+                                  const QString &justificativa, const QString &arquivoEvento)
+{
+    return sql::updateRows(m_db, kNfce,
+                           {{"STATUS", nfcestatus::kCancelada},
+                            {"CSTAT", 101},
+                            {"PROTOCOLO_CANCELAMENTO", protocolo},
+                            {"DH_CANCELAMENTO", dataHora},
+                            {"JUSTIFICATIVA_CANCELAMENTO", justificativa.left(250)},
+                            {"CAMINHO_CANCELAMENTO", arquivoEvento}},
+                           {{"SEQUENCIAL", sequencial}, {"STATUS", nfcestatus::kAutorizada}})
+           == 1;
+}
+
 } // namespace tkavlo::checkout
 
 namespace tkavlo::checkout {

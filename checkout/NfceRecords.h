@@ -39,6 +39,11 @@ public:
     void marcarDenegada(int sequencial, const QString &protocolo, int cStat);
     // A definite rejection: CSTAT recorded, STATUS stays 0; the next attempt takes a new number.
     void marcarRejeitada(int sequencial, int cStat);
+    // STATUS 2 with CSTAT 101, the cancellation's protocol, time, justification (the column
+    // keeps 250 characters; the event file has it whole) and event file. False when the row was
+    // not authorised (already cancelled): the caller then books nothing.
+    bool marcarCancelada(int sequencial, const QString &protocolo, const QString &dataHora, const QString &justificativa,
+                         const QString &arquivoEvento);
 
     // A row issued offline: STATUS 1 (the sale is concluded), CONTINGENCIA 1, the new key and the
     // moment of issue (UTC). False when the row was no longer at STATUS 0.

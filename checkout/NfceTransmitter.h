@@ -82,6 +82,10 @@ public:
     // key, an authorised verdict turns that file into the nfeProc. Raises FalhaTransmissao.
     NfceConsulta consultar(const QString &chave, const QString &arquivoDocumento = QString());
 
+    // The web services as configured for this company (certificate, state, environment, CA,
+    // exchange folder): the events and the number voiding go through them too.
+    fiscal::exchange::WebServicesNFe &webServices() { return ws(); }
+
 private:
     fiscal::exchange::WebServicesNFe &ws();
     NfceEnvio enviarDocumento(fiscal::exchange::DocumentoNFe &doc);

@@ -13,6 +13,18 @@ namespace tkavlo::checkout {
 void SaleBookkeeping::baixarEstoque(const QString &tabelaItens, const QString &campoDocumento, int codGerenciador,
                                     int numero)
 {
+    movimentarEstoque(tabelaItens, campoDocumento, codGerenciador, numero, -1);
+}
+
+void SaleBookkeeping::reporEstoque(const QString &tabelaItens, const QString &campoDocumento, int codGerenciador,
+                                   int numero)
+{
+    movimentarEstoque(tabelaItens, campoDocumento, codGerenciador, numero, 1);
+}
+
+void SaleBookkeeping::movimentarEstoque(const QString &tabelaItens, const QString &campoDocumento, int codGerenciador,
+                                        int numero, int sinal)
+{
     sql::requireIdentifier(tabelaItens);
     sql::requireIdentifier(campoDocumento);
     // One statement, each product once and in code order: a till holds the rows of its
@@ -23,9 +35,9 @@ void SaleBookkeeping::baixarEstoque(const QString &tabelaItens, const QString &c
                              "where COD_GERENCIADOR = ? and %2 = ? and COD_PRODUTO is not null "
                              "group by COD_PRODUTO, COD_GERENCIADOR order by COD_PRODUTO) v "
                              "on p.COD_PRODUTO = v.COD_PRODUTO and p.COD_GERENCIADOR = v.COD_GERENCIADOR "
-                             "when matched then update set ESTOQUE = coalesce(p.ESTOQUE, 0) - v.VENDIDO")
+                             "when matched then update set ESTOQUE = coalesce(p.ESTOQUE, 0) + cast(? as integer) * v.VENDIDO")
                   .arg(tabelaItens, campoDocumento),
-              {codGerenciador, numero});
+              {codGerenciador, numero, sinal});
 }
 
 void SaleBookkeeping::baixarEstoqueDoCupom(int codGerenciador, int codCupom)
@@ -40,10 +52,13 @@ void SaleBookkeeping::baixarEstoqueDaNfce(int codGerenciador, int codNfce)
 
 void SaleBookkeeping::lancarFluxoDeCaixa(int codGerenciador, double valor, int codCupom)
 {
+    lancarNoFluxo(codGerenciador, QStringLiteral("CREDITO"), valor, QStringLiteral("Venda Cupom Nº:%1").arg(codCupom));
+}
+
+void SaleBookkeeping::lancarNoFluxo(int codGerenciador, const QString &coluna, double valor, const QString &complemento)
+{
     insertNumbered(m_db, QStringLiteral("FLUXO_DE_CAIXA"),
-                   {{"COD_GERENCIADOR", codGerenciador},
-                    {"CREDITO", valor},
-                    {"COMPLEMENTO", QStringLiteral("Venda Cupom Nº:%1").arg(codCupom)},
+                   {{"COD_GERENCIADOR", codGerenciador}, {coluna, valor}, {"COMPLEMENTO", complemento},
                     {"DATA", QDate::currentDate()}},
                    {wholeTable(QStringLiteral("COD_FLUXO_DE_CAIXA"))});
 }
@@ -90,6 +105,24 @@ void SaleBookkeeping::registrarContingencia(const sql::Row &nfce, const QString 
         return NfceRecords(m_db).marcarContingencia(nfce.value(QStringLiteral("SEQUENCIAL")).toInt(), chave,
                                                     emitidaEmUtc);
     });
+}
+
+bool SaleBookkeeping::registrarCancelamento(const sql::Row &nfce, const QString &protocolo, const QString &dataHora,
+                                            const QString &justificativa, const QString &arquivoEvento)
+{
+    const int codGerenciador = nfce.value(QStringLiteral("COD_GERENCIADOR")).toInt();
+    const int codNfce = nfce.value(QStringLiteral("COD_NFCE")).toInt();
+    bool registrado = false;
+    tudoOuNada(m_db, [&] {
+        registrado = NfceRecords(m_db).marcarCancelada(nfce.value(QStringLiteral("SEQUENCIAL")).toInt(), protocolo,
+                                                       dataHora, justificativa, arquivoEvento);
+        if (!registrado)
+            return;
+        lancarNoFluxo(codGerenciador, QStringLiteral("DEBITO"), nfce.value(QStringLiteral("VALOR_TOTAL_NFCE")).toDouble(),
+                      QStringLiteral("Cancelamento NFC-e Nº:%1").arg(codNfce));
+        reporEstoque(QStringLiteral("NFCE_PRODUTOS"), QStringLiteral("COD_NFCE"), codGerenciador, codNfce);
+    });
+    return registrado;
 }
 
 } // namespace tkavlo::checkout

@@ -31,12 +31,25 @@ public:
     // an NFC-e issued offline: the row marked as contingency (STATUS 1, CONTINGENCIA 1, new key,
     // moment of issue), stock and cash flow as for an authorised one; nothing when already recorded.
     void registrarContingencia(const sql::Row &nfce, const QString &chave, const QDateTime &emitidaEmUtc);
+    // A cancelled NFC-e (an NFCE row at STATUS 1): the row marked cancelled (see
+    // NfceRecords::marcarCancelada), its items back in stock and a cash-flow debit of its
+    // total, in one unit of work; nothing when the row was no longer authorised.
+    // True when this call recorded the cancellation.
+    bool registrarCancelamento(const sql::Row &nfce, const QString &protocolo, const QString &dataHora,
+                               const QString &justificativa, const QString &arquivoEvento);
 
     // ESTOQUE -= the quantities of one document's item rows (`tabelaItens`, numbered by
     // `campoDocumento`), each product once; a product that no longer exists is skipped.
     void baixarEstoque(const QString &tabelaItens, const QString &campoDocumento, int codGerenciador, int numero);
+    // ESTOQUE += those quantities (the document was undone).
+    void reporEstoque(const QString &tabelaItens, const QString &campoDocumento, int codGerenciador, int numero);
 
 private:
+    // One FLUXO_DE_CAIXA row with `valor` in `coluna` (CREDITO or DEBITO).
+    void lancarNoFluxo(int codGerenciador, const QString &coluna, double valor, const QString &complemento);
+    // ESTOQUE += sinal * the quantities of one document's item rows.
+    void movimentarEstoque(const QString &tabelaItens, const QString &campoDocumento, int codGerenciador, int numero,
+                           int sinal);
 
     QSqlDatabase m_db;
 };

@@ -21,6 +21,8 @@ SituacaoNfce situacaoDaLinha(const Row &nfce)
         return SituacaoNfce::Autorizada;
     if (status == nfcestatus::kDenegada)
         return SituacaoNfce::Denegada;
+    if (status == nfcestatus::kCancelada)
+        return SituacaoNfce::Cancelada;
     if (nfce.value(QStringLiteral("NOTA_FISCAL_CHAVE")).toString().trimmed().isEmpty())
         return SituacaoNfce::NaoEnviada;
     return nfce.value(QStringLiteral("CSTAT")).isNull() ? SituacaoNfce::Indefinida : SituacaoNfce::Rejeitada;
@@ -35,6 +37,7 @@ QString nomeDaSituacao(SituacaoNfce s)
     case SituacaoNfce::Autorizada: return QStringLiteral("autorizada");
     case SituacaoNfce::Denegada: return QStringLiteral("denegada");
     case SituacaoNfce::Contingencia: return QStringLiteral("contingencia");
+    case SituacaoNfce::Cancelada: return QStringLiteral("cancelada");
     }
     return {};
 }

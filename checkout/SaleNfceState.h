@@ -14,6 +14,7 @@ namespace tkavlo::checkout {
 namespace nfcestatus {
 constexpr int kCriada = 0;      // not authorised (yet); CSTAT tells a rejection from an open outcome
 constexpr int kAutorizada = 1;  // CSTAT 100 or 150
+constexpr int kCancelada = 2;   // CSTAT 101: cancelled by an event after its authorisation
 constexpr int kDenegada = 3;    // CSTAT 110, 301, 302 or 303: the number is spent, the sale stays unsold
 } // namespace nfcestatus
 
@@ -35,6 +36,7 @@ enum class SituacaoNfce {
     Autorizada,
     Denegada,
     Contingencia,  // issued offline and not authorised yet (pending, or rejected at transmission)
+    Cancelada,
 };
 SituacaoNfce situacaoDaLinha(const sql::Row &nfce);
 QString nomeDaSituacao(SituacaoNfce s);  // "autorizada", "indefinida"...

@@ -1,5 +1,7 @@
 #include "history/HistoricoConsultas.h"
 
+#include "checkout/SaleNfceState.h"
+
 namespace tkavlo::history {
 
 namespace {
@@ -177,6 +179,8 @@ SituacaoNfce situacao(const sql::Row &nfce)
 {
     if (nfce.value(QStringLiteral("STATUS")).toInt() == 1)
         return SituacaoNfce::Autorizada;
+    if (nfce.value(QStringLiteral("STATUS")).toInt() == checkout::nfcestatus::kCancelada)
+        return SituacaoNfce::Cancelada;
     switch (nfce.value(QStringLiteral("CSTAT")).toInt()) {
     case 110: case 301: case 302: case 303:
         return SituacaoNfce::Denegada;
@@ -197,6 +201,7 @@ QString textoSituacao(SituacaoNfce s)
     case SituacaoNfce::Pendente: return QStringLiteral("Pendente");
     case SituacaoNfce::Denegada: return QStringLiteral("Denegada");
     case SituacaoNfce::NaoTransmitida: return QStringLiteral("Não transmitida");
+    case SituacaoNfce::Cancelada: return QStringLiteral("Cancelada");
     }
     return {};
 }

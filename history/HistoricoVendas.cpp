@@ -164,6 +164,8 @@ void TfrmHistoricoVendas::criaModelos()
     m_nfce->corTexto = [](const sql::Row &r) -> std::optional<QColor> {
         if (r.value(QStringLiteral("STATUS")).toInt() == 3)
             return QColor(Qt::red);
+        if (history::situacao(r) == history::SituacaoNfce::Cancelada)
+            return QColor(Qt::gray);
         return std::nullopt;
     };
     // Documents whose outcome is unknown or that were denied stand out for the operator.
@@ -309,6 +311,8 @@ QWidget *TfrmHistoricoVendas::criaAbaNfce()
     btnNfceRelatorio = botao(aba, QStringLiteral("btnNfceRelatorio"), QStringLiteral("&Relatório"));
     btnNfceTransmissao = botao(aba, QStringLiteral("btnNfceTransmissao"), QStringLiteral("Transmissão"));
     btnNfceEmail = botao(aba, QStringLiteral("btnNfceEmail"), QStringLiteral("E-&Mail"));
+    btnNfceCancelar = botao(aba, QStringLiteral("btnNfceCancelar"), QStringLiteral("&Cancelar NFC-e"));
+    btnNfceInutilizar = botao(aba, QStringLiteral("btnNfceInutilizar"), QStringLiteral("&Inutilizar numeração"));
     m_nfce->instala(grdNfce);
     m_nfceProdutos->instala(grdNfceProdutos);
     m_nfcePagamentos->instala(grdNfcePagamentos);
@@ -339,6 +343,8 @@ QWidget *TfrmHistoricoVendas::criaAbaNfce()
     botoes->addWidget(btnNfceRelatorio);
     botoes->addWidget(btnNfceTransmissao);
     botoes->addWidget(btnNfceEmail);
+    botoes->addWidget(btnNfceCancelar);
+    botoes->addWidget(btnNfceInutilizar);
     botoes->addStretch();
     auto *v = new QVBoxLayout(aba);
     v->addLayout(linha1);
@@ -361,6 +367,8 @@ QWidget *TfrmHistoricoVendas::criaAbaNfce()
     connect(btnNfceRelatorio, &QPushButton::clicked, this, &TfrmHistoricoVendas::relatorioNfce);
     connect(btnNfceTransmissao, &QPushButton::clicked, this, &TfrmHistoricoVendas::transmissao);
     connect(btnNfceEmail, &QPushButton::clicked, this, &TfrmHistoricoVendas::enviaNfceEmail);
+    connect(btnNfceCancelar, &QPushButton::clicked, this, &TfrmHistoricoVendas::cancelaNfce);
+    connect(btnNfceInutilizar, &QPushButton::clicked, this, &TfrmHistoricoVendas::inutilizaNumeracao);
     segue(grdNfce, [this](int row) { recarregaNfce(row); });
     return aba;
 }

@@ -2,6 +2,7 @@
 #include "history/HistoricoConsultas.h"
 #include "reports/ReportOutput.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QWidget>
 
@@ -30,7 +31,8 @@ class GradeModel;
 // "TRAVEK - Histórico de Vendas Consumidor": the current company's quotations, orders and
 // NFC-e documents of a period with their lines and payments; reprints (the DANFE from the
 // stored authorised XML, the order receipt, the quotation print), period listings in the
-// report viewer, and the DANFE with its XML sent by e-mail. Reads only.
+// report viewer, and the DANFE with its XML sent by e-mail; an authorised NFC-e cancelled and
+// a gap of the numbering voided at the tax authority.
 class TfrmHistoricoVendas : public QWidget {
     Q_OBJECT
 public:
@@ -48,6 +50,10 @@ public:
     void relatorioNfce();
     void transmissao();
     void enviaNfceEmail();
+    // Cancels the current authorised NFC-e (administrator, justification, the state's deadline)
+    // and prints its cancellation DANFE; voids a gap of the company's numbering.
+    void cancelaNfce();
+    void inutilizaNumeracao();
     // Orders and quotations tab buttons.
     void reimprimePedido();
     void listagemPedidos();
@@ -91,6 +97,9 @@ public:
     CampoCodigo *edtNfceRepresentante, *edtNfceCliente, *edtNfceForma;
     QTableView *grdNfce, *grdNfceProdutos, *grdNfcePagamentos;
     QPushButton *btnNfceReimprimir, *btnNfceRelatorio, *btnNfceTransmissao, *btnNfceEmail;
+    QPushButton *btnNfceCancelar, *btnNfceInutilizar;
+    // The clock of the cancellation's deadline.
+    std::function<QDateTime()> agora = [] { return QDateTime::currentDateTime(); };
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -4,13 +4,27 @@
 #include "history/HistoricoVendas.h"
 #include "history/Relatorio.h"
 
+#include "checkout/NfceInutilizacao.h"
+#include "shell/Dialogs.h"
 #include "shell/FormRegistry.h"
 #include "shell/Principal.h"
+#include "shell/StartUp.h"
+
+#include <QDate>
 
 namespace tkavlo {
 
+void lembraLacunas(TfrmPrincipal &principal, const QDate &hoje)
+{
+    const QString texto = checkout::NfceInutilizacao::lembrete(checkout::NfceInutilizacao::lacunasParaLembrar(
+        principal.qryTemp(), principal.campoGerenciador(QStringLiteral("COD_GERENCIADOR")).toInt(), hoje));
+    if (!texto.isEmpty())
+        dialogs().warning(texto, QStringLiteral("TRAVEK - Inutilização de Numeração"));
+}
+
 void registerHistoryForms()
 {
+    addAfterLogin([](TfrmPrincipal &principal) { lembraLacunas(principal, QDate::currentDate()); });
     FormRegistry::add(QStringLiteral("frmHistoricoVendas"), [](TfrmPrincipal &p) -> QWidget * {
         return frmHistoricoVendas = new TfrmHistoricoVendas(p);
     });

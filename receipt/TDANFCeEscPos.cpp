@@ -59,7 +59,7 @@ void TDANFCeEscPos::ImprimirDANFECancelado(const fiscal::NFe *nfe)
     Enviar(TextoDANFECancelado(documentoDanfe(nfe, engine_)));
 }
 
-bool imprimirDanfeEscPos(const QString &arquivoIni, fiscal::NFeEngine *engine, const fiscal::NFe *nfe)
+bool imprimirDanfeEscPos(const QString &arquivoIni, fiscal::NFeEngine *engine, const fiscal::NFe *nfe, bool cancelado)
 {
     const ConfiguracaoDanfePos cfg = ConfiguracaoDanfePos::ler(arquivoIni);
     if (!cfg.ativa())
@@ -67,7 +67,10 @@ bool imprimirDanfeEscPos(const QString &arquivoIni, fiscal::NFeEngine *engine, c
     TDANFCeEscPos danfe;
     cfg.aplicar(danfe.PosPrinter);
     danfe.SetNFeEngine(engine);
-    danfe.ImprimirDANFE(nfe);
+    if (cancelado)
+        danfe.ImprimirDANFECancelado(nfe);
+    else
+        danfe.ImprimirDANFE(nfe);
     return true;
 }
 

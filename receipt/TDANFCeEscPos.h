@@ -45,6 +45,8 @@ private:
 // Prints the DANFE of `nfe` (else the engine's first document) on the thermal printer that
 // the [DANFE_POS] section of `arquivoIni` names, and returns true; returns false, printing
 // nothing, when the section names no port (the DANFE then goes to the system printer).
-bool imprimirDanfeEscPos(const QString &arquivoIni, fiscal::NFeEngine *engine, const fiscal::NFe *nfe = nullptr);
+// `cancelado`: the layout of a cancelled document.
+bool imprimirDanfeEscPos(const QString &arquivoIni, fiscal::NFeEngine *engine, const fiscal::NFe *nfe = nullptr,
+                         bool cancelado = false);
 
 } // namespace tkavlo::receipt

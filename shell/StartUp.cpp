@@ -56,6 +56,15 @@ std::function<void(TfrmPrincipal &)> &afterLogin()
 
 void setAfterLogin(std::function<void(TfrmPrincipal &)> hook) { afterLogin() = std::move(hook); }
 
+void addAfterLogin(std::function<void(TfrmPrincipal &)> hook)
+{
+    afterLogin() = [anterior = afterLogin(), hook = std::move(hook)](TfrmPrincipal &principal) {
+        if (anterior)
+            anterior(principal);
+        hook(principal);
+    };
+}
+
 int runTill()
 {
     applyTillStyle();

@@ -8,6 +8,8 @@ class TfrmPrincipal;
 // Work to do once the main window is shown after a successful login (a module plugs itself
 // in at start-up, next to its forms). Errors it raises are shown like those of any action.
 void setAfterLogin(std::function<void(TfrmPrincipal &)> hook);
+// One more piece of such work, run after what was set before it.
+void addAfterLogin(std::function<void(TfrmPrincipal &)> hook);
 
 // The till's start-up sequence: look and feel, title, data module, the login
 // window shown modally, the main window after a successful login, the message

@@ -185,6 +185,22 @@ std::string WebServicesNFe::executar(Troca& t, ResultadoWS& r) {
     return r.retWS;
 }
 
+std::string WebServicesNFe::trocar(const PedidoServico& p, ResultadoWS& r) {
+    Troca t;
+    t.operacao = p.operacao;
+    t.modelo = p.modelo;
+    t.uf = p.uf.empty() ? config_.uf : p.uf;
+    t.ambiente = p.ambiente ? p.ambiente : config_.ambiente;
+    t.nsPadrao = p.namespacePadrao;
+    t.acaoPadrao = p.acaoPadrao;
+    t.dadosMsg = p.dadosMsg;
+    t.elementosResposta = p.elementosResposta;
+    t.prefixo = p.prefixo;
+    t.parteEnvio = p.parteEnvio;
+    t.parteResposta = p.parteResposta;
+    return executar(t, r);
+}
+
 bool WebServicesNFe::envia(std::vector<DocumentoNFe>& docs, const std::string& lote, bool sincrono) {
     if (!enviar(docs, lote, sincrono)) throw ErroFiscal(enviar_.Msg);
     if (enviar_.sincrono && (enviar_.Recibo.empty() || enviar_.cStat != 103)) return true;

@@ -114,6 +114,19 @@ struct ResultadoConsulta : ResultadoWS {
     bool temEventos = false;
 };
 
+// One request of a service whose answer is a single element (events, number voiding): the
+// caller builds the message; the exchange is carried, saved and checked like the others.
+struct PedidoServico {
+    std::string operacao;            // name in the service table, e.g. "RecepcaoEvento"
+    std::string modelo = "NFCe";     // "NFCe" / "NFe"
+    std::string uf;                  // empty: the configured state
+    int ambiente = 0;                // 0: the configured environment
+    std::string namespacePadrao, acaoPadrao;  // when the service table gives none
+    std::string dadosMsg;            // the message inside nfeDadosMsg
+    std::vector<std::string> elementosResposta{"nfeResultMsg"};
+    std::string prefixo, parteEnvio, parteResposta;  // exchange files <prefixo>-<parte>[-soap].xml
+};
+
 class WebServicesNFe {
 public:
     explicit WebServicesNFe(ConfigWebServices config);
@@ -138,6 +151,11 @@ public:
     int statusServico();
 
     const ResultadoStatus& resultadoStatus() const { return status_; }
+    // Sends a prepared request. Returns the answer element (NF-e namespace) as text, also in
+    // `resultado.retWS`, with the raw answer in `resultado.respostaBruta`; raises ErroFiscal
+    // when the transport fails or the answer holds no such element.
+    std::string trocar(const PedidoServico& pedido, ResultadoWS& resultado);
+
     const ResultadoEnviar& resultadoEnviar() const { return enviar_; }
     const ResultadoRetorno& resultadoRetorno() const { return retorno_; }
     const ResultadoConsulta& resultadoConsulta() const { return consulta_; }

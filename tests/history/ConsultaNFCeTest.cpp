@@ -5,6 +5,7 @@
 
 #include "checkout/NfceIssue.h"
 #include "history/ConsultaNFCe.h"
+#include "history/GradeModel.h"
 #include "history/XmlArmazenado.h"
 #include "key/chave.hpp"
 #include "settings/IniFile.h"
@@ -196,3 +197,32 @@ TEST_F(ReimpressaoDanfe, MissingXmlShowsTheLoadErrorAndPrintsNothing)
 }
 
 } // namespace
+
+TEST_F(ReimpressaoDanfe, CancelsTheCurrentNfcePrintsItsCancellationAndShowsItCancelledEverywhere)
+{
+    TfrmHistoricoVendas *w = pesquisa(QDate::currentDate());
+    ASSERT_EQ(w->nfces().size(), 1);
+    dlg.answerInput("desistiu");  // too short: asked again
+    dlg.answerInput("Cliente desistiu da compra no caixa");
+    w->btnNfceCancelar->click();
+
+    EXPECT_EQ(dlg.texts(Kind::Error), QStringList());
+    EXPECT_EQ(dlg.texts(Kind::Warning).size(), 1);
+    ASSERT_EQ(dlg.texts(Kind::Information).size(), 1);
+    EXPECT_TRUE(dlg.texts(Kind::Information).first().contains("cancelada, protocolo"))
+        << dlg.texts(Kind::Information).first().toStdString();
+    ASSERT_EQ(impressos.size(), 1);
+    EXPECT_TRUE(impressos.first().contains("NFC-e CANCELADA")) << impressos.first().toStdString();
+    EXPECT_TRUE(impressos.first().contains("DOCUMENTO CANCELADO"));
+    ASSERT_EQ(w->nfces().size(), 1);
+    EXPECT_EQ(w->modeloNfce()->data(w->modeloNfce()->index(0, 5)).toString(), "Cancelada");
+
+    // The status query reports it cancelled, with the cancellation's protocol, and prints nothing.
+    const QString protocolo = w->nfces().first().value("PROTOCOLO_CANCELAMENTO").toString();
+    consulta->edtChave->setText(saida.chave);
+    consulta->btnConsultaChave->click();
+    ASSERT_EQ(dlg.texts(Kind::Message).size(), 1);
+    EXPECT_TRUE(dlg.texts(Kind::Message).first().startsWith("101 - ")) << dlg.texts(Kind::Message).first().toStdString();
+    EXPECT_TRUE(dlg.texts(Kind::Message).first().contains(protocolo));
+    EXPECT_EQ(impressos.size(), 1);
+}

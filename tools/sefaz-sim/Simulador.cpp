@@ -167,6 +167,18 @@ Simulador::Simulador(ConfigSimulador config) : config_(std::move(config)) {
     fs::create_directories(config_.dados / "recibos");
     Schema::carregar(config_.schemas / "enviNFe_v4.00.xsd");
     Schema::carregar(config_.schemas / "nfe_v4.00.xsd");
+    Contexto contexto{config_.dados, config_.schemas, verificador_.get(), agora,
+                      [this](int cUF) { return novoProtocolo(cUF); }};
+    std::function<std::time_t()> relogio = config_.relogio;
+    if (!relogio) relogio = [] { return std::time(nullptr); };
+    eventos_ = std::make_unique<ServicoEventos>(contexto, [this] { return prazoCancelamento(); }, relogio);
+    inutilizacao_ = std::make_unique<ServicoInutilizacao>(contexto, relogio);
+}
+
+int Simulador::prazoCancelamento() const {
+    const fs::path arquivo = config_.dados / "prazo-cancelamento";
+    if (!fs::exists(arquivo)) return config_.prazoCancelamentoMin;
+    return std::atoi(lerTexto(arquivo).c_str());
 }
 
 void Simulador::registrar(const std::string& linha) {
@@ -254,6 +266,12 @@ Resposta Simulador::atender(const std::string& caminho, const std::string& corpo
         } else if (raiz == "consSitNFe") {
             servico = "NFeConsultaProtocolo4";
             conteudo = consultarSituacao(XmlLido::texto(msg, "chNFe"), tpAmb, cenario);
+        } else if (raiz == "envEvento") {
+            servico = "NFeRecepcaoEvento4";
+            conteudo = eventos_->atender(msg);
+        } else if (raiz == "inutNFe") {
+            servico = "NFeInutilizacao4";
+            conteudo = inutilizacao_->atender(msg);
         } else if (raiz == "consStatServ") {
             servico = "NFeStatusServico4";
             conteudo = respostaStatus(tpAmb, escapar(XmlLido::texto(msg, "cUF")), cenario, agora());
@@ -337,6 +355,10 @@ std::string Simulador::autorizar(void*, void* enviPtr, const Cenario& cenario, b
     std::string digVal;
     if (xmlNodePtr dv = XmlLido::procurar(nfe->children, "DigestValue")) digVal = XmlLido::texto(dv->parent, "DigestValue");
 
+    if (inutilizacao_->inutilizado(cnpjEmitente, 65, std::atoi(chave.substr(22, 3).c_str()),
+                                   std::atol(chave.substr(25, 9).c_str()), std::atol(chave.substr(25, 9).c_str())))
+        return lote(104, "Lote processado",
+                    protocolo(tpAmb, chave, "", digVal, 206, "Rejeicao: NF-e ja esta inutilizada na Base de dados da SEFAZ"));
     fs::path autorizada = config_.dados / "autorizadas" / (chave + ".xml");
     if (fs::exists(autorizada)) {
         auto anterior = XmlLido::ler(lerTexto(autorizada));
@@ -410,6 +432,7 @@ std::string Simulador::consultarSituacao(const std::string& chave, int tpAmb, co
     if (cenario.aspasSimples)
         for (auto& c : prot)
             if (c == '"') c = '\'';
+    if (eventos_->cancelada(chave)) return ret(101, "Cancelamento de NF-e homologado", prot + eventos_->eventosDaChave(chave));
     return ret(cStat, xMotivo, prot);
 }
 

@@ -1,12 +1,16 @@
 #pragma once
 // The local tax authority's behaviour: answers to the four NFC-e services, independent of HTTP.
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include "fiscal/exchange/Assinador.h"
+#include "ServicoEventos.h"
+#include "ServicoInutilizacao.h"
 
 namespace sefazsim {
 
@@ -50,6 +54,10 @@ struct ConfigSimulador {
     int atrasoMs = 8000;
     // Largest request body: a batch message may hold 500 KB, the envelope a little more.
     size_t tamanhoMaximo = 1024 * 1024;
+    // Cancellation deadline in minutes after the authorisation (0 or less: none is in time);
+    // <dados>/prazo-cancelamento, when present, overrides it at every request.
+    int prazoCancelamentoMin = 30;
+    std::function<std::time_t()> relogio;  // the events' and voiding's clock; empty: the system's
 };
 
 class Simulador {
@@ -66,10 +74,13 @@ private:
     std::string consultarSituacao(const std::string& chave, int tpAmb, const Cenario& cenario);
     std::string novoProtocolo(int cUF);
     void registrar(const std::string& linha);
+    int prazoCancelamento() const;
 
     ConfigSimulador config_;
     std::unique_ptr<tkavlo::fiscal::exchange::VerificadorAssinatura> verificador_;
     std::mutex trava_;
+    std::unique_ptr<ServicoEventos> eventos_;
+    std::unique_ptr<ServicoInutilizacao> inutilizacao_;
 };
 
 }  // namespace sefazsim

@@ -16,13 +16,15 @@ const char* kAjuda = R"(sefaz-sim - autoridade fiscal local (NFC-e, leiaute 4.00
 
 Servidor HTTPS (TLS 1.2+) somente em 127.0.0.1, que exige certificado de cliente emitido pela AC
 configurada. Fala SOAP 1.2 para: autorização (NFeAutorizacao4, síncrona), consulta de recibo
-(NFeRetAutorizacao4), consulta de protocolo (NFeConsultaProtocolo4) e status (NFeStatusServico4);
+(NFeRetAutorizacao4), consulta de protocolo (NFeConsultaProtocolo4), status (NFeStatusServico4),
+eventos (NFeRecepcaoEvento4: cancelamento 110111 e cancelamento por substituição 110112) e
+inutilização de numeração (NFeInutilizacao4);
 o serviço é reconhecido pelo elemento da mensagem, qualquer caminho serve (ex.: /ws/NFeAutorizacao4).
 
 Uso:
   sefaz-sim --cert servidor.pem --chave servidor.key --ca-clientes ca.pem \
             --schemas PASTA_SCHEMAS --dados PASTA_DADOS [--porta N] [--cenario TEXTO]
-            [--arquivo-cenario ARQUIVO] [--atraso-ms N]
+            [--arquivo-cenario ARQUIVO] [--atraso-ms N] [--prazo-cancelamento MIN]
 
   --porta N            porta em 127.0.0.1 (0 = uma porta livre; a escolhida é impressa como "PORTA N")
   --dados PASTA        o que foi autorizado fica em PASTA/autorizadas (sobrevive a reinícios);
@@ -30,6 +32,10 @@ Uso:
   --cenario TEXTO      comportamento padrão (padrão: 100)
   --arquivo-cenario F  arquivo com um cenário, relido a cada requisição (tem precedência)
   --atraso-ms N        duração das respostas lentas (padrão 8000)
+  --prazo-cancelamento MIN
+                       prazo do cancelamento, em minutos desde a autorização (padrão 30; 0 = nenhum
+                       cancelamento no prazo); o arquivo PASTA_DADOS/prazo-cancelamento, quando existe,
+                       tem precedência e é relido a cada requisição
 
 Cenários (separados por vírgula):
   100 | 110 | 150 | 301        protocolo com esse cStat
@@ -86,6 +92,7 @@ int main(int argc, char** argv) {
         else if (a == "--cenario") config.cenario = argumento(argc, argv, i);
         else if (a == "--arquivo-cenario") config.arquivoCenario = argumento(argc, argv, i);
         else if (a == "--atraso-ms") config.atrasoMs = std::atoi(argumento(argc, argv, i).c_str());
+        else if (a == "--prazo-cancelamento") config.prazoCancelamentoMin = std::atoi(argumento(argc, argv, i).c_str());
         else {
             std::cerr << "Opção desconhecida: " << a << " (veja --help)\n";
             return 2;

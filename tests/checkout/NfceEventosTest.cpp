@@ -1,0 +1,259 @@
+// Cancelling an authorised NFC-e and voiding skipped numbers, against sefaz-sim over TLS and a
+// database on a private Firebird server; the command-line entries through the real program.
+#include <gtest/gtest.h>
+
+#include "NfceFixture.h"
+#include "checkout/NfceCancelamento.h"
+#include "checkout/NfceInutilizacao.h"
+#include "checkout/NfceIssue.h"
+#include "checkout/SaleNfceState.h"
+#include "data/DemoData.h"
+#include "engine.hpp"
+#include "fiscal/exchange/Validador.h"
+#include "tests/support/FirebirdServer.h"
+
+#include <QFile>
+#include <QProcess>
+
+using namespace tkavlo;
+using namespace tkavlo::checkout;
+using tkavlo::test::NfceInstallation;
+
+namespace {
+
+const int kEmpresa = demo::kEmpresaSimples;
+const QString kJustificativa = QStringLiteral("Cliente desistiu da compra no caixa");
+
+class Eventos : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!test::FirebirdServer::available())
+            GTEST_SKIP() << "sem servidor Firebird";
+        base = test::instalacaoNoServidor();
+        inst = std::make_unique<NfceInstallation>(*base, "100");
+    }
+
+    // A sale of one product, finalised through the NFC-e road; its NFCE row.
+    sql::Row vendaAutorizada(int produto = 1, double quantidade = 2, const QDate &data = QDate::currentDate())
+    {
+        const int cupom = inst->novaVenda({{produto, quantidade, 10.0}}, data);
+        NfceCallbacks cb;
+        cb.writePdf = [](const NfceDanfeJob &job) { return job.pdfFolder + "/danfe.pdf"; };
+        const NfceOutcome o = NfceIssue(inst->db(), inst->gerenciador(), inst->local(), cb).emitir(
+            NfceSale{kEmpresa, cupom, 10.0 * quantidade});
+        EXPECT_TRUE(o.autorizada) << o.xMotivo.toStdString();
+        return *NfceCancelamento::nfceDaChave(inst->db(), o.chave);
+    }
+
+    // The cancellation as the till runs it, with the DANFE jobs it asks for recorded.
+    CancelamentoNfce cancelar(const QString &chave, const QString &justificativa = kJustificativa,
+                              qint64 minutosDepois = 0)
+    {
+        NfceCallbacks cb;
+        cb.printDanfe = [this](const NfceDanfeJob &job) { impressoes << job.cancelada; };
+        cb.writePdf = [](const NfceDanfeJob &job) {
+            return job.pdfFolder + "/" + QString::fromStdString(job.nota.NFe.infNFe.ID).mid(3) + "-cancelado-nfe.pdf";
+        };
+        NfceCancelamento c(inst->db(), inst->local(), cb);
+        c.agora = [minutosDepois] { return QDateTime::currentDateTime().addSecs(minutosDepois * 60); };
+        return c.cancelar(chave, justificativa);
+    }
+
+    sql::Row linha(const QString &chave) { return *NfceCancelamento::nfceDaChave(inst->db(), chave); }
+    int debitos(const sql::Row &nfce)
+    {
+        return inst->contar("select count(*) from FLUXO_DE_CAIXA where COMPLEMENTO = ? and DEBITO = ?",
+                            {QStringLiteral("Cancelamento NFC-e Nº:%1").arg(nfce.value("COD_NFCE").toInt()),
+                             nfce.value("VALOR_TOTAL_NFCE").toDouble()});
+    }
+    // A sale whose first send is rejected (its number spent) and that is then authorised
+    // under the next number; the rejected number.
+    int numeroRejeitado(const QDate &data = QDate::currentDate())
+    {
+        const int cupom = inst->novaVenda({{1, 1, 10.0}}, data);
+        NfceIssue road(inst->db(), inst->gerenciador(), inst->local());
+        inst->sim().definirCenario("rejeicao:539:Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso");
+        EXPECT_ANY_THROW(road.emitir(NfceSale{kEmpresa, cupom, 10.0}));
+        inst->sim().definirCenario("100");
+        const NfceOutcome o = road.emitir(NfceSale{kEmpresa, cupom, 10.0});
+        EXPECT_TRUE(o.autorizada);
+        return o.codNfce - 1;
+    }
+
+    std::unique_ptr<test::TestInstallation> base;
+    std::unique_ptr<NfceInstallation> inst;
+    QList<bool> impressoes;
+};
+
+// Runs the real program in the installation; exit code and standard output.
+std::pair<int, QString> programa(const QStringList &args, const QString &senha = QStringLiteral("admin"))
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TKAVLO_USUARIO", "ADMIN");
+    env.insert("TKAVLO_SENHA", senha);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(TKAVLO_BIN, args);
+    p.waitForFinished(120000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput())};
+}
+
+} // namespace
+
+TEST_F(Eventos, CancelamentoNoPrazoEstornaEstoqueECaixaUmaVez)
+{
+    const double estoqueAntes = inst->estoque(1);
+    const sql::Row nfce = vendaAutorizada(1, 2);
+    const QString chave = nfce.value("NOTA_FISCAL_CHAVE").toString();
+    ASSERT_DOUBLE_EQ(inst->estoque(1), estoqueAntes - 2);
+
+    const CancelamentoNfce c = cancelar(chave);
+    ASSERT_EQ(c.resultado, CancelamentoNfce::Resultado::Cancelada) << c.mensagem.toStdString();
+    EXPECT_EQ(c.cStat, 135);
+    const sql::Row cancelada = linha(chave);
+    EXPECT_EQ(cancelada.value("STATUS").toInt(), nfcestatus::kCancelada);
+    EXPECT_EQ(cancelada.value("CSTAT").toInt(), 101);
+    EXPECT_EQ(cancelada.value("PROTOCOLO_CANCELAMENTO").toString(), c.protocolo);
+    EXPECT_EQ(c.protocolo.size(), 15);
+    EXPECT_EQ(cancelada.value("JUSTIFICATIVA_CANCELAMENTO").toString(), kJustificativa);
+    EXPECT_EQ(cancelada.value("CAMINHO_CANCELAMENTO").toString(), c.arquivoEvento);
+    EXPECT_TRUE(c.arquivoEvento.endsWith("/NFCe/" + chave + "-procEventoNFe.xml"));
+    QFile evento(c.arquivoEvento);
+    ASSERT_TRUE(evento.open(QIODevice::ReadOnly));
+    const QByteArray xml = evento.readAll();
+    EXPECT_EQ(fiscal::exchange::Schema::carregar(fiscal::exchange::teste::pastaSchemas() / "procEventoCancNFe_v1.00.xsd")
+                  ->validarTexto(xml.toStdString()),
+              "");
+    EXPECT_TRUE(xml.contains(("<nProt>" + c.protocolo + "</nProt>").toUtf8()));
+    EXPECT_TRUE(xml.contains(("<xJust>" + kJustificativa + "</xJust>").toUtf8()));
+    EXPECT_DOUBLE_EQ(inst->estoque(1), estoqueAntes);
+    EXPECT_EQ(debitos(nfce), 1);
+    EXPECT_EQ(impressoes, QList<bool>{true});  // the cancellation layout, once
+    EXPECT_TRUE(c.arquivoPdf.endsWith(chave + "-cancelado-nfe.pdf"));
+
+    // A second cancellation is refused before the authority and books nothing.
+    const CancelamentoNfce outra = cancelar(chave);
+    EXPECT_EQ(outra.resultado, CancelamentoNfce::Resultado::Recusada);
+    EXPECT_TRUE(outra.mensagem.contains("já está cancelada")) << outra.mensagem.toStdString();
+    EXPECT_EQ(inst->sim().requisicoes("envEvento"), 1);
+    EXPECT_DOUBLE_EQ(inst->estoque(1), estoqueAntes);
+    EXPECT_EQ(debitos(nfce), 1);
+}
+
+TEST_F(Eventos, CancelamentoRecusadoNaoMudaNada)
+{
+    const double estoqueAntes = inst->estoque(1);
+    const sql::Row nfce = vendaAutorizada(1, 1);
+    const QString chave = nfce.value("NOTA_FISCAL_CHAVE").toString();
+    struct Caso {
+        const char *nome;
+        QString justificativa;
+        qint64 minutosDepois;    // the till's clock
+        int prazoSimulador;      // the authority's deadline
+        QString mensagem;
+        int pedidos;             // events the authority received so far
+    } casos[] = {
+        {"justificativa curta", QStringLiteral("desistiu"), 0, 30, QStringLiteral("de 15 a 255 caracteres"), 0},
+        {"fora do prazo do estado", kJustificativa, 31, 30, QStringLiteral("Prazo de cancelamento esgotado"), 0},
+        {"fora do prazo na SEFAZ", kJustificativa, 0, 0,
+         QStringLiteral("501 - Rejeicao: Prazo de cancelamento superior ao previsto na Legislacao"), 1},
+    };
+    for (const Caso &caso : casos) {
+        QFile prazo(inst->home() + "/sim/prazo-cancelamento");
+        ASSERT_TRUE(prazo.open(QIODevice::WriteOnly));
+        prazo.write(QByteArray::number(caso.prazoSimulador));
+        prazo.close();
+        const CancelamentoNfce c = cancelar(chave, caso.justificativa, caso.minutosDepois);
+        EXPECT_EQ(c.resultado, CancelamentoNfce::Resultado::Recusada) << caso.nome;
+        EXPECT_TRUE(c.mensagem.contains(caso.mensagem)) << caso.nome << ": " << c.mensagem.toStdString();
+        EXPECT_EQ(inst->sim().requisicoes("envEvento"), caso.pedidos) << caso.nome;
+        EXPECT_EQ(linha(chave).value("STATUS").toInt(), nfcestatus::kAutorizada) << caso.nome;
+    }
+    EXPECT_DOUBLE_EQ(inst->estoque(1), estoqueAntes - 1);
+    EXPECT_EQ(debitos(nfce), 0);
+    EXPECT_TRUE(impressoes.isEmpty());
+}
+
+TEST_F(Eventos, LacunaInutilizadaUmaVezEFaixaComNumeroAutorizadoRecusada)
+{
+    const sql::Row primeira = vendaAutorizada();
+    const int pulado = numeroRejeitado();
+    const QList<LacunaNfce> antes = NfceInutilizacao::lacunas(inst->db(), kEmpresa);
+    ASSERT_EQ(antes.size(), 1);
+    EXPECT_EQ(antes[0], (LacunaNfce{kEmpresa, 1, QDate::currentDate().year(), pulado, pulado, QDate::currentDate()}));
+
+    NfceInutilizacao inutilizacao(inst->db(), inst->local());
+    const int ano = QDate::currentDate().year();
+    const InutilizacaoNfce comAutorizada =
+        inutilizacao.inutilizar(kEmpresa, 1, ano, primeira.value("COD_NFCE").toInt(), pulado, kJustificativa);
+    EXPECT_EQ(comAutorizada.resultado, InutilizacaoNfce::Resultado::Recusada);
+    EXPECT_TRUE(comAutorizada.mensagem.contains(QStringLiteral("NFC-e nº %1, que está autorizada").arg(primeira.value("COD_NFCE").toInt())))
+        << comAutorizada.mensagem.toStdString();
+    EXPECT_EQ(inst->sim().requisicoes("inutNFe"), 0);
+
+    const InutilizacaoNfce r = inutilizacao.inutilizar(kEmpresa, 1, ano, pulado, pulado, kJustificativa);
+    ASSERT_EQ(r.resultado, InutilizacaoNfce::Resultado::Inutilizada) << r.mensagem.toStdString();
+    EXPECT_EQ(r.cStat, 102);
+    EXPECT_EQ(inst->contar("select count(*) from NFCE_INUTILIZACOES where COD_GERENCIADOR = ? and NUMERO_INICIAL = ? "
+                           "and NUMERO_FINAL = ? and PROTOCOLO = ?",
+                           {kEmpresa, pulado, pulado, r.protocolo}),
+              1);
+    QFile proc(r.arquivo);
+    ASSERT_TRUE(proc.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fiscal::exchange::Schema::carregar(fiscal::exchange::teste::pastaSchemas() / "procInutNFe_v4.00.xsd")
+                  ->validarTexto(proc.readAll().toStdString()),
+              "");
+    EXPECT_TRUE(NfceInutilizacao::lacunas(inst->db(), kEmpresa).isEmpty());
+
+    // The authority refuses the same range again, with its code.
+    const InutilizacaoNfce denovo = inutilizacao.inutilizar(kEmpresa, 1, ano, pulado, pulado, kJustificativa);
+    EXPECT_EQ(denovo.resultado, InutilizacaoNfce::Resultado::Recusada);
+    EXPECT_TRUE(denovo.mensagem.startsWith("256 - ")) << denovo.mensagem.toStdString();
+    EXPECT_EQ(inst->contar("select count(*) from NFCE_INUTILIZACOES"), 1);
+}
+
+TEST_F(Eventos, LembreteDasLacunasDoMesAnteriorAteODia9)
+{
+    const QDate mesPassado = QDate::currentDate().addMonths(-1);
+    const int pulado = numeroRejeitado(QDate(mesPassado.year(), mesPassado.month(), 20));
+    const QDate proximoMes = QDate(mesPassado.year(), mesPassado.month(), 1).addMonths(1);
+    struct Caso {
+        QDate hoje;
+        bool lembra;
+    } casos[] = {{proximoMes.addDays(8), true}, {proximoMes.addDays(9), false}, {proximoMes.addMonths(1), false}};
+    for (const Caso &c : casos) {
+        const QList<LacunaNfce> l = NfceInutilizacao::lacunasParaLembrar(inst->db(), kEmpresa, c.hoje);
+        EXPECT_EQ(!l.isEmpty(), c.lembra) << c.hoje.toString(Qt::ISODate).toStdString();
+        if (c.lembra) {
+            EXPECT_TRUE(NfceInutilizacao::lembrete(l).contains(QStringLiteral(": %1").arg(pulado)))
+                << NfceInutilizacao::lembrete(l).toStdString();
+        }
+    }
+}
+
+TEST_F(Eventos, LinhaDeComandoSaiComOCodigoDoResultado)
+{
+    const sql::Row nfce = vendaAutorizada();
+    const QString chave = nfce.value("NOTA_FISCAL_CHAVE").toString();
+    const int pulado = numeroRejeitado();
+    const QString ano = QString::number(QDate::currentDate().year());
+    const QString n = QString::number(pulado);
+
+    EXPECT_EQ(programa({"--lacunas"}), std::make_pair(0, QStringLiteral("%1 1 %2 %3 %3\n").arg(kEmpresa).arg(ano, n)));
+    EXPECT_EQ(programa({"--cancelar", chave, "--justificativa", kJustificativa}, "errada").first, 2);
+    EXPECT_EQ(programa({"--cancelar", chave, "--justificativa", "curta"}).first, 1);
+    const auto cancelada = programa({"--cancelar", chave, "--justificativa", kJustificativa});
+    EXPECT_EQ(cancelada.first, 0) << cancelada.second.toStdString();
+    EXPECT_TRUE(cancelada.second.contains("cancelada, protocolo")) << cancelada.second.toStdString();
+    EXPECT_EQ(linha(chave).value("STATUS").toInt(), nfcestatus::kCancelada);
+
+    const QStringList inutilizar{"--inutilizar", "--empresa", QString::number(kEmpresa), "--serie", "1", "--ano", ano,
+                                 "--de", n, "--ate", n, "--justificativa", kJustificativa};
+    EXPECT_EQ(programa(inutilizar).first, 0);
+    const auto repetida = programa(inutilizar);
+    EXPECT_EQ(repetida.first, 1);
+    EXPECT_TRUE(repetida.second.startsWith("256 - Rejeicao")) << repetida.second.toStdString();
+    EXPECT_EQ(programa({"--lacunas"}), std::make_pair(0, QString()));
+}
