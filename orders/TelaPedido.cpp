@@ -27,7 +27,6 @@ namespace tkavlo {
 
 namespace {
 
-const QString kNaoInicializada = QStringLiteral("Venda não inicializada!");
 const QString kTituloIdentificacao = QStringLiteral("TRAVEK - Identificação ");
 constexpr int kEmpresaCliente = 0;
 constexpr int kEmpresaRepresentante = 1;
@@ -225,6 +224,9 @@ void TelaPedido::montaTela(const QString &titulo)
     status->addWidget(new QLabel(QStringLiteral("Usuário:"), this));
     status->addWidget(lblUsuario);
     status->addSpacing(20);
+    status->addWidget(new QLabel(QStringLiteral("NFCe:"), this));
+    status->addWidget(imgStatusNFCe);
+    status->addSpacing(20);
     status->addWidget(Label7, 1);
     status->addWidget(lblSair);
 
@@ -254,6 +256,8 @@ void TelaPedido::showEvent(QShowEvent *event)
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
     lblUsuario->setText(m_principal.FUsuario);
+    const int tipoCupom = m_principal.campoGerenciador(QStringLiteral("TIPO_CUPOM")).toInt();
+    mostraStatusNfce(tipoCupom == 1 || tipoCupom == 3);
     Label7->clear();
     edtCodigoBarras->setFocus();
 }

@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QPainter>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -37,28 +36,7 @@ QString idCSC;
 
 namespace {
 
-const QString kNaoInicializada = QStringLiteral("Venda não inicializada!");
 const QString kTituloIdentificacao = QStringLiteral("TRAVEK - Identificação ");
-
-// The two status pictures of the main window's image list: 17 (NFC-e issued) and 18.
-QPixmap imagemStatus(int indice)
-{
-    QPixmap p(28, 28);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setBrush(indice == 17 ? QColor(0x2e, 0x8b, 0x57) : QColor(0x9a, 0x9a, 0x9a));
-    g.setPen(Qt::NoPen);
-    g.drawEllipse(2, 2, 24, 24);
-    g.setPen(QPen(Qt::white, 3));
-    if (indice == 17) {
-        g.drawLine(8, 14, 12, 19);
-        g.drawLine(12, 19, 20, 9);
-    } else {
-        g.drawLine(9, 14, 19, 14);
-    }
-    return p;
-}
 
 QPushButton *botao(QWidget *parent, const char *nome, const QString &texto, const QString &tecla)
 {
@@ -224,8 +202,6 @@ void TfrmCadNFCe::montaTela()
     // Status line.
     lblUsuario = new QLabel(this);
     lblUsuario->setObjectName(QStringLiteral("lblUsuario"));
-    imgStatusNFCe = new QLabel(this);
-    imgStatusNFCe->setObjectName(QStringLiteral("imgStatusNFCe"));
     Label7 = new QLabel(this);
     Label7->setObjectName(QStringLiteral("Label7"));
     lblSair = new QLabel(QStringLiteral("Sair (ESC)"), this);
@@ -284,9 +260,7 @@ void TfrmCadNFCe::showEvent(QShowEvent *event)
         return; // brought back from minimised: the open sale stays
     m_mostrada = true;
     statusVenda = QStringLiteral("N");
-    const int imagem = m_principal.campoGerenciador(QStringLiteral("TIPO_CUPOM")).toInt() == 1 ? 17 : 18;
-    imgStatusNFCe->setPixmap(imagemStatus(imagem));
-    imgStatusNFCe->setProperty("imagem", imagem);
+    mostraStatusNfce(m_principal.campoGerenciador(QStringLiteral("TIPO_CUPOM")).toInt() == 1);
     lblUsuario->setText(m_principal.FUsuario);
     edtCodigoBarras->setFocus();
 }

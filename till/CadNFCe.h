@@ -62,7 +62,6 @@ public:
     QLabel *lblCupom;
     QLabel *lblCPF;
     QLabel *lblUsuario;
-    QLabel *imgStatusNFCe;
     QLabel *Label7;
     QPushButton *btnIniciarVenda;
     QPushButton *btnConsProdutos;

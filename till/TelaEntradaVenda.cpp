@@ -9,13 +9,39 @@
 #include "shell/Principal.h"
 #include "shell/Protegido.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QTableView>
 
 namespace tkavlo {
+
+namespace {
+
+// The two status pictures: 17 (NFC-e issued), a tick on green, and 18, a dash on grey.
+QPixmap imagemStatus(int indice)
+{
+    QPixmap p(28, 28);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setBrush(indice == 17 ? QColor(0x2e, 0x8b, 0x57) : QColor(0x9a, 0x9a, 0x9a));
+    g.setPen(Qt::NoPen);
+    g.drawEllipse(2, 2, 24, 24);
+    g.setPen(QPen(Qt::white, 3));
+    if (indice == 17) {
+        g.drawLine(8, 14, 12, 19);
+        g.drawLine(12, 19, 20, 9);
+    } else {
+        g.drawLine(9, 14, 19, 14);
+    }
+    return p;
+}
+
+} // namespace
 
 TelaEntradaVenda::TelaEntradaVenda(TfrmPrincipal &principal, TipoDocumento tipo)
     : QWidget(&principal), m_principal(principal), m_venda(principal.sessao(), tipo)
@@ -30,6 +56,8 @@ TelaEntradaVenda::TelaEntradaVenda(TfrmPrincipal &principal, TipoDocumento tipo)
     lblQuantidade->setObjectName(QStringLiteral("lblQuantidade"));
     lblTotal = new QLabel(QStringLiteral("0,00"), this);
     lblTotal->setObjectName(QStringLiteral("lblTotal"));
+    imgStatusNFCe = new QLabel(this);
+    imgStatusNFCe->setObjectName(QStringLiteral("imgStatusNFCe"));
     carregaUsuario();
 }
 
@@ -96,6 +124,13 @@ void TelaEntradaVenda::mostraTotais(double quantidade, double total)
     lblTotal->setText(formatoValor(total));
 }
 
+void TelaEntradaVenda::mostraStatusNfce(bool emiteNfce)
+{
+    const int imagem = emiteNfce ? 17 : 18;
+    imgStatusNFCe->setPixmap(imagemStatus(imagem));
+    imgStatusNFCe->setProperty("imagem", imagem);
+}
+
 void TelaEntradaVenda::atualizaTotais()
 {
     const TotaisDocumento t = m_venda.totais();
@@ -112,8 +147,31 @@ void TelaEntradaVenda::mostraAvisos(const QList<Aviso> &avisos)
     }
 }
 
+bool TelaEntradaVenda::quantidadeAceita()
+{
+    if (executaProtegido([this] { SaleEntry::quantidadeDigitada(edtQuantidade->text()); }))
+        return true;
+    // Back into the box, once the focus change that left it is over.
+    QMetaObject::invokeMethod(
+        edtQuantidade,
+        [box = edtQuantidade] {
+            box->setFocus();
+            box->selectAll();
+        },
+        Qt::QueuedConnection);
+    return false;
+}
+
 bool TelaEntradaVenda::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusOut && watched == edtQuantidade) {
+        // The cashier leaving the box (Tab, a click elsewhere); a window coming to the front or a
+        // function key's action is no leaving of it (the scan checks the quantity all the same).
+        const Qt::FocusReason motivo = static_cast<QFocusEvent *>(event)->reason();
+        if (motivo == Qt::TabFocusReason || motivo == Qt::BacktabFocusReason || motivo == Qt::MouseFocusReason)
+            quantidadeAceita();
+        return false;
+    }
     if (event->type() == QEvent::FocusOut && watched == edtCodigoBarras) {
         if (!edtCodigoBarras->text().isEmpty())
             codigoDeBarrasLido();
@@ -146,7 +204,8 @@ bool TelaEntradaVenda::teclaDaEntrada(QObject *watched, int key)
         return true;
     }
     if (watched == edtQuantidade) {
-        edtCodigoBarras->setFocus();
+        if (quantidadeAceita())
+            edtCodigoBarras->setFocus();
         return true;
     }
     if (auto *b = qobject_cast<QPushButton *>(watched)) {

@@ -38,6 +38,9 @@ public:
     QLineEdit *edtQuantidade;
     QLabel *lblQuantidade;
     QLabel *lblTotal;
+    // "NFCe:" picture of the status line: 17 when the company issues NFC-e, else 18 (the
+    // main window's image list positions); the shown one is in the property "imagem".
+    QLabel *imgStatusNFCe;
 
 protected:
     // The action of a function key; false when the window has none for it.
@@ -53,6 +56,7 @@ protected:
     // The administrator authorisation with the logged-in user's kind.
     bool autoriza();
     void mostraTotais(double quantidade, double total);
+    void mostraStatusNfce(bool emiteNfce);
     // Shows the core's texts for a refused product: error boxes and plain messages.
     static void mostraAvisos(const QList<Aviso> &avisos);
     // Adds the product named by `chave` to the open document with the quantity of the entry
@@ -65,6 +69,9 @@ protected:
 
 private:
     bool teclaDaEntrada(QObject *watched, int key);
+    // The quantity typed after F4, checked as the box is left: a bad one is shown in an error
+    // box and the focus goes back to the box, which keeps the text.
+    bool quantidadeAceita();
     void carregaUsuario();
 
     int m_tipoUsuario = 0;
