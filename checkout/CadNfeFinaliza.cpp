@@ -3,6 +3,7 @@
 
 #include "shell/Dialogs.h"
 #include "shell/KeyboardHelpers.h"
+#include "shell/Centraliza.h"
 #include "shell/Principal.h"
 #include "shell/Protegido.h"
 #include "till/CadNFCe.h"
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -97,12 +97,7 @@ bool TfrmCadNfeFinaliza::protegido(const std::function<void()> &acao)
 void TfrmCadNfeFinaliza::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-        // Fixed size, centred.
-        sub->adjustSize();
-        if (QMdiArea *mdi = sub->mdiArea())
-            sub->move((mdi->viewport()->width() - sub->width()) / 2, (mdi->viewport()->height() - sub->height()) / 2);
-    }
+    centraNaArea(this);
     if (m_mostrada)
         return;
     m_mostrada = true;

@@ -4,6 +4,7 @@
 #include "orders/ConclusaoPedido.h"
 
 #include "shell/Formats.h"
+#include "shell/Centraliza.h"
 #include "shell/Principal.h"
 #include "shell/Protegido.h"
 
@@ -12,7 +13,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -80,11 +80,7 @@ void FinalizaPedido::montaTela()
 void FinalizaPedido::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-        sub->adjustSize();
-        if (QMdiArea *mdi = sub->mdiArea())
-            sub->move((mdi->viewport()->width() - sub->width()) / 2, (mdi->viewport()->height() - sub->height()) / 2);
-    }
+    centraNaArea(this);
     if (m_mostrada)
         return;
     m_mostrada = true;
