@@ -183,11 +183,11 @@ SituacaoNfce situacao(const sql::Row &nfce)
     default:
         break;
     }
-    // The key is stored just before the send: a key without an authorisation is a document
-    // whose outcome was never learnt.
-    return nfce.value(QStringLiteral("NOTA_FISCAL_CHAVE")).toString().trimmed().isEmpty()
-               ? SituacaoNfce::NaoTransmitida
-               : SituacaoNfce::Pendente;
+    // The key is stored just before the send: a key without an answer (CSTAT) is a document
+    // whose outcome was never learnt; with one, the authority rejected it.
+    if (nfce.value(QStringLiteral("NOTA_FISCAL_CHAVE")).toString().trimmed().isEmpty())
+        return SituacaoNfce::NaoTransmitida;
+    return nfce.value(QStringLiteral("CSTAT")).isNull() ? SituacaoNfce::Pendente : SituacaoNfce::Rejeitada;
 }
 
 QString textoSituacao(SituacaoNfce s)
@@ -196,6 +196,7 @@ QString textoSituacao(SituacaoNfce s)
     case SituacaoNfce::Autorizada: return QStringLiteral("Autorizada");
     case SituacaoNfce::Pendente: return QStringLiteral("Pendente");
     case SituacaoNfce::Denegada: return QStringLiteral("Denegada");
+    case SituacaoNfce::Rejeitada: return QStringLiteral("Rejeitada");
     case SituacaoNfce::NaoTransmitida: return QStringLiteral("Não transmitida");
     }
     return {};

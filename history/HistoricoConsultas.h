@@ -56,7 +56,7 @@ std::optional<QString> nomeEmpresa(QSqlDatabase db, const QString &codigo);
 std::optional<QString> nomeFormaPagamento(QSqlDatabase db, int codGerenciador, const QString &codigo);
 
 // What the operator must know about an NFC-e row's outcome.
-enum class SituacaoNfce { Autorizada, Pendente, Denegada, NaoTransmitida };
+enum class SituacaoNfce { Autorizada, Pendente, Denegada, Rejeitada, NaoTransmitida };
 SituacaoNfce situacao(const sql::Row &nfce);
 QString textoSituacao(SituacaoNfce s);
 // Pending (sent, outcome unknown) and denied documents need the operator's attention.

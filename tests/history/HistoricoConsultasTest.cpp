@@ -182,6 +182,7 @@ TEST(SituacaoNfce, UnresolvedDocumentsAskForAttention)
         {{{"STATUS", 3}, {"NOTA_FISCAL_CHAVE", chave}}, SituacaoNfce::Pendente},
         {{{"STATUS", 0}, {"CSTAT", 110}, {"NOTA_FISCAL_CHAVE", chave}}, SituacaoNfce::Denegada},
         {{{"STATUS", 0}, {"CSTAT", 302}, {"NOTA_FISCAL_CHAVE", chave}}, SituacaoNfce::Denegada},
+        {{{"STATUS", 0}, {"CSTAT", 778}, {"NOTA_FISCAL_CHAVE", chave}}, SituacaoNfce::Rejeitada},
         {{{"STATUS", 0}, {"NOTA_FISCAL_CHAVE", QVariant()}}, SituacaoNfce::NaoTransmitida},
     };
     for (const Caso &c : casos)
@@ -190,6 +191,7 @@ TEST(SituacaoNfce, UnresolvedDocumentsAskForAttention)
     EXPECT_TRUE(pedeAtencao(SituacaoNfce::Denegada));
     EXPECT_FALSE(pedeAtencao(SituacaoNfce::Autorizada));
     EXPECT_FALSE(pedeAtencao(SituacaoNfce::NaoTransmitida));
+    EXPECT_FALSE(pedeAtencao(SituacaoNfce::Rejeitada)) << "final: the sale is finalised again";
 }
 
 TEST(XmlArmazenado, FindsTheFileTheEngineWroteWhateverTheCase)
