@@ -29,11 +29,11 @@ namespace {
 
 const QString kTituloIdentificacao = QStringLiteral("TRAVEK - Identificação ");
 constexpr int kEmpresaCliente = 0;
-constexpr int kEmpresaRepresentante = 1;
+constexpr int kEmpresaRepresentante = 3; // TfrmPesquisaEmpresas::kRepresentantes
 
-QList<ItensPedidoModel::Coluna> colunasDo(TipoDocumento tipo)
+QList<ItensDocumentoModel::Coluna> colunasDo(TipoDocumento tipo)
 {
-    using C = ItensPedidoModel::Coluna;
+    using C = ItensDocumentoModel::Coluna;
     const Qt::Alignment centro = Qt::AlignHCenter;
     if (tipo == TipoDocumento::Orcamento)
         return {C{"NRO_ITEM", "Item", {}, Qt::AlignLeft, 26}, C{"DESCRICAO", "Descrição", {}, Qt::AlignLeft, 304},
@@ -198,21 +198,7 @@ void TelaPedido::montaTela(const QString &titulo)
     m_lateral->addLayout(comandos);
 
     // Entry line and status line.
-    edtQuantidade->setMaximumWidth(120);
-    edtQuantidade->setAlignment(Qt::AlignRight);
-    lblQuantidade->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblTotal->setMinimumWidth(220);
-    auto *entrada = new QGridLayout;
-    entrada->addWidget(new QLabel(QStringLiteral("Código de Barras"), this), 0, 0);
-    entrada->addWidget(new QLabel(QStringLiteral("Quant."), this), 0, 1);
-    entrada->addWidget(new QLabel(QStringLiteral("Quantidade:"), this), 0, 2, Qt::AlignRight);
-    entrada->addWidget(new QLabel(QStringLiteral("Total:"), this), 0, 3, Qt::AlignRight);
-    entrada->addWidget(edtCodigoBarras, 1, 0);
-    entrada->addWidget(edtQuantidade, 1, 1);
-    entrada->addWidget(lblQuantidade, 1, 2);
-    entrada->addWidget(lblTotal, 1, 3);
-    entrada->setColumnStretch(0, 3);
+    auto *entrada = linhaDeEntrada();
     lblUsuario = new QLabel(this);
     lblUsuario->setObjectName(QStringLiteral("lblUsuario"));
     Label7 = new QLabel(this);
@@ -223,9 +209,6 @@ void TelaPedido::montaTela(const QString &titulo)
     auto *status = new QHBoxLayout;
     status->addWidget(new QLabel(QStringLiteral("Usuário:"), this));
     status->addWidget(lblUsuario);
-    status->addSpacing(20);
-    status->addWidget(new QLabel(QStringLiteral("NFCe:"), this));
-    status->addWidget(imgStatusNFCe);
     status->addSpacing(20);
     status->addWidget(Label7, 1);
     status->addWidget(lblSair);
@@ -256,8 +239,6 @@ void TelaPedido::showEvent(QShowEvent *event)
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
     lblUsuario->setText(m_principal.FUsuario);
-    const int tipoCupom = m_principal.campoGerenciador(QStringLiteral("TIPO_CUPOM")).toInt();
-    mostraStatusNfce(tipoCupom == 1 || tipoCupom == 3);
     Label7->clear();
     edtCodigoBarras->setFocus();
 }

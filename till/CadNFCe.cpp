@@ -34,33 +34,16 @@ QString statusVenda = QStringLiteral("N");
 QString produtoComCodigo;
 QString idCSC;
 
-namespace {
-
-const QString kTituloIdentificacao = QStringLiteral("TRAVEK - Identificação ");
-
-QPushButton *botao(QWidget *parent, const char *nome, const QString &texto, const QString &tecla)
-{
-    auto *b = new QPushButton(texto + QLatin1Char('\n') + tecla, parent);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setMinimumSize(150, 58);
-    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    return b;
-}
-
-} // namespace
-
 TfrmCadNFCe::TfrmCadNFCe(TfrmPrincipal &principal)
-    : TelaEntradaVenda(principal, TipoDocumento::Cupom)
+    : TelaVenda(principal, TipoDocumento::Cupom)
 {
     setObjectName(QStringLiteral("frmCadNFCe"));
     setWindowTitle(QStringLiteral("TRAVEK - NFC-e"));
-    setProperty("maximizada", true);
     montaTela();
 
     // Creation.
     produtoComCodigo.clear();
     produtoSemCodigo.clear();
-    carregaLogo(principal.campoGerenciador(QStringLiteral("CAMINHO_LOGOTIPO_NFCE")).toString());
     idCSC = IniFile(InstallFolder::settingsFile()).readString(ini::Csc, ini::IdCsc);
 }
 
@@ -68,72 +51,20 @@ TfrmCadNFCe::~TfrmCadNFCe() = default;
 
 void TfrmCadNFCe::montaTela()
 {
-    setStyleSheet(QStringLiteral(
-        "#frmCadNFCe { background: #eef2f6; }"
-        "#pnlCabecalho { background: #1f4e79; border-radius: 4px; }"
-        "#pnlCabecalho QLabel { color: white; }"
-        "#lblTituloCupom { font-size: 12pt; }"
-        "#lblCupom { font-size: 22pt; font-weight: bold; }"
-        "#lblCPF { font-size: 13pt; }"
-        "#edtCodigoBarras { font-size: 20pt; padding: 4px; }"
-        "#edtQuantidade { font-size: 20pt; padding: 4px; }"
-        "#lblQuantidade { font-size: 18pt; font-weight: bold; color: #1f4e79; }"
-        "#lblTotal { font-size: 30pt; font-weight: bold; color: #0b6e2e; background: white;"
-        "            border: 1px solid #b8c4d0; border-radius: 4px; padding: 2px 10px; }"
-        "QTableView { background: white; font-size: 12pt; }"
-        "QPushButton { font-size: 11pt; font-weight: bold; }"
-        "#btnFinalizar { background: #0b6e2e; color: white; }"
-        "#btnCancelarVenda { color: #a01010; }"
-        "#lblSair { color: #1f4e79; text-decoration: underline; font-weight: bold; }"
-        "#Label7 { color: #a01010; font-weight: bold; }"
-        "#imgLogo { background: white; border: 1px solid #b8c4d0; }"));
-
-    // Sale header: number, buyer, logo.
-    auto *cabecalho = new QWidget(this);
-    cabecalho->setObjectName(QStringLiteral("pnlCabecalho"));
-    cabecalho->setAttribute(Qt::WA_StyledBackground);
-    auto *tituloCupom = new QLabel(QStringLiteral("Cupom"), cabecalho);
-    tituloCupom->setObjectName(QStringLiteral("lblTituloCupom"));
-    lblCupom = new QLabel(cabecalho);
-    lblCupom->setObjectName(QStringLiteral("lblCupom"));
-    lblCupom->setMinimumWidth(120);
-    lblCPF = new QLabel(cabecalho);
-    lblCPF->setObjectName(QStringLiteral("lblCPF"));
-    imgLogo = new QLabel(this);
-    imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    imgLogo->setFixedSize(220, 90);
-    imgLogo->setAlignment(Qt::AlignCenter);
-    imgLogo->setToolTip(QStringLiteral("Duplo clique para trocar o logotipo"));
-    imgLogo->installEventFilter(this);
-    auto *cab = new QHBoxLayout(cabecalho);
-    cab->setContentsMargins(14, 8, 14, 8);
-    cab->addWidget(tituloCupom);
-    cab->addWidget(lblCupom);
-    cab->addSpacing(30);
-    cab->addWidget(lblCPF, 1);
-
-    // Item grid.
     grdItens->setModel(&m_itens);
-    grdItens->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdItens->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdItens->setAlternatingRowColors(true);
-    grdItens->verticalHeader()->hide();
     grdItens->horizontalHeader()->setStretchLastSection(true);
-    grdItens->setFocusPolicy(Qt::NoFocus);
     const int larguras[] = {60, 356, 110, 110, 100, 120};
     for (int c = 0; c < ItensCupomModel::NumColunas; ++c)
         grdItens->setColumnWidth(c, larguras[c]);
 
-    // Command buttons.
-    btnIniciarVenda = botao(this, "btnIniciarVenda", QStringLiteral("&Iniciar Venda"), QStringLiteral("(F2)"));
-    btnConsProdutos = botao(this, "btnConsProdutos", QStringLiteral("&Cons. Produtos"), QStringLiteral("(F3)"));
-    btnAlteraQtde = botao(this, "btnAlteraQtde", QStringLiteral("&Altera Qtde"), QStringLiteral("(F4)"));
-    btnCancelaItem = botao(this, "btnCancelaItem", QStringLiteral("&Cancela Item"), QStringLiteral("(F5)"));
-    btnProdSemCodigo = botao(this, "btnProdSemCodigo", QStringLiteral("&Prod Sem Código"), QStringLiteral("(F6)"));
-    btnCancelarVenda = botao(this, "btnCancelarVenda", QStringLiteral("&Cancelar Venda"), QStringLiteral("(F7)"));
-    btnDesconto = botao(this, "btnDesconto", QStringLiteral("&Desconto"), QStringLiteral("(F8)"));
-    btnFinalizar = botao(this, "btnFinalizar", QStringLiteral("&Finalizar"), QStringLiteral("(F9)"));
+    btnIniciarVenda = botaoDeComando("btnIniciarVenda", QStringLiteral("&Iniciar Venda"), QStringLiteral("(F2)"));
+    btnConsProdutos = botaoDeComando("btnConsProdutos", QStringLiteral("&Cons. Produtos"), QStringLiteral("(F3)"));
+    btnAlteraQtde = botaoDeComando("btnAlteraQtde", QStringLiteral("&Altera Qtde"), QStringLiteral("(F4)"));
+    btnCancelaItem = botaoDeComando("btnCancelaItem", QStringLiteral("&Cancela Item"), QStringLiteral("(F5)"));
+    btnProdSemCodigo = botaoDeComando("btnProdSemCodigo", QStringLiteral("&Prod Sem Código"), QStringLiteral("(F6)"));
+    btnCancelarVenda = botaoDeComando("btnCancelarVenda", QStringLiteral("&Cancelar Venda"), QStringLiteral("(F7)"));
+    btnDesconto = botaoDeComando("btnDesconto", QStringLiteral("&Desconto"), QStringLiteral("(F8)"));
+    btnFinalizar = botaoDeComando("btnFinalizar", QStringLiteral("&Finalizar"), QStringLiteral("(F9)"));
     connect(btnIniciarVenda, &QPushButton::clicked, this, &TfrmCadNFCe::actIniciarVenda);
     connect(btnConsProdutos, &QPushButton::clicked, this, &TfrmCadNFCe::actConsultaProdutos);
     connect(btnAlteraQtde, &QPushButton::clicked, this, &TfrmCadNFCe::actAlteraQuantidade);
@@ -142,114 +73,18 @@ void TfrmCadNFCe::montaTela()
     connect(btnCancelarVenda, &QPushButton::clicked, this, &TfrmCadNFCe::actCancelarVenda);
     connect(btnDesconto, &QPushButton::clicked, this, &TfrmCadNFCe::actDesconto);
     connect(btnFinalizar, &QPushButton::clicked, this, &TfrmCadNFCe::actFinalizar);
-    auto *comandos = new QGridLayout;
-    comandos->setSpacing(6);
-    const QList<QPushButton *> botoes{btnIniciarVenda, btnConsProdutos, btnAlteraQtde, btnCancelaItem,
-                                      btnProdSemCodigo, btnCancelarVenda, btnDesconto, btnFinalizar};
-    for (int i = 0; i < botoes.size(); ++i)
-        comandos->addWidget(botoes[i], i / 2, i % 2);
-
-    // Order import.
-    auto *importa = new QHBoxLayout;
-    importa->addWidget(new QLabel(QStringLiteral("Importar Pedido"), this));
-    edtPedido = new QLineEdit(this);
-    edtPedido->setObjectName(QStringLiteral("edtPedido"));
-    edtPedido->setMaxLength(10);
-    edtPedido->setMaximumWidth(110);
-    btnImportar = new QPushButton(QStringLiteral("&Importar"), this);
-    btnImportar->setObjectName(QStringLiteral("btnImportar"));
-    connect(btnImportar, &QPushButton::clicked, this, &TfrmCadNFCe::actImportarPedido);
-    importa->addWidget(edtPedido);
-    importa->addWidget(btnImportar);
-    importa->addStretch();
-
-    auto *lateral = new QVBoxLayout;
-    lateral->addWidget(imgLogo, 0, Qt::AlignHCenter);
-    lateral->addLayout(comandos);
-    lateral->addSpacing(8);
-    lateral->addLayout(importa);
-    lateral->addStretch();
-
-    // Entry line.
-    auto *rotuloCodigo = new QLabel(QStringLiteral("Código de Barras"), this);
-    rotuloCodigo->setBuddy(edtCodigoBarras);
-    connect(edtCodigoBarras, &QLineEdit::textEdited, edtCodigoBarras, [this](const QString &t) {
-        const QString upper = t.toUpper();
-        if (upper != t) {
-            const int cursor = edtCodigoBarras->cursorPosition();
-            edtCodigoBarras->setText(upper);
-            edtCodigoBarras->setCursorPosition(cursor);
-        }
-    });
-    auto *rotuloQuant = new QLabel(QStringLiteral("Quant."), this);
-    edtQuantidade->setMaximumWidth(130);
-    edtQuantidade->setAlignment(Qt::AlignRight);
-    lblQuantidade->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblTotal->setMinimumWidth(260);
-    auto *entrada = new QGridLayout;
-    entrada->addWidget(rotuloCodigo, 0, 0);
-    entrada->addWidget(rotuloQuant, 0, 1);
-    entrada->addWidget(new QLabel(QStringLiteral("Quantidade:"), this), 0, 2, Qt::AlignRight);
-    entrada->addWidget(new QLabel(QStringLiteral("Total:"), this), 0, 3, Qt::AlignRight);
-    entrada->addWidget(edtCodigoBarras, 1, 0);
-    entrada->addWidget(edtQuantidade, 1, 1);
-    entrada->addWidget(lblQuantidade, 1, 2);
-    entrada->addWidget(lblTotal, 1, 3);
-    entrada->setColumnStretch(0, 3);
-    entrada->setColumnStretch(2, 1);
-
-    // Status line.
-    lblUsuario = new QLabel(this);
-    lblUsuario->setObjectName(QStringLiteral("lblUsuario"));
-    Label7 = new QLabel(this);
-    Label7->setObjectName(QStringLiteral("Label7"));
-    lblSair = new QLabel(QStringLiteral("Sair (ESC)"), this);
-    lblSair->setObjectName(QStringLiteral("lblSair"));
-    lblSair->setCursor(Qt::PointingHandCursor);
-    lblSair->installEventFilter(this);
-    auto *status = new QHBoxLayout;
-    status->addWidget(new QLabel(QStringLiteral("Usuário:"), this));
-    status->addWidget(lblUsuario);
-    status->addSpacing(24);
-    status->addWidget(new QLabel(QStringLiteral("NFCe:"), this));
-    status->addWidget(imgStatusNFCe);
-    status->addSpacing(24);
-    status->addWidget(Label7, 1);
-    status->addWidget(lblSair);
-
-    auto *centro = new QHBoxLayout;
-    centro->addWidget(grdItens, 1);
-    centro->addLayout(lateral);
-    auto *raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(10, 10, 10, 6);
-    raiz->addWidget(cabecalho);
-    raiz->addLayout(centro, 1);
-    raiz->addLayout(entrada);
-    raiz->addLayout(status);
+    montaMoldura({btnIniciarVenda, btnConsProdutos, btnAlteraQtde, btnCancelaItem, btnProdSemCodigo, btnCancelarVenda,
+                  btnDesconto, btnFinalizar},
+                 nullptr, [this] { actImportarPedido(); });
 
     setTabOrder(edtCodigoBarras, edtQuantidade);
     setTabOrder(edtQuantidade, edtPedido);
     setTabOrder(edtPedido, btnImportar);
-
-    // The window sees every key before its fields.
-    installEventFilter(this);
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
 }
 
 int TfrmCadNFCe::larguraDescricao(int larguraJanela)
 {
     return int(larguraJanela * 356.0 / 1252.0) + 50;
-}
-
-void TfrmCadNFCe::carregaLogo(const QString &caminho)
-{
-    if (caminho.isEmpty())
-        return;
-    const QPixmap logo(caminho);
-    if (!logo.isNull())
-        imgLogo->setPixmap(logo.scaled(imgLogo->size() - QSize(4, 4), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void TfrmCadNFCe::showEvent(QShowEvent *event)
@@ -260,8 +95,7 @@ void TfrmCadNFCe::showEvent(QShowEvent *event)
         return; // brought back from minimised: the open sale stays
     m_mostrada = true;
     statusVenda = QStringLiteral("N");
-    mostraStatusNfce(m_principal.campoGerenciador(QStringLiteral("TIPO_CUPOM")).toInt() == 1);
-    lblUsuario->setText(m_principal.FUsuario);
+    mostraStatus(m_principal.campoGerenciador(QStringLiteral("TIPO_CUPOM")).toInt() == 1 ? 17 : 18);
     edtCodigoBarras->setFocus();
 }
 
@@ -286,51 +120,14 @@ void TfrmCadNFCe::fecha()
         showMinimized();
 }
 
-bool TfrmCadNFCe::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonRelease && watched == lblSair) {
-        fecha();
-        return true;
-    }
-    if (event->type() == QEvent::MouseButtonDblClick && watched == imgLogo) {
-        actAlteraLogo();
-        return true;
-    }
-    return TelaEntradaVenda::eventFilter(watched, event);
-}
-
-bool TfrmCadNFCe::teclaDeFuncao(int key)
-{
-    switch (key) {
-    case Qt::Key_F2: actIniciarVenda(); return true;
-    case Qt::Key_F3: actConsultaProdutos(); return true;
-    case Qt::Key_F4: actAlteraQuantidade(); return true;
-    case Qt::Key_F5: actCancelaItem(); return true;
-    case Qt::Key_F6: actProdutoSemCodigo(); return true;
-    case Qt::Key_F7: actCancelarVenda(); return true;
-    case Qt::Key_F8: actDesconto(); return true;
-    case Qt::Key_F9: actFinalizar(); return true;
-    default: return false;
-    }
-}
-
 // ---- F2: start a sale -------------------------------------------------------------
 
 bool TfrmCadNFCe::iniciaVenda()
 {
-    if (!m_principal.caixaValido) {
-        dialogs().error(QStringLiteral("O número do caixa (travek.ini, [CAIXA] COD_CAIXA) não é válido: "
-                                       "a venda não pode ser iniciada."));
+    const std::optional<QString> identificacao = perguntaCpf();
+    if (!identificacao)
         return false;
-    }
-    const std::optional<QString> resposta = dialogs().inputQuery(kTituloIdentificacao, QStringLiteral("Insira o CPF"));
-    if (!resposta)
-        return false;
-    const QString cpf = resposta->trimmed();
-    if (!cpf.isEmpty() && (cpf.size() != 11 || !validaCPF(cpf))) {
-        dialogs().error(QStringLiteral("CPF inválido!"));
-        return false;
-    }
+    const QString cpf = *identificacao;
     m_venda.inicia(cpf);
     lblCPF->setText(cpf.isEmpty() ? QStringLiteral("Sem Identificação") : cpf);
     lblCupom->setText(QString::number(m_venda.codCupom()));
@@ -436,18 +233,8 @@ void TfrmCadNFCe::actCancelaItem()
     if (!vendaAberta())
         return; // acts only on the open sale
     protegido([this] {
-        if (!autoriza())
+        if (!cancelaItemPedido())
             return;
-        const std::optional<QString> resposta = dialogs().inputQuery(
-            QStringLiteral("TRAVEK - Cancelamento de Item "), QStringLiteral("Insira o Item a ser cancelado"));
-        if (!resposta || resposta->trimmed().isEmpty())
-            return;
-        bool ok = false;
-        const int item = resposta->trimmed().toInt(&ok);
-        if (!ok)
-            throw ErroConversao(QStringLiteral("'%1' não é um número de item válido.").arg(resposta->trimmed()));
-        if (!m_venda.cancelaItem(item))
-            dialogs().information(QStringLiteral("O item %1 não existe nesta venda.").arg(item));
         recarregaItens();
         atualizaTotais();
         edtCodigoBarras->setFocus();
@@ -479,27 +266,8 @@ void TfrmCadNFCe::actDesconto()
     if (!vendaAberta())
         return; // acts only on the open sale
     protegido([this] {
-        if (!autoriza())
+        if (!descontoPedido())
             return;
-        const std::optional<QString> item =
-            dialogs().inputQuery(kTituloIdentificacao, QStringLiteral("Insira o Item para desconto"));
-        if (!item)
-            return;
-        const std::optional<QString> valor =
-            dialogs().inputQuery(kTituloIdentificacao, QStringLiteral("Insira o valor do desconto"));
-        if (!valor)
-            return;
-        const std::optional<int> codItem = m_venda.itemDoDesconto(*item);
-        Desconto desconto;
-        QString valorTexto = valor->trimmed();
-        if (valorTexto.startsWith(QLatin1Char('%'))) {
-            desconto.percentual = true;
-            valorTexto.remove(0, 1);
-        }
-        desconto.valor = numeroDigitado(valorTexto, {desconto.percentual ? QStringLiteral("percentual de desconto")
-                                                                         : QStringLiteral("desconto")});
-        if (!m_venda.aplicaDesconto(codItem, desconto) && codItem)
-            dialogs().information(QStringLiteral("O item %1 não existe nesta venda.").arg(*codItem));
         recarregaItens();
         atualizaTotais();
         edtCodigoBarras->setFocus();
@@ -511,20 +279,10 @@ void TfrmCadNFCe::actDesconto()
 void TfrmCadNFCe::actImportarPedido()
 {
     protegido([this] {
-        const QString numero = edtPedido->text().trimmed();
-        if (numero.isEmpty()) {
-            dialogs().information(QStringLiteral("Insira um pedido."));
-            edtPedido->setFocus();
+        const std::optional<int> pedido = pedidoAImportar();
+        if (!pedido)
             return;
-        }
-        if (!dialogs().confirm(QStringLiteral("Deseja importar esse Pedido?")))
-            return;
-        bool ok = false;
-        const int codPedido = numero.toInt(&ok);
-        if (!ok || !m_venda.existePedido(codPedido)) {
-            dialogs().information(QStringLiteral("Pedido não cadastrado."));
-            return;
-        }
+        const int codPedido = *pedido;
         // Starts a sale as F2 does; when none is started the lines go to the open sale.
         if (!iniciaVenda() && !vendaAberta())
             return;
@@ -539,28 +297,6 @@ void TfrmCadNFCe::actImportarPedido()
 }
 
 // ---- Logo ---------------------------------------------------------------------------
-
-void TfrmCadNFCe::actAlteraLogo()
-{
-    protegido([this] {
-        const QString atual = m_principal.campoGerenciador(QStringLiteral("CAMINHO_LOGOTIPO_NFCE")).toString();
-        const QString arquivo = dialogs().openFileName(QStringLiteral("TRAVEK - Logotipo"),
-                                                       atual.isEmpty() ? QString() : QFileInfo(atual).absolutePath(),
-                                                       QStringLiteral("Imagens (*.png *.jpg *.jpeg *.bmp *.gif)"));
-        if (arquivo.isEmpty())
-            return;
-        if (QPixmap(arquivo).isNull()) {
-            dialogs().error(QStringLiteral("O arquivo \"%1\" não é uma imagem válida.").arg(QFileInfo(arquivo).fileName()));
-            return;
-        }
-        if (arquivo.size() > 500)
-            throw ErroConversao(QStringLiteral("O caminho do logotipo é longo demais (máximo 500 caracteres)."));
-        sql::updateRows(m_principal.qryTemp(), QStringLiteral("GERENCIADOR"), {{"CAMINHO_LOGOTIPO_NFCE", arquivo}},
-                        {{"COD_GERENCIADOR", m_venda.codGerenciador()}});
-        m_principal.atualizaGerenciador();
-        carregaLogo(arquivo);
-    });
-}
 
 // ---- Reset by the finalisation ---------------------------------------------------------
 

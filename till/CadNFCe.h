@@ -1,6 +1,6 @@
 #pragma once
 #include "till/ItensCupomModel.h"
-#include "till/TelaEntradaVenda.h"
+#include "till/TelaVenda.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -29,7 +29,7 @@ extern QString idCSC;
 // discount (the last three behind the administrator authorisation), F3 price
 // check, F6 product search, F9 finalisation; an order can be imported by number.
 // Closing only minimises: the open sale stays. The rules are the sale-entry core's (kind CUPOM).
-class TfrmCadNFCe : public TelaEntradaVenda {
+class TfrmCadNFCe : public TelaVenda {
     Q_OBJECT
 public:
     explicit TfrmCadNFCe(TfrmPrincipal &principal);
@@ -45,7 +45,6 @@ public:
     void actDesconto();         // F8
     void actFinalizar();        // F9
     void actImportarPedido();   // "&Importar"
-    void actAlteraLogo();       // double click on the logo
     // The add-item action: the product of produtoComCodigo, or else of produtoSemCodigo.
     void adicionaItem();
     // What leaving the barcode field (or Enter in it) does with its text.
@@ -59,10 +58,6 @@ public:
     // After the finalisation: no sale open, displays cleared.
     void reiniciaVenda();
 
-    QLabel *lblCupom;
-    QLabel *lblCPF;
-    QLabel *lblUsuario;
-    QLabel *Label7;
     QPushButton *btnIniciarVenda;
     QPushButton *btnConsProdutos;
     QPushButton *btnAlteraQtde;
@@ -71,17 +66,11 @@ public:
     QPushButton *btnCancelarVenda;
     QPushButton *btnDesconto;
     QPushButton *btnFinalizar;
-    QLineEdit *edtPedido;
-    QPushButton *btnImportar;
-    QLabel *imgLogo;
-    QLabel *lblSair;
 
     // Width the description column takes for a window `larguraJanela` pixels wide.
     static int larguraDescricao(int larguraJanela);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    bool teclaDeFuncao(int key) override;
     bool emAndamento() const override { return statusVenda != QLatin1String("N"); }
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -89,7 +78,6 @@ protected:
 
 private:
     void montaTela();
-    void carregaLogo(const QString &caminho);
     bool iniciaVenda();
     void adicionaItemSemProtecao();
     void recarregaItens();

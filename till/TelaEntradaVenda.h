@@ -1,13 +1,16 @@
 #pragma once
 #include "sale/SaleEntry.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
+class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTableView;
 
 namespace tkavlo {
@@ -38,13 +41,11 @@ public:
     QLineEdit *edtQuantidade;
     QLabel *lblQuantidade;
     QLabel *lblTotal;
-    // "NFCe:" picture of the status line: 17 when the company issues NFC-e, else 18 (the
-    // main window's image list positions); the shown one is in the property "imagem".
-    QLabel *imgStatusNFCe;
 
 protected:
-    // The action of a function key; false when the window has none for it.
-    virtual bool teclaDeFuncao(int key) = 0;
+    // The action of a function key; false when the window has none for it. By default the
+    // command button whose caption names the key ("(F2)") is pressed.
+    virtual bool teclaDeFuncao(int key);
     // What Enter (or leaving the field) does with the barcode field's text.
     virtual void codigoDeBarrasLido() = 0;
     // Whether a document is being entered (Esc is then refused with "Venda em andamento!").
@@ -56,13 +57,37 @@ protected:
     // The administrator authorisation with the logged-in user's kind.
     bool autoriza();
     void mostraTotais(double quantidade, double total);
-    void mostraStatusNfce(bool emiteNfce);
     // Shows the core's texts for a refused product: error boxes and plain messages.
     static void mostraAvisos(const QList<Aviso> &avisos);
     // Adds the product named by `chave` to the open document with the quantity of the entry
     // line: the core's refusals shown, the price asked for when the product has none, the entry
     // line reset and the totals shown. Returns the item as stored, or nothing when none was added.
     std::optional<sql::Row> registraProduto(const ChaveProduto &chave);
+
+    // F2's buyer: the till number checked, "Insira o CPF" asked and the CPF checked ("CPF
+    // inválido!"). The CPF typed (empty: none), or nothing when no sale may start.
+    std::optional<QString> perguntaCpf();
+    // F5 on the open document: the administrator, "Insira o Item a ser cancelado", the core's
+    // cancellation. False when nothing was cancelled for the window to reload.
+    bool cancelaItemPedido();
+    // F8 on the open document: the administrator, the item and value prompts ("%" for a
+    // percentage), the core's discount. False when nothing was asked.
+    bool descontoPedido();
+    // F10: the description of the item in grid row `linha` through "TRAVEK - Alteração de
+    // descrição:". False when nothing changed.
+    bool alteraDescricaoPedida(const sql::Row &item);
+
+    // The entry line: "Código de Barras" (typed letters in upper case), "Quant.", "Quantidade:", "Total:".
+    QGridLayout *linhaDeEntrada();
+    // A command button with its two-line caption ("&Iniciar Venda" / "(F2)"); the key presses it.
+    QPushButton *botaoDeComando(const char *nome, const QString &texto, const QString &tecla);
+    // The NFC-e status picture: 17 (the company issues NFC-e) or 18.
+    static QPixmap imagemStatus(int indice);
+    // Shows the picture at `caminho` in `imagem` (nothing when empty or unreadable).
+    static void carregaLogo(QLabel *imagem, const QString &caminho);
+    // A double click on the logo: a picture chosen in a file chooser is shown in `imagem` and
+    // becomes the company's CAMINHO_LOGOTIPO_NFCE.
+    void trocaLogo(QLabel *imagem);
 
     TfrmPrincipal &m_principal;
     SaleEntry m_venda;
@@ -75,6 +100,7 @@ private:
     void carregaUsuario();
 
     int m_tipoUsuario = 0;
+    QHash<int, QPushButton *> m_botoesPorTecla;
 };
 
 } // namespace tkavlo

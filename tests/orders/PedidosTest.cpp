@@ -142,19 +142,16 @@ TEST_F(PedidosTest, AnOrderIsEnteredFinalisedAndPrinted)
 
 TEST_F(PedidosTest, StockAndCashFlowFollowTheCompanyAndTheKind)
 {
-    // The status picture shows whether the company issues NFC-e (TIPO_CUPOM 1 or 3): 17, else 18.
-    struct Caso { bool orcamento; int finalizaEstoque; bool baixa; bool fluxo; int tipoCupom; int imagem; };
-    const QList<Caso> casos{{false, 0, true, true, 1, 17}, {false, 1, false, false, 0, 18}, {false, 2, false, false, 2, 18},
-                            {true, 1, true, false, 0, 18}, {true, 3, true, false, 1, 17}};
+    struct Caso { bool orcamento; int finalizaEstoque; bool baixa; bool fluxo; };
+    const QList<Caso> casos{{false, 0, true, true}, {false, 1, false, false}, {false, 2, false, false},
+                            {true, 1, true, false}, {true, 3, true, false}};
     for (const Caso &c : casos) {
         SCOPED_TRACE(QStringLiteral("orcamento %1 FINALIZA_ESTOQUE %2").arg(c.orcamento).arg(c.finalizaEstoque).toStdString());
         principal.reset();
         flushDeletes();
         empresa("FINALIZA_ESTOQUE", c.finalizaEstoque);
-        empresa("TIPO_CUPOM", c.tipoCupom);
         TelaPedido *t = abreTela(c.orcamento);
         ASSERT_NE(t, nullptr);
-        EXPECT_EQ(t->imgStatusNFCe->property("imagem").toInt(), c.imagem);
         QTest::keyClick(t->edtCodigoBarras, Qt::Key_F2);
         escaneia(t, kCafe);
         escaneia(t, kCafe);

@@ -1,0 +1,41 @@
+#pragma once
+#include "till/TelaEntradaVenda.h"
+
+class QLayout;
+
+namespace tkavlo {
+
+// The frame the two sale screens share over the window base: the header ("Cupom" with the
+// document number, the buyer label), the item grid beside the logo, the command buttons and
+// the order import, the entry line and the status line ("Usuário:", the NFC-e picture, the
+// message label, "Sair (ESC)"). A click on "Sair (ESC)" leaves; a double click on the logo
+// changes it.
+class TelaVenda : public TelaEntradaVenda {
+    Q_OBJECT
+public:
+    QLabel *lblCupom;
+    QLabel *lblCPF;
+    QLabel *lblUsuario;
+    QLabel *imgStatusNFCe;
+    QLabel *Label7;
+    QLabel *imgLogo;
+    QLabel *lblSair;
+    QLineEdit *edtPedido;
+    QPushButton *btnImportar;
+
+protected:
+    TelaVenda(TfrmPrincipal &principal, TipoDocumento tipo);
+
+    // Lays the frame out with the window's command buttons (two per row) and, under the
+    // header, the window's own line of fields (none when null); "&Importar" runs `importar`.
+    void montaMoldura(const QList<QPushButton *> &botoes, QLayout *linhaPropria, const std::function<void()> &importar);
+    // "&Importar": the order number typed ("Insira um pedido."), the import confirmed and the
+    // order found ("Pedido não cadastrado."); nothing when any of these fails.
+    std::optional<int> pedidoAImportar();
+    // Shows the NFC-e picture (17 or 18) and the logged-in user.
+    void mostraStatus(int imagem);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+} // namespace tkavlo
