@@ -71,6 +71,15 @@ private:
     SaidaDanfe m_imprimir;
 };
 
+// Reconciliation writes the DANFE PDF of what it finds authorised and prints nothing.
+checkout::NfceReconciliation reconciliacao(QSqlDatabase db)
+{
+    checkout::NfceCallbacks cb;
+    cb.writePdf = gravaPdfDanfe;
+    return checkout::NfceReconciliation(
+        db, checkout::NfceLocalSettings::read(InstallFolder::settingsFile(), InstallFolder::path()), std::move(cb));
+}
+
 } // namespace
 
 checkout::NfceCallbacks saidasDanfe(SaidaDanfe imprimir)
@@ -95,11 +104,12 @@ checkout::NfceCallbacks saidasDanfe(SaidaDanfe imprimir)
 
 QList<checkout::NfceReconciliada> reconciliaNfce(QSqlDatabase db, std::optional<int> codGerenciador)
 {
-    checkout::NfceCallbacks cb;
-    cb.writePdf = gravaPdfDanfe;
-    checkout::NfceReconciliation r(db, checkout::NfceLocalSettings::read(InstallFolder::settingsFile(), InstallFolder::path()),
-                                   std::move(cb));
-    return r.executar(codGerenciador);
+    return reconciliacao(db).executar(codGerenciador);
+}
+
+std::optional<checkout::NfceReconciliada> reconciliaUmaNfce(QSqlDatabase db, int codGerenciador, int codNfce)
+{
+    return reconciliacao(db).executar(codGerenciador, codNfce);
 }
 
 checkout::ResultadoContingencia transmiteContingencias(QSqlDatabase db, std::optional<int> codGerenciador)

@@ -1,7 +1,9 @@
 #pragma once
 // The real NFC-e road of "Finalizar" (TIPO_CUPOM 1), registered at start-up.
+#include "checkout/NfceReconciliation.h"
 #include "reports/RenderedReport.h"
 #include "reports/ReportOutput.h"
+#include "reports/ReportPreviewDialog.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -18,7 +20,8 @@ struct NfceCallbacks;
 }
 
 // Where the DANFE NFC-e pages go when printed: the company's IMPRESSORA_NFCE through CUPS by
-// default (reports::printReport); tests put a PDF or a failing printer in its place.
+// default, or the preview window when the machine has no such printer (reports::printOrPreview);
+// tests put a PDF or a failing printer in its place.
 using SaidaDanfe = std::function<bool(const reports::RenderedReport &, const reports::PrintOptions &)>;
 
 // Registers with setEstradaNFCe the road that issues the sale's NFC-e through
@@ -27,7 +30,7 @@ using SaidaDanfe = std::function<bool(const reports::RenderedReport &, const rep
 // `imprimir` (the headless sale) nothing goes to paper: only the PDF is written. After login,
 // the company's NFC-e left with an unknown outcome are reconciled and the cashier sees a short
 // list of what was found.
-void registerNfceRoad(SaidaDanfe imprimir = reports::printReport);
+void registerNfceRoad(SaidaDanfe imprimir = reports::printOrPreview);
 
 // The DANFE outputs of the till: printed through `imprimir` (none: not printed) with the sale or
 // the cancellation layout as the job asks, and its PDF written (<key>-nfe.pdf,
@@ -37,6 +40,8 @@ checkout::NfceCallbacks saidasDanfe(SaidaDanfe imprimir);
 // Settles the NFC-e with an unknown outcome of one company (every company when none is given):
 // authorised ones recorded and their DANFE written as PDF, nothing printed, no number drawn.
 QList<checkout::NfceReconciliada> reconciliaNfce(QSqlDatabase db, std::optional<int> codGerenciador = std::nullopt);
+// The same for one document (COD_NFCE) of a company; nothing when its outcome is not unknown.
+std::optional<checkout::NfceReconciliada> reconciliaUmaNfce(QSqlDatabase db, int codGerenciador, int codNfce);
 
 // Sends the NFC-e issued in contingency of one company (every company with pending ones when none
 // is given) once the authority answers, and returns normal issuing when it does; their DANFE

@@ -22,33 +22,50 @@ QList<NfceReconciliada> NfceReconciliation::executar(std::optional<int> codGeren
         const QList<Row> linhas = records.indefinidas(empresa);
         if (linhas.isEmpty())
             continue;
-        const QList<Row> gerenciador =
-            sql::select(m_db, QStringLiteral("select * from GERENCIADOR where COD_GERENCIADOR = ?"), {empresa});
-        std::unique_ptr<NfceIssue> issue;
-        if (!gerenciador.isEmpty())
-            issue = std::make_unique<NfceIssue>(m_db, gerenciador.first(), m_local, m_cb);
-        for (const Row &nfce : linhas) {
-            NfceReconciliada r;
-            r.codGerenciador = empresa;
-            r.codNfce = nfce.value(QStringLiteral("COD_NFCE")).toInt();
-            r.chave = nfce.value(QStringLiteral("NOTA_FISCAL_CHAVE")).toString().trimmed();
-            r.antes = situacaoDaLinha(nfce);
-            r.depois = r.antes;
-            try {
-                if (!issue)
-                    throw std::runtime_error("Empresa não cadastrada.");
-                NfceOutcome out;
-                r.depois = issue->resolver(nfce, out);
-                r.mensagem = out.erroImpressao;
-            } catch (const std::exception &e) {
-                r.mensagem = QString::fromUtf8(e.what());
-            }
-            TechnicalLog::write(QStringLiteral("reconciliação"),
-                                linha(r) + (r.mensagem.isEmpty() ? QString() : QStringLiteral(": ") + r.mensagem));
-            resultado << r;
-        }
+        const std::unique_ptr<NfceIssue> issue = emissor(empresa);
+        for (const Row &nfce : linhas)
+            resultado << reconcilia(issue.get(), empresa, nfce);
     }
     return resultado;
+}
+
+std::optional<NfceReconciliada> NfceReconciliation::executar(int codGerenciador, int codNfce)
+{
+    for (const Row &nfce : NfceRecords(m_db).indefinidas(codGerenciador))
+        if (nfce.value(QStringLiteral("COD_NFCE")).toInt() == codNfce)
+            return reconcilia(emissor(codGerenciador).get(), codGerenciador, nfce);
+    return std::nullopt;
+}
+
+std::unique_ptr<NfceIssue> NfceReconciliation::emissor(int codGerenciador) const
+{
+    const QList<Row> gerenciador =
+        sql::select(m_db, QStringLiteral("select * from GERENCIADOR where COD_GERENCIADOR = ?"), {codGerenciador});
+    if (gerenciador.isEmpty())
+        return nullptr;
+    return std::make_unique<NfceIssue>(m_db, gerenciador.first(), m_local, m_cb);
+}
+
+NfceReconciliada NfceReconciliation::reconcilia(NfceIssue *issue, int codGerenciador, const Row &nfce) const
+{
+    NfceReconciliada r;
+    r.codGerenciador = codGerenciador;
+    r.codNfce = nfce.value(QStringLiteral("COD_NFCE")).toInt();
+    r.chave = nfce.value(QStringLiteral("NOTA_FISCAL_CHAVE")).toString().trimmed();
+    r.antes = situacaoDaLinha(nfce);
+    r.depois = r.antes;
+    try {
+        if (!issue)
+            throw std::runtime_error("Empresa não cadastrada.");
+        NfceOutcome out;
+        r.depois = issue->resolver(nfce, out);
+        r.mensagem = out.erroImpressao;
+    } catch (const std::exception &e) {
+        r.mensagem = QString::fromUtf8(e.what());
+    }
+    TechnicalLog::write(QStringLiteral("reconciliação"),
+                        linha(r) + (r.mensagem.isEmpty() ? QString() : QStringLiteral(": ") + r.mensagem));
+    return r;
 }
 
 bool NfceReconciliation::restaIndefinida(const QList<NfceReconciliada> &resultado)
@@ -64,21 +81,25 @@ QString NfceReconciliation::linha(const NfceReconciliada &r)
     return QStringLiteral("%1 %2 %3").arg(r.chave, nomeDaSituacao(r.antes), nomeDaSituacao(r.depois));
 }
 
+QString NfceReconciliation::texto(const NfceReconciliada &r)
+{
+    QString texto;
+    switch (r.depois) {
+    case SituacaoNfce::Autorizada: texto = QStringLiteral("autorizada e registrada"); break;
+    case SituacaoNfce::Denegada: texto = QStringLiteral("uso denegado (registrada)"); break;
+    case SituacaoNfce::Rejeitada: texto = QStringLiteral("rejeitada; a venda pode ser finalizada de novo"); break;
+    default: texto = QStringLiteral("ainda sem resposta; será consultada de novo"); break;
+    }
+    return QStringLiteral("NFC-e nº %1: %2.").arg(r.codNfce).arg(texto);
+}
+
 QString NfceReconciliation::resumo(const QList<NfceReconciliada> &resultado)
 {
     if (resultado.isEmpty())
         return {};
     QStringList linhas{QStringLiteral("NFC-e que tinham ficado sem resposta da SEFAZ:")};
-    for (const NfceReconciliada &r : resultado) {
-        QString texto;
-        switch (r.depois) {
-        case SituacaoNfce::Autorizada: texto = QStringLiteral("autorizada e registrada"); break;
-        case SituacaoNfce::Denegada: texto = QStringLiteral("uso denegado (registrada)"); break;
-        case SituacaoNfce::Rejeitada: texto = QStringLiteral("rejeitada; a venda pode ser finalizada de novo"); break;
-        default: texto = QStringLiteral("ainda sem resposta; será consultada de novo"); break;
-        }
-        linhas << QStringLiteral("NFC-e nº %1: %2.").arg(r.codNfce).arg(texto);
-    }
+    for (const NfceReconciliada &r : resultado)
+        linhas << texto(r);
     return linhas.join(QLatin1Char('\n'));
 }
 

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSqlDatabase>
 
+#include <memory>
 #include <optional>
 
 namespace tkavlo::checkout {
@@ -28,14 +29,21 @@ public:
 
     // The rows of one company, or of every company when none is given, oldest first.
     QList<NfceReconciliada> executar(std::optional<int> codGerenciador = std::nullopt);
+    // One document (COD_NFCE) of one company; nothing when its outcome is not unknown.
+    std::optional<NfceReconciliada> executar(int codGerenciador, int codNfce);
 
     static bool restaIndefinida(const QList<NfceReconciliada> &resultado);
     // "chave antes depois", one line per document.
     static QString linha(const NfceReconciliada &r);
+    // "NFC-e nº 7: autorizada e registrada." for the operator.
+    static QString texto(const NfceReconciliada &r);
     // The cashier's short list; empty when nothing was found.
     static QString resumo(const QList<NfceReconciliada> &resultado);
 
 private:
+    std::unique_ptr<NfceIssue> emissor(int codGerenciador) const;
+    NfceReconciliada reconcilia(NfceIssue *issue, int codGerenciador, const sql::Row &nfce) const;
+
     QSqlDatabase m_db;
     NfceLocalSettings m_local;
     NfceCallbacks m_cb;

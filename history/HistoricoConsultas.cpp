@@ -74,7 +74,7 @@ QList<sql::Row> pesquisaNfce(QSqlDatabase db, const FiltroNfce &f)
 
     QString statement = QStringLiteral(
         "select N.SEQUENCIAL, N.COD_GERENCIADOR, N.COD_NFCE, N.DATA_LANCAMENTO, N.COD_CLIENTE, N.COD_REPRESENTANTE, "
-        "N.VALOR_TOTAL_NFCE, N.NOTA_FISCAL_CHAVE, N.CAIXA, N.STATUS, N.CSTAT from NFCE N");
+        "N.VALOR_TOTAL_NFCE, N.NOTA_FISCAL_CHAVE, N.CAIXA, N.STATUS, N.CSTAT, N.CONTINGENCIA from NFCE N");
     // One row per payment row of the chosen form: a document paid twice with it is listed twice.
     if (porForma)
         statement += QStringLiteral(" join NFCE_PAGAMENTOS P on P.COD_GERENCIADOR = N.COD_GERENCIADOR "
@@ -177,6 +177,11 @@ std::optional<QString> nomeFormaPagamento(QSqlDatabase db, int codGerenciador, c
 
 SituacaoNfce situacao(const sql::Row &nfce)
 {
+    // Issued offline and not yet authorised: STATUS is already 1 (the sale is concluded).
+    const QVariant contingencia = nfce.value(QStringLiteral("CONTINGENCIA"));
+    if (!contingencia.isNull() && contingencia.toInt() != checkout::nfcecontingencia::kAutorizada)
+        return contingencia.toInt() == checkout::nfcecontingencia::kRejeitada ? SituacaoNfce::ContingenciaRejeitada
+                                                                              : SituacaoNfce::Contingencia;
     if (nfce.value(QStringLiteral("STATUS")).toInt() == 1)
         return SituacaoNfce::Autorizada;
     if (nfce.value(QStringLiteral("STATUS")).toInt() == checkout::nfcestatus::kCancelada)
@@ -187,11 +192,11 @@ SituacaoNfce situacao(const sql::Row &nfce)
     default:
         break;
     }
-    // The key is stored just before the send: a key without an authorisation is a document
-    // whose outcome was never learnt.
-    return nfce.value(QStringLiteral("NOTA_FISCAL_CHAVE")).toString().trimmed().isEmpty()
-               ? SituacaoNfce::NaoTransmitida
-               : SituacaoNfce::Pendente;
+    // The key is stored just before the send: a key without an answer (CSTAT) is a document
+    // whose outcome was never learnt; with one, the authority rejected it.
+    if (nfce.value(QStringLiteral("NOTA_FISCAL_CHAVE")).toString().trimmed().isEmpty())
+        return SituacaoNfce::NaoTransmitida;
+    return nfce.value(QStringLiteral("CSTAT")).isNull() ? SituacaoNfce::Pendente : SituacaoNfce::Rejeitada;
 }
 
 QString textoSituacao(SituacaoNfce s)
@@ -200,8 +205,11 @@ QString textoSituacao(SituacaoNfce s)
     case SituacaoNfce::Autorizada: return QStringLiteral("Autorizada");
     case SituacaoNfce::Pendente: return QStringLiteral("Pendente");
     case SituacaoNfce::Denegada: return QStringLiteral("Denegada");
+    case SituacaoNfce::Rejeitada: return QStringLiteral("Rejeitada");
     case SituacaoNfce::NaoTransmitida: return QStringLiteral("Não transmitida");
     case SituacaoNfce::Cancelada: return QStringLiteral("Cancelada");
+    case SituacaoNfce::Contingencia: return QStringLiteral("Contingência");
+    case SituacaoNfce::ContingenciaRejeitada: return QStringLiteral("Contingência rejeitada");
     }
     return {};
 }

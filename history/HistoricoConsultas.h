@@ -56,10 +56,14 @@ std::optional<QString> nomeEmpresa(QSqlDatabase db, const QString &codigo);
 std::optional<QString> nomeFormaPagamento(QSqlDatabase db, int codGerenciador, const QString &codigo);
 
 // What the operator must know about an NFC-e row's outcome.
-enum class SituacaoNfce { Autorizada, Pendente, Denegada, NaoTransmitida, Cancelada };
+enum class SituacaoNfce { Autorizada, Pendente, Denegada, Rejeitada, NaoTransmitida, Cancelada, Contingencia,
+                          ContingenciaRejeitada };
 SituacaoNfce situacao(const sql::Row &nfce);
 QString textoSituacao(SituacaoNfce s);
 // Pending (sent, outcome unknown) and denied documents need the operator's attention.
-inline bool pedeAtencao(SituacaoNfce s) { return s == SituacaoNfce::Pendente || s == SituacaoNfce::Denegada; }
+inline bool pedeAtencao(SituacaoNfce s)
+{
+    return s == SituacaoNfce::Pendente || s == SituacaoNfce::Denegada || s == SituacaoNfce::ContingenciaRejeitada;
+}
 
 } // namespace tkavlo::history

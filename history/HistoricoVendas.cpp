@@ -10,7 +10,9 @@
 #include "history/XmlArmazenado.h"
 
 #include "settings/InstallFolder.h"
+#include "checkout/EmissaoNFCe.h"
 #include "checkout/NfceConfigurator.h"
+#include "checkout/NfceReconciliation.h"
 #include "data/DbError.h"
 #include "engine.hpp"
 #include "shell/Dialogs.h"
@@ -158,7 +160,7 @@ void TfrmHistoricoVendas::criaModelos()
          {QStringLiteral("VALOR_TOTAL_NFCE"), QStringLiteral("Valor "), 70, kValor},
          {QStringLiteral("CAIXA"), QStringLiteral("Caixa"), 38},
          {QStringLiteral("NOTA_FISCAL_CHAVE"), QStringLiteral("Chave"), 300},
-         {QStringLiteral("STATUS"), QStringLiteral("Situação"), 100, QString(),
+         {QStringLiteral("STATUS"), QStringLiteral("Situação"), 130, QString(),
           [](const sql::Row &r) { return history::textoSituacao(history::situacao(r)); }}},
         this);
     m_nfce->corTexto = [](const sql::Row &r) -> std::optional<QColor> {
@@ -572,14 +574,15 @@ void TfrmHistoricoVendas::transmissao()
         dialogs().error(QStringLiteral("Não Existe Registro para Transmissão!"));
         return;
     }
-    // Resolving an unfinished document (record an authorisation, resend the same signed
-    // document) belongs to the NFC-e road; here the operator gets the authority's answer.
     const QString chave = r->value(QStringLiteral("NOTA_FISCAL_CHAVE")).toString().trimmed();
     if (chave.isEmpty()) {
         dialogs().message(QStringLiteral("NFC-e sem chave: o documento não foi transmitido."));
         return;
     }
     try {
+        if (checkout::situacaoDaLinha(*r) == checkout::SituacaoNfce::Indefinida && resolveNfce(*r))
+            return;
+        // A final outcome (or one another till settled meanwhile): the authority's answer.
         fiscal::NFeEngine engine;
         history::configuraConsulta(engine, m_principal.gerenciador(),
                                    checkout::NfceLocalSettings::read(InstallFolder::settingsFile(), home()),
@@ -588,6 +591,27 @@ void TfrmHistoricoVendas::transmissao()
     } catch (const std::exception &e) {
         dialogs().error(QString::fromUtf8(e.what()));
     }
+}
+
+bool TfrmHistoricoVendas::resolveNfce(const sql::Row &nfce)
+{
+    // As the till does after login: consulted, recorded with its stock and cash flow when
+    // authorised, the same signed document sent again when the authority never received it.
+    // No new number is drawn.
+    const int codNfce = nfce.value(QStringLiteral("COD_NFCE")).toInt();
+    const std::optional<checkout::NfceReconciliada> r =
+        reconciliaUmaNfce(m_principal.qryTemp(), nfce.value(QStringLiteral("COD_GERENCIADOR")).toInt(), codNfce);
+    if (!r)
+        return false;
+    pesquisaNfce();
+    for (int i = 0; i < m_nfce->rowCount(); ++i)
+        if (m_nfce->rows().at(i).value(QStringLiteral("COD_NFCE")).toInt() == codNfce)
+            grdNfce->setCurrentIndex(m_nfce->index(i, 0));
+    QString texto = checkout::NfceReconciliation::texto(*r);
+    if (!r->mensagem.isEmpty())
+        texto += QLatin1Char('\n') + r->mensagem;
+    dialogs().message(texto);
+    return true;
 }
 
 void TfrmHistoricoVendas::reimprimePedido()

@@ -32,7 +32,8 @@ class GradeModel;
 // NFC-e documents of a period with their lines and payments; reprints (the DANFE from the
 // stored authorised XML, the order receipt, the quotation print), period listings in the
 // report viewer, and the DANFE with its XML sent by e-mail; an authorised NFC-e cancelled and
-// a gap of the numbering voided at the tax authority.
+// a gap of the numbering voided at the tax authority. "Transmissão" settles an NFC-e whose
+// outcome is unknown (as the reconciliation does) or shows the authority's answer.
 class TfrmHistoricoVendas : public QWidget {
     Q_OBJECT
 public:
@@ -118,6 +119,9 @@ private:
     void recarregaOrcamento(int row);
     // The current row of a list whose code field is filled, or nothing.
     std::optional<sql::Row> atual(QTableView *grade, history::GradeModel *modelo, const QString &codigo) const;
+    // Settles an NFC-e whose outcome is unknown and says how it ended; false when it was no
+    // longer waiting for a verdict.
+    bool resolveNfce(const sql::Row &nfce);
     // The current row for a print, or "Não Existe Registro para Impressão".
     std::optional<sql::Row> registroParaImpressao(QTableView *grade, history::GradeModel *modelo,
                                                  const QString &codigo) const;

@@ -27,7 +27,6 @@ namespace tkavlo {
 
 namespace {
 
-const QString kNaoInicializada = QStringLiteral("Venda não inicializada!");
 const QString kTituloIdentificacao = QStringLiteral("TRAVEK - Identificação ");
 constexpr int kEmpresaCliente = 0;
 constexpr int kEmpresaRepresentante = 3; // TfrmPesquisaEmpresas::kRepresentantes

@@ -82,6 +82,23 @@ void writePdf(const RenderedReport &report, QIODevice &stream)
     writePdfTo(report, writer);
 }
 
+namespace {
+
+// Empty or "Default" names the system's default printer.
+bool porNome(const QString &printerName)
+{
+    return !printerName.isEmpty() && printerName.compare(u"Default", Qt::CaseInsensitive) != 0;
+}
+
+QPrinterInfo printerNamed(const QString &printerName)
+{
+    return porNome(printerName) ? QPrinterInfo::printerInfo(printerName) : QPrinterInfo::defaultPrinter();
+}
+
+} // namespace
+
+bool printerExists(const QString &printerName) { return !printerNamed(printerName).isNull(); }
+
 bool printReport(const RenderedReport &report, const PrintOptions &options)
 {
     if (report.pages.isEmpty())
@@ -91,13 +108,11 @@ bool printReport(const RenderedReport &report, const PrintOptions &options)
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(options.outputFile);
     } else {
-        const bool byName = !options.printerName.isEmpty()
-                            && options.printerName.compare(u"Default", Qt::CaseInsensitive) != 0;
-        const QPrinterInfo info = byName ? QPrinterInfo::printerInfo(options.printerName)
-                                         : QPrinterInfo::defaultPrinter();
+        const QPrinterInfo info = printerNamed(options.printerName);
         if (info.isNull()) {
-            throw ReportError(byName ? QStringLiteral("Impressora \"%1\" não encontrada.").arg(options.printerName)
-                                     : QStringLiteral("Nenhuma impressora padrão configurada no sistema."));
+            throw ReportError(porNome(options.printerName)
+                                  ? QStringLiteral("Impressora \"%1\" não encontrada.").arg(options.printerName)
+                                  : QStringLiteral("Nenhuma impressora padrão configurada no sistema."));
         }
         printer.setPrinterName(info.printerName());
     }

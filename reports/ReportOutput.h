@@ -20,6 +20,9 @@ struct PrintOptions {
     QString outputFile;    // print to this PDF file instead of a printer ("print to file")
 };
 
+// Whether the system knows the printer (empty or "Default": whether it has a default one).
+bool printerExists(const QString &printerName);
+
 // Sends the pages to a printer through the system's print spooler (CUPS). Throws
 // ReportError with a Portuguese message when the printer does not exist or refuses the
 // job. Returns false when the operator cancelled the print dialog.

@@ -3,6 +3,7 @@
 #include "ReportError.h"
 #include "ReportPageView.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -72,6 +73,18 @@ void ReportPreviewDialog::savePdf()
 void ReportPreviewDialog::showError(const QString &text)
 {
     QMessageBox::critical(this, QStringLiteral("TRAVEK - Impressão"), text);
+}
+
+bool printOrPreview(const RenderedReport &report, const PrintOptions &options)
+{
+    if (!options.outputFile.isEmpty() || printerExists(options.printerName))
+        return printReport(report, options);
+    PrintOptions escolha = options;
+    escolha.printerName.clear(); // "Imprimir" in the preview asks for the printer
+    ReportPreviewDialog dialog(report, escolha, QApplication::activeWindow());
+    dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
+    dialog.exec();
+    return true;
 }
 
 } // namespace tkavlo::reports

@@ -34,4 +34,9 @@ private:
     PrintOptions printOptions_;
 };
 
+// Prints as printReport does; when the system has no such printer (nor a default one for an
+// empty name), shows the pages in the preview window instead, modal and maximised, where the
+// operator saves them as PDF or prints them on a printer of their choice.
+bool printOrPreview(const RenderedReport &report, const PrintOptions &options);
+
 } // namespace tkavlo::reports

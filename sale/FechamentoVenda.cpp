@@ -25,7 +25,7 @@ double FechamentoVenda::prepara()
 VendaFechada FechamentoVenda::fecha(const Pagamentos &pagamentos, const QString &comprador) const
 {
     if (!m_venda.aberta())
-        throw std::runtime_error("Venda não inicializada!");
+        throw std::runtime_error(kNaoInicializada.toStdString());
     if (!pagamentos.suficiente())
         throw std::runtime_error(pagamentos.recusa().toStdString());
     return fechaComoEsta(pagamentos, comprador);
@@ -34,7 +34,7 @@ VendaFechada FechamentoVenda::fecha(const Pagamentos &pagamentos, const QString 
 VendaFechada FechamentoVenda::fechaComoEsta(const Pagamentos &pagamentos, const QString &comprador) const
 {
     if (!m_venda.aberta())
-        throw std::runtime_error("Venda não inicializada!");
+        throw std::runtime_error(kNaoInicializada.toStdString());
     VendaFechada v;
     v.gerenciador = m_venda.sessao().gerenciador;
     v.tipo = m_venda.regras().tipo;

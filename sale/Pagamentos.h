@@ -6,10 +6,10 @@
 
 namespace tkavlo {
 
-// The four means the finalisation takes, with their NFC-e payment codes (tPag).
-enum class MeioPagamento { Dinheiro, Cheque, Credito, Debito };
+// The means the finalisations take, with their NFC-e payment codes (tPag).
+enum class MeioPagamento { Dinheiro, Cheque, Credito, Debito, Pix };
 
-// "01" cash, "02" cheque, "03" credit card, "04" debit card.
+// "01" cash, "02" cheque, "03" credit card, "04" debit card, "17" instant payment (PIX).
 QString codigoTPag(MeioPagamento meio);
 // "dinheiro", "cheque", "credito", "debito" (as typed on the command line); empty when unknown.
 std::optional<MeioPagamento> meioPorNome(const QString &nome);
@@ -39,14 +39,14 @@ public:
     bool suficiente() const { return centavosPagos() >= m_devido; }
     // Why "Finalizar" is refused (empty when the amount tendered covers the amount due).
     QString recusa() const;
-    // The means actually used, in the finalisation's order (cash, credit, debit, cheque).
+    // The means actually used, in the finalisation's order (cash, credit, debit, cheque, PIX).
     QList<Pagamento> lista() const;
 
 private:
     long long centavosPagos() const;
 
     long long m_devido = 0;
-    long long m_centavos[4] = {0, 0, 0, 0};
+    long long m_centavos[5] = {0, 0, 0, 0, 0};
 };
 
 } // namespace tkavlo

@@ -11,6 +11,9 @@
 
 namespace tkavlo {
 
+// The answer to an action that needs an open document when none is.
+inline const QString kNaoInicializada = QStringLiteral("Venda não inicializada!");
+
 // A discount as typed: an amount, or a percentage ("%10").
 struct Desconto {
     double valor = 0;

@@ -41,6 +41,9 @@ TfrmPrincipal::TfrmPrincipal(QSqlDatabase db, const sql::Row &usuario, QWidget *
 
     m_mdi = new MdiBackground(this);
     m_mdi->setObjectName(QStringLiteral("mdiArea"));
+    // A small window opened over a maximised one (the payment window over the sale screen)
+    // leaves it maximised behind instead of shrinking it to its normal size.
+    m_mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
     setCentralWidget(m_mdi);
 
     QStyle *st = style();

@@ -34,12 +34,6 @@ QString statusVenda = QStringLiteral("N");
 QString produtoComCodigo;
 QString idCSC;
 
-namespace {
-
-const QString kNaoInicializada = QStringLiteral("Venda não inicializada!");
-
-} // namespace
-
 TfrmCadNFCe::TfrmCadNFCe(TfrmPrincipal &principal)
     : TelaVenda(principal, TipoDocumento::Cupom)
 {

@@ -25,7 +25,6 @@ QPointer<TfrmCadNFCe2> frmCadNFCe2;
 
 namespace {
 
-const QString kNaoInicializada = QStringLiteral("Venda não inicializada!");
 const QString kSemIdentificacao = QStringLiteral("Sem Identificação");
 const QString kFinalizacao = QStringLiteral("frmCadNfeFinaliza2");
 

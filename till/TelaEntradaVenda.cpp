@@ -15,6 +15,7 @@
 
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QLabel>
@@ -303,8 +304,31 @@ bool TelaEntradaVenda::teclaDeFuncao(int key)
     return true;
 }
 
+bool TelaEntradaVenda::quantidadeAceita()
+{
+    if (executaProtegido([this] { SaleEntry::quantidadeDigitada(edtQuantidade->text()); }))
+        return true;
+    // Back into the box, once the focus change that left it is over.
+    QMetaObject::invokeMethod(
+        edtQuantidade,
+        [box = edtQuantidade] {
+            box->setFocus();
+            box->selectAll();
+        },
+        Qt::QueuedConnection);
+    return false;
+}
+
 bool TelaEntradaVenda::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusOut && watched == edtQuantidade) {
+        // The cashier leaving the box (Tab, a click elsewhere); a window coming to the front or a
+        // function key's action is no leaving of it (the scan checks the quantity all the same).
+        const Qt::FocusReason motivo = static_cast<QFocusEvent *>(event)->reason();
+        if (motivo == Qt::TabFocusReason || motivo == Qt::BacktabFocusReason || motivo == Qt::MouseFocusReason)
+            quantidadeAceita();
+        return false;
+    }
     if (event->type() == QEvent::FocusOut && watched == edtCodigoBarras) {
         if (!edtCodigoBarras->text().isEmpty())
             codigoDeBarrasLido();
@@ -337,7 +361,8 @@ bool TelaEntradaVenda::teclaDaEntrada(QObject *watched, int key)
         return true;
     }
     if (watched == edtQuantidade) {
-        edtCodigoBarras->setFocus();
+        if (quantidadeAceita())
+            edtCodigoBarras->setFocus();
         return true;
     }
     if (auto *b = qobject_cast<QPushButton *>(watched)) {

@@ -94,6 +94,9 @@ protected:
 
 private:
     bool teclaDaEntrada(QObject *watched, int key);
+    // The quantity typed after F4, checked as the box is left: a bad one is shown in an error
+    // box and the focus goes back to the box, which keeps the text.
+    bool quantidadeAceita();
     void carregaUsuario();
 
     int m_tipoUsuario = 0;

@@ -10,6 +10,8 @@
 #include "PrintTestKit.h"
 
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -115,9 +117,20 @@ protected:
 TEST_F(CadNfeFinalizaTest, ShowingRecomputesAndStoresTheTotals)
 {
     vendaDeDoisItens(0);
+    principal->resize(1280, 800); // a till's screen
+    auto *quadroVenda = qobject_cast<QMdiSubWindow *>(tela->parentWidget());
+    ASSERT_NE(quadroVenda, nullptr);
+    const QRect areaVenda = quadroVenda->geometry();
     TfrmCadNfeFinaliza *f = finaliza();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->windowTitle(), QStringLiteral("TRAVEK - Finaliza Venda"));
+    // The payment window stands in front, centred, over the sale screen, which keeps its size.
+    auto *quadro = qobject_cast<QMdiSubWindow *>(f->parentWidget());
+    ASSERT_NE(quadro, nullptr);
+    EXPECT_EQ(quadro->mdiArea()->activeSubWindow(), quadro);
+    EXPECT_TRUE(quadroVenda->isMaximized());
+    EXPECT_EQ(quadroVenda->geometry(), areaVenda);
+    EXPECT_LE((quadro->geometry().center() - quadro->mdiArea()->viewport()->rect().center()).manhattanLength(), 2);
     EXPECT_EQ(f->cod_cupom(), QStringLiteral("1"));
     EXPECT_EQ(f->edtTotalaPagar->text(), QStringLiteral("42,80"));
     const sql::Row c = cupomNoBanco();

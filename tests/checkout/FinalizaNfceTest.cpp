@@ -9,13 +9,18 @@
 #include "checkout/EstradaNFCe.h"
 #include "checkout/RegisterCheckout.h"
 #include "fiscal/exchange/Validador.h"
+#include "reports/ReportError.h"
+#include "reports/ReportPageView.h"
+#include "reports/ReportPreviewDialog.h"
 #include "settings/IniFile.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace tkavlo::test {
 namespace {
@@ -188,23 +193,30 @@ TEST_F(FinalizaNfceTest, ComImpressoraTermicaNoTravekIniODanfeSaiEmEscPos)
     EXPECT_TRUE(bytes.endsWith(QByteArray("\x1DV\x01\n", 4)));
 }
 
-TEST_F(FinalizaNfceTest, RejeicaoEImpressoraQueFalhaPelaJanela)
+TEST_F(FinalizaNfceTest, RejeicaoImpressoraAusenteEImpressoraQueFalhaPelaJanela)
 {
+    const SaidaDanfe impressoraQueFalha = [](const reports::RenderedReport &, const reports::PrintOptions &o) -> bool {
+        throw reports::ReportError(QStringLiteral("Erro ao imprimir na impressora \"%1\".").arg(o.printerName));
+    };
     struct Caso {
         std::string cenario;
-        QString impressora;  // a printer that does not exist goes through the real print path
-        QString erro;        // what the window shows (prefix)
+        QString impressora;
+        SaidaDanfe saida;
+        QString erro;        // what the window shows (prefix); empty: no error box
         bool autorizada;
+        bool preview;        // the DANFE shown in the preview window instead of printed
     } casos[] = {
-        {"rejeicao:778:Rejeicao: Informado NCM inexistente", {},
-         "A NFC-e nº 1 foi rejeitada pela SEFAZ: 778 - Rejeicao: Informado NCM inexistente.", false},
-        {"100", "TKAVLO_IMPRESSORA_INEXISTENTE",
-         "Erro na impressão do DANFE NFC-e: Impressora \"TKAVLO_IMPRESSORA_INEXISTENTE\" não encontrada.", true},
+        {"rejeicao:778:Rejeicao: Informado NCM inexistente", {}, impressoraGravadora(),
+         "A NFC-e nº 1 foi rejeitada pela SEFAZ: 778 - Rejeicao: Informado NCM inexistente.", false, false},
+        // The till's own output: a printer the machine does not have gives way to the preview.
+        {"100", "TKAVLO_IMPRESSORA_INEXISTENTE", reports::printOrPreview, {}, true, true},
+        {"100", "ROLO80", impressoraQueFalha,
+         "Erro na impressão do DANFE NFC-e: Erro ao imprimir na impressora \"ROLO80\".", true, false},
     };
     for (const Caso &c : casos) {
-        SCOPED_TRACE(c.cenario);
+        SCOPED_TRACE(c.cenario + " " + c.impressora.toStdString());
         nfce->sim().definirCenario(c.cenario);
-        registerNfceRoad(c.impressora.isEmpty() ? impressoraGravadora() : reports::printReport);
+        registerNfceRoad(c.saida);
         empresa("IMPRESSORA_NFCE", c.impressora);
         principal.reset();
         flushDeletes();
@@ -214,14 +226,33 @@ TEST_F(FinalizaNfceTest, RejeicaoEImpressoraQueFalhaPelaJanela)
         sql::exec(db(), "delete from FLUXO_DE_CAIXA");
         const double estoque = nfce->estoque(1);
 
+        QString tituloPreview;
+        int paginasPreview = 0;
+        QTimer vigia;
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            if (auto *d = qobject_cast<reports::ReportPreviewDialog *>(QApplication::activeModalWidget())) {
+                tituloPreview = d->view()->report().title;
+                paginasPreview = d->view()->pageCount();
+                d->accept();
+            }
+        });
+        vigia.start(20);
         vendeUmCafe();
-        ASSERT_EQ(dlg.texts(Kind::Error).size(), 1);
-        EXPECT_TRUE(dlg.texts(Kind::Error).first().startsWith(c.erro)) << dlg.texts(Kind::Error).first().toStdString();
+        vigia.stop();
+
+        if (c.erro.isEmpty()) {
+            EXPECT_TRUE(dlg.texts(Kind::Error).isEmpty()) << dlg.texts(Kind::Error).join("\n").toStdString();
+        } else {
+            ASSERT_EQ(dlg.texts(Kind::Error).size(), 1);
+            EXPECT_TRUE(dlg.texts(Kind::Error).first().startsWith(c.erro)) << dlg.texts(Kind::Error).first().toStdString();
+        }
         const QList<sql::Row> linhas = nfces();
         ASSERT_EQ(linhas.size(), 1);
         EXPECT_EQ(linhas[0].value("STATUS").toInt(), c.autorizada ? 1 : 0);
         const QString chave = linhas[0].value("NOTA_FISCAL_CHAVE").toString();
         EXPECT_EQ(chave.size(), 44) << "the key is stored before the send";
+        EXPECT_EQ(tituloPreview, c.preview ? chave + "-nfe.xml" : QString()) << "the sale's DANFE in the preview";
+        EXPECT_EQ(paginasPreview > 0, c.preview);
         EXPECT_NEAR(nfce->estoque(1), c.autorizada ? estoque - 1 : estoque, 1e-4);
         EXPECT_EQ(fluxos(), c.autorizada ? 1 : 0);
         // A rejected sale stays on screen to be finalised again; an authorised one is concluded

@@ -3,11 +3,14 @@
 #include "HistoricoFixture.h"
 #include "NfceFixture.h"
 
+#include "checkout/NfceFalha.h"
 #include "checkout/NfceIssue.h"
+#include "history/GradeModel.h"
 #include "history/ConsultaNFCe.h"
 #include "history/GradeModel.h"
 #include "history/XmlArmazenado.h"
 #include "key/chave.hpp"
+#include "PrintTestKit.h"
 #include "settings/IniFile.h"
 
 #include <QDateEdit>
@@ -195,6 +198,89 @@ TEST_F(ReimpressaoDanfe, MissingXmlShowsTheLoadErrorAndPrintsNothing)
     EXPECT_TRUE(dlg.texts(Kind::Error).first().contains(saida.chave)) << dlg.texts(Kind::Error).first().toStdString();
     EXPECT_TRUE(impressos.isEmpty());
 }
+
+// "Transmissão" on an NFC-e whose answer never came: settled through the reconciliation, with
+// no new number, whether the authority had authorised it (the answer lost on the way back) or
+// never received it (the same signed document goes again).
+struct SemResposta {
+    const char *cenario;
+    int envios;  // requests to the authority's sending service, the first one included
+};
+
+class TransmissaoPeloHistorico : public HistoricoFixture, public ::testing::WithParamInterface<SemResposta> {
+protected:
+    void TearDown() override
+    {
+        HistoricoFixture::TearDown();
+        fiscal.reset();
+    }
+    std::unique_ptr<NfceInstallation> fiscal;
+};
+
+TEST_P(TransmissaoPeloHistorico, SettlesTheDocumentWithoutANewNumber)
+{
+    fiscal = std::make_unique<NfceInstallation>(inst, GetParam().cenario);
+    const int cupom = fiscal->novaVenda({{1, 2, 9.5}});
+    try {
+        checkout::NfceIssue(fiscal->db(), fiscal->gerenciador(), fiscal->local()).emitir({1, cupom, 19.0});
+        FAIL() << "the answer was expected to be lost";
+    } catch (const checkout::FalhaNfce &f) {
+        ASSERT_EQ(f.classe, checkout::FalhaNfce::Classe::Indefinida) << f.what();
+    }
+    fiscal->sim().definirCenario("100");
+    const double estoque = fiscal->estoque(1);
+    const QString chave = sql::scalar(db(), "select NOTA_FISCAL_CHAVE from NFCE").toString();
+
+    abre();
+    TfrmHistoricoVendas *w = historico();
+    w->pgcHistorico->setCurrentIndex(TfrmHistoricoVendas::AbaNfce);
+    w->dtpNfceInicial->setDate(QDate::currentDate());
+    w->btnNfcePesquisar->click();
+    const history::GradeModel *m = w->modeloNfce();
+    ASSERT_EQ(m->rowCount(), 1);
+    const int situacao = m->columnCount() - 1;
+    EXPECT_EQ(m->texto(0, situacao), "Pendente");
+
+    w->btnNfceTransmissao->click();
+    EXPECT_EQ(dlg.texts(Kind::Error), QStringList());
+    EXPECT_EQ(dlg.texts(Kind::Message), QStringList{"NFC-e nº 1: autorizada e registrada."});
+    ASSERT_EQ(m->rowCount(), 1) << "the list shows the outcome";
+    EXPECT_EQ(m->texto(0, situacao), "Autorizada");
+
+    const QList<sql::Row> nfces = sql::select(db(), "select * from NFCE");
+    ASSERT_EQ(nfces.size(), 1) << "no new number";
+    EXPECT_EQ(nfces[0].value("NOTA_FISCAL_CHAVE").toString(), chave);
+    EXPECT_EQ(nfces[0].value("STATUS").toInt(), 1);
+    EXPECT_EQ(nfces[0].value("CSTAT").toInt(), 100);
+    const QString protocolo = nfces[0].value("NOTA_FISCAL_PROTOCOLO").toString();
+    EXPECT_EQ(protocolo.size(), 15);
+    EXPECT_NEAR(fiscal->estoque(1), estoque - 2, 1e-4);
+    EXPECT_EQ(fiscal->contar("select count(*) from FLUXO_DE_CAIXA"), 1);
+    EXPECT_EQ(fiscal->sim().requisicoes("enviNFe"), GetParam().envios);
+
+    // The stored document carries the authorisation; its DANFE PDF prints the protocol.
+    const QString pasta = inst.path() + "/Danfes/" + QDate::currentDate().toString("yyyyMM") + "/NFCe/";
+    QFile xml(pasta + chave + "-nfe.xml");
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    const QByteArray conteudo = xml.readAll();
+    EXPECT_TRUE(conteudo.contains("<nfeProc")) << conteudo.left(200).constData();
+    EXPECT_TRUE(conteudo.contains("<nProt>" + protocolo.toUtf8() + "</nProt>"));
+    EXPECT_TRUE(pdfText(pasta + chave + "-nfe.pdf").contains(protocolo));
+
+    // Settled: a second press only asks the authority, and changes nothing.
+    dlg.clear();
+    w->btnNfceTransmissao->click();
+    ASSERT_EQ(dlg.texts(Kind::Message).size(), 1);
+    EXPECT_TRUE(dlg.texts(Kind::Message).first().startsWith("100 - ")) << dlg.texts(Kind::Message).first().toStdString();
+    EXPECT_EQ(fiscal->sim().requisicoes("enviNFe"), GetParam().envios);
+    EXPECT_EQ(fiscal->contar("select count(*) from FLUXO_DE_CAIXA"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(SemResposta, TransmissaoPeloHistorico,
+                         ::testing::Values(SemResposta{"corte", 1}, SemResposta{"lento-antes", 2}),
+                         [](const ::testing::TestParamInfo<SemResposta> &i) {
+                             return std::string(i.param.envios == 1 ? "AutorizadaRespostaPerdida" : "NuncaRecebida");
+                         });
 
 } // namespace
 

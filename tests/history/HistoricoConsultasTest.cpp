@@ -182,14 +182,23 @@ TEST(SituacaoNfce, UnresolvedDocumentsAskForAttention)
         {{{"STATUS", 3}, {"NOTA_FISCAL_CHAVE", chave}}, SituacaoNfce::Pendente},
         {{{"STATUS", 0}, {"CSTAT", 110}, {"NOTA_FISCAL_CHAVE", chave}}, SituacaoNfce::Denegada},
         {{{"STATUS", 0}, {"CSTAT", 302}, {"NOTA_FISCAL_CHAVE", chave}}, SituacaoNfce::Denegada},
+        {{{"STATUS", 0}, {"CSTAT", 778}, {"NOTA_FISCAL_CHAVE", chave}}, SituacaoNfce::Rejeitada},
         {{{"STATUS", 0}, {"NOTA_FISCAL_CHAVE", QVariant()}}, SituacaoNfce::NaoTransmitida},
+        {{{"STATUS", 2}, {"CSTAT", 101}, {"NOTA_FISCAL_CHAVE", chave}}, SituacaoNfce::Cancelada},
+        // Issued offline: concluded (STATUS 1) but authorised only once transmitted.
+        {{{"STATUS", 1}, {"CONTINGENCIA", 1}, {"NOTA_FISCAL_CHAVE", chave}}, SituacaoNfce::Contingencia},
+        {{{"STATUS", 1}, {"CONTINGENCIA", 3}, {"CSTAT", 778}, {"NOTA_FISCAL_CHAVE", chave}},
+         SituacaoNfce::ContingenciaRejeitada},
+        {{{"STATUS", 1}, {"CONTINGENCIA", 2}, {"CSTAT", 100}, {"NOTA_FISCAL_CHAVE", chave}}, SituacaoNfce::Autorizada},
     };
     for (const Caso &c : casos)
         EXPECT_EQ(situacao(c.row), c.esperado) << textoSituacao(c.esperado).toStdString();
     EXPECT_TRUE(pedeAtencao(SituacaoNfce::Pendente));
     EXPECT_TRUE(pedeAtencao(SituacaoNfce::Denegada));
+    EXPECT_TRUE(pedeAtencao(SituacaoNfce::ContingenciaRejeitada)) << "to be corrected and sent again";
     EXPECT_FALSE(pedeAtencao(SituacaoNfce::Autorizada));
     EXPECT_FALSE(pedeAtencao(SituacaoNfce::NaoTransmitida));
+    EXPECT_FALSE(pedeAtencao(SituacaoNfce::Rejeitada)) << "final: the sale is finalised again";
 }
 
 TEST(XmlArmazenado, FindsTheFileTheEngineWroteWhateverTheCase)

@@ -193,16 +193,31 @@ TEST_F(CadNFCeTest, BadQuantitiesAreRefusedAndNothingIsStored)
                              QStringLiteral("99999999"), QStringLiteral("1,2,3")}) {
         dlg.clear();
         quantidade(q);
-        escaneia(kCafe);
-        ASSERT_EQ(dlg.texts(Kind::Error).size(), 1) << q.toStdString();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(dlg.texts(Kind::Error).size(), 1) << "refused on leaving the box: " << q.toStdString();
         EXPECT_TRUE(dlg.texts(Kind::Error).first().contains(QStringLiteral("quantidade"))) << q.toStdString();
-        EXPECT_EQ(itensNoBanco().size(), 0) << q.toStdString();
+        EXPECT_EQ(tela->focusWidget(), tela->edtQuantidade) << "back in the box to correct it: " << q.toStdString();
         EXPECT_EQ(tela->edtQuantidade->text(), q) << "the cashier sees what was typed";
+        escaneia(kCafe); // scanned all the same: still refused
+        EXPECT_EQ(dlg.texts(Kind::Error).size(), 2) << q.toStdString();
+        EXPECT_EQ(itensNoBanco().size(), 0) << q.toStdString();
+        EXPECT_EQ(tela->edtQuantidade->text(), q);
     }
+    // Leaving with Tab is refused the same way; a good quantity then goes on to the scan.
     dlg.clear();
-    quantidade(QStringLiteral("2.5"));
-    escaneia(kCafe);
+    tela->edtQuantidade->setFocus();
+    tela->edtQuantidade->setText(QStringLiteral("2.5"));
+    QTest::keyClick(tela->edtQuantidade, Qt::Key_Tab);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(dlg.texts(Kind::Error).value(0).contains(QStringLiteral("vírgula")));
+    EXPECT_EQ(tela->focusWidget(), tela->edtQuantidade);
+    dlg.clear();
+    quantidade(QStringLiteral("2,5"));
+    EXPECT_TRUE(dlg.texts(Kind::Error).isEmpty());
+    EXPECT_EQ(tela->focusWidget(), tela->edtCodigoBarras);
+    escaneia(kCafe);
+    ASSERT_EQ(itensNoBanco().size(), 1);
+    EXPECT_DOUBLE_EQ(itensNoBanco().first().value("QUANTIDADE").toDouble(), 2.5);
 }
 
 TEST_F(CadNFCeTest, UnknownOrOverlongBarcodesAreNotRegistered)
