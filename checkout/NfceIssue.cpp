@@ -66,8 +66,23 @@ NfceEngineSettings NfceIssue::configurar(const QDate &lancamento)
     return settings;
 }
 
+NfceOutcome NfceIssue::emitir(const VendaFechada &venda)
+{
+    NfceSale s{venda.codGerenciador, venda.numero, venda.totalAPagar, venda.pagamentos, venda.troco};
+    if (venda.tipo == TipoDocumento::Nfce) {
+        s.codCupom = venda.documento.value(QStringLiteral("COD_CUPOM")).toInt();
+        s.codNfce = venda.numero;
+        s.linhasPagamento = venda.linhasPagamento;
+        s.leiaute = LeiauteNfce::segundo(venda.tipoAtendimento, venda.cliente,
+                                         m_gerenciador.value(QStringLiteral("OBSERVACAO_NFCE")).toString());
+    }
+    return emitir(s);
+}
+
 NfceOutcome NfceIssue::emitir(const NfceSale &venda)
 {
+    if (venda.codNfce != 0)
+        return emitirDigitada(venda);
     // The buyer's CPF/CNPJ is checked with the company record, before any number is drawn.
     const QStringList comprador = NfceConfigurator::preflightComprador(
         sql::scalar(m_db, QStringLiteral("select CPF from CUPOM where COD_CUPOM = ? and COD_GERENCIADOR = ?"),
@@ -113,14 +128,61 @@ NfceOutcome NfceIssue::emitir(const NfceSale &venda)
 
 NfceOutcome NfceIssue::emitirNova(const NfceSale &venda)
 {
+    return enviar(NfceRecords(m_db).criarNfce(venda.codGerenciador, venda.codCupom), venda);  // actCriarNFCE
+}
+
+NfceOutcome NfceIssue::emitirDigitada(const NfceSale &venda)
+{
+    const auto ler = [&] {
+        const QList<Row> r = sql::select(m_db, QStringLiteral("select * from NFCE where COD_NFCE = ? and COD_GERENCIADOR = ?"),
+                                         {venda.codNfce, venda.codGerenciador});
+        if (r.isEmpty())
+            falhar(QStringLiteral("A NFC-e nº %1 não foi encontrada.").arg(venda.codNfce));
+        return r.first();
+    };
+    Row nfce = ler();
+    const QStringList comprador = NfceConfigurator::preflightComprador(nfce.value(QStringLiteral("CPF")).toString());
+    if (!comprador.isEmpty())
+        falhar(comprador.join(QLatin1Char('\n')));
+    configurar(QDate::currentDate());
+    switch (situacaoDaLinha(nfce)) {
+    case SituacaoNfce::Autorizada:
+        throw FalhaNfce(FalhaNfce::Classe::VendaEncerrada,
+                        QStringLiteral("A NFC-e nº %1 já está autorizada; ela não é finalizada de novo.").arg(venda.codNfce));
+    case SituacaoNfce::Denegada:
+        throw falhaDenegada(venda.codNfce, nfce.value("CSTAT").toInt(), QStringLiteral("uso denegado"));
+    case SituacaoNfce::Indefinida: {
+        // The document sent before may be authorised: settle it before anything is sent again.
+        NfceOutcome out;
+        switch (resolver(nfce, out)) {
+        case SituacaoNfce::Autorizada:
+            return out;
+        case SituacaoNfce::Denegada:
+            throw falhaDenegada(out.codNfce, out.cStat, out.xMotivo);
+        default:
+            linha(QStringLiteral("NFC-e nº %1 rejeitada pela SEFAZ (%2); ela é enviada de novo.")
+                      .arg(out.codNfce)
+                      .arg(out.cStat));
+            nfce = ler();
+            break;
+        }
+        break;
+    }
+    default:
+        break;  // never sent, or rejected: the same number goes with a new document
+    }
+    return enviar(nfce, venda);
+}
+
+NfceOutcome NfceIssue::enviar(const Row &nfce, const NfceSale &venda)
+{
     NfceOutcome out;
     NfceRecords records(m_db);
-    const Row nfce = records.criarNfce(venda.codGerenciador, venda.codCupom);       // actCriarNFCE
     out.codNfce = numeroDe(nfce);
     const NfceEngineSettings settings = configurar(nfce.value("DATA_LANCAMENTO").toDate());  // actConfiguraNFe
     const QList<Row> itens = records.itens(venda.codGerenciador, out.codNfce);
     fiscal::NotaFiscal &nf =                                                         // actGeraNfce
-        NfceDocumentBuilder(m_db).gerar(*m_engine, m_gerenciador, nfce, itens, venda);
+        NfceDocumentBuilder(m_db, m_local.cpfSemAutorizados).gerar(*m_engine, m_gerenciador, nfce, itens, venda);
 
     linha(QStringLiteral("Aguarde a transmissão."));
     linha(QStringLiteral("Validando... OK"));
@@ -253,7 +315,7 @@ void NfceIssue::registrarVeredito(const Row &nfce, NfceOutcome &out)
 
 void NfceIssue::registrarAutorizacao(const Row &nfce, const QString &chave, const QString &protocolo, int cStat)
 {
-    SaleBookkeeping(m_db).registrarAutorizacao(nfce, chave, protocolo, cStat);
+    SaleBookkeeping(m_db).registrarAutorizacao(nfce, chave, protocolo, cStat, m_gerenciador);
 }
 
 void NfceIssue::imprimirEGravarPdf(const NfceEngineSettings &settings, bool imprimir, NfceOutcome &out)

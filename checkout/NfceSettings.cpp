@@ -62,6 +62,7 @@ NfceLocalSettings NfceLocalSettings::read(const QString &settingsFile, const QSt
                                      : QStringLiteral("o valor \"%1\" não é 1 nem 2").arg(ambiente))
                      + QStringLiteral("; informe 1 (produção) ou 2 (homologação)"));
     s.caServidores = ini.read(kSecaoNfce, QStringLiteral("CA_SERVIDORES"));
+    s.cpfSemAutorizados = ini.read(kSecaoNfce, QStringLiteral("CPF_SEM_AUTORIZADOS")).trimmed();
     return s;
 }
 

@@ -30,6 +30,9 @@ struct NfceLocalSettings {
     // [NFCE] CA_SERVIDORES: PEM file of the authorities that sign the tax authority's server
     // certificate; empty = the system's bundle.
     QString caServidores;
+    // [NFCE] CPF_SEM_AUTORIZADOS: a buyer's CPF (or CNPJ) whose NFC-e name none of the
+    // authorised downloaders (NFE_AUTORIZADOS); empty (the default): every NFC-e names them.
+    QString cpfSemAutorizados;
 
     // Raises LocalSettingsError when a setting the NFC-e depends on is ambiguous or invalid:
     // [NFCE] AMBIENTE missing or other than 1 or 2; the sections [NFCE], [CSC] or [CAIXA]

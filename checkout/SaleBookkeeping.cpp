@@ -54,18 +54,28 @@ void SaleBookkeeping::concluirCupom(int codGerenciador, int codCupom, double val
     });
 }
 
+SaleBookkeeping::Lancamentos SaleBookkeeping::lancamentos(const sql::Row &nfce, const sql::Row &gerenciador)
+{
+    if (gerenciador.value(QStringLiteral("TIPO_CUPOM")).toInt() != 3)
+        return {true, nfce.value(QStringLiteral("COD_CUPOM")).toInt()};
+    const int finaliza = gerenciador.value(QStringLiteral("FINALIZA_ESTOQUE")).toInt();
+    return {finaliza == 2 || finaliza == 3, nfce.value(QStringLiteral("COD_NFCE")).toInt()};
+}
+
 void SaleBookkeeping::registrarAutorizacao(const sql::Row &nfce, const QString &chave, const QString &protocolo,
-                                           int cStat)
+                                           int cStat, const sql::Row &gerenciador)
 {
     const int codGerenciador = nfce.value(QStringLiteral("COD_GERENCIADOR")).toInt();
+    const Lancamentos l = lancamentos(nfce, gerenciador);
     // A failure leaves the row at STATUS 0, and the next "Finalizar" or the reconciliation
     // completes the sale from the authority's answer. A row already recorded books nothing again.
     tudoOuNada(m_db, [&] {
         if (!NfceRecords(m_db).marcarAutorizada(nfce.value(QStringLiteral("SEQUENCIAL")).toInt(), chave, protocolo,
                                                 cStat))
             return;
-        lancarFluxoDeCaixa(codGerenciador, nfce.value(QStringLiteral("VALOR_TOTAL_NFCE")).toDouble(),
-                           nfce.value(QStringLiteral("COD_CUPOM")).toInt());
+        if (!l.estoqueECaixa)
+            return;
+        lancarFluxoDeCaixa(codGerenciador, nfce.value(QStringLiteral("VALOR_TOTAL_NFCE")).toDouble(), l.numeroDaVenda);
         baixarEstoqueDaNfce(codGerenciador, nfce.value(QStringLiteral("COD_NFCE")).toInt());
     });
 }

@@ -22,6 +22,8 @@ QString codigoTPag(MeioPagamento meio)
     case MeioPagamento::Cheque: return QStringLiteral("02");
     case MeioPagamento::Credito: return QStringLiteral("03");
     case MeioPagamento::Debito: return QStringLiteral("04");
+    case MeioPagamento::Pix: return QStringLiteral("17");
+    case MeioPagamento::Outros: return QStringLiteral("99");
     case MeioPagamento::Dinheiro: break;
     }
     return QStringLiteral("01");
@@ -51,7 +53,10 @@ double Pagamentos::valor(MeioPagamento meio) const { return m_centavos[indice(me
 
 long long Pagamentos::centavosPagos() const
 {
-    return m_centavos[0] + m_centavos[1] + m_centavos[2] + m_centavos[3];
+    long long soma = 0;
+    for (long long c : m_centavos)
+        soma += c;
+    return soma;
 }
 
 double Pagamentos::pago() const { return centavosPagos() / 100.0; }
@@ -74,7 +79,8 @@ QString Pagamentos::recusa() const
 QList<Pagamento> Pagamentos::lista() const
 {
     QList<Pagamento> l;
-    for (MeioPagamento m : {MeioPagamento::Dinheiro, MeioPagamento::Credito, MeioPagamento::Debito, MeioPagamento::Cheque})
+    for (MeioPagamento m : {MeioPagamento::Dinheiro, MeioPagamento::Credito, MeioPagamento::Debito, MeioPagamento::Cheque,
+                            MeioPagamento::Pix, MeioPagamento::Outros})
         if (m_centavos[indice(m)] != 0)
             l << Pagamento{m, valor(m)};
     return l;
