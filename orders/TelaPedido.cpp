@@ -30,11 +30,11 @@ namespace {
 const QString kNaoInicializada = QStringLiteral("Venda não inicializada!");
 const QString kTituloIdentificacao = QStringLiteral("TRAVEK - Identificação ");
 constexpr int kEmpresaCliente = 0;
-constexpr int kEmpresaRepresentante = 1;
+constexpr int kEmpresaRepresentante = 3; // TfrmPesquisaEmpresas::kRepresentantes
 
-QList<ItensPedidoModel::Coluna> colunasDo(TipoDocumento tipo)
+QList<ItensDocumentoModel::Coluna> colunasDo(TipoDocumento tipo)
 {
-    using C = ItensPedidoModel::Coluna;
+    using C = ItensDocumentoModel::Coluna;
     const Qt::Alignment centro = Qt::AlignHCenter;
     if (tipo == TipoDocumento::Orcamento)
         return {C{"NRO_ITEM", "Item", {}, Qt::AlignLeft, 26}, C{"DESCRICAO", "Descrição", {}, Qt::AlignLeft, 304},

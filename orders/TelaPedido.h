@@ -1,5 +1,5 @@
 #pragma once
-#include "orders/ItensPedidoModel.h"
+#include "till/ItensDocumentoModel.h"
 #include "till/TelaEntradaVenda.h"
 
 #include <QPointer>
@@ -65,7 +65,7 @@ protected:
     // Room under the command buttons for a window's own controls.
     QVBoxLayout *lateral() const { return m_lateral; }
 
-    ItensPedidoModel m_itens;
+    ItensDocumentoModel m_itens;
 
 private:
     void montaTela(const QString &titulo);

@@ -79,7 +79,43 @@ sql::Row itemOrcamento(const sql::Row &produto, double quantidade, double unitar
             {"VALOR_TOTAL", total}};
 }
 
+// An order line as an NFC-e item; the product's barcode rule ("SEM GTIN") as when it is scanned.
+sql::Row itemNfceDoPedido(const sql::Row &linha, const sql::Row &produto, const sql::Row &gerenciador, int codPedido,
+                          const std::optional<double> &aliquota)
+{
+    const double unitario = money(linha.value("VALOR_UNITARIO").toDouble());
+    const double quantidade = linha.value("QUANTIDADE").toDouble();
+    const double desconto = money(linha.value("DESCONTO").toDouble());
+    const double total = valorProdutos(unitario, quantidade);
+    sql::Row item{{"COD_CUPOM", codPedido},
+                  {"COD_PRODUTO", linha.value("COD_PRODUTO")},
+                  {"UNIDADE", itemcupom::textoAte(linha.value("UNIDADE"), 15)},
+                  {"DESCRICAO_PRODUTO", itemcupom::textoAte(linha.value("DESCRICAO"), 160)},
+                  {"VALOR_UNITARIO", unitario},
+                  {"QUANTIDADE", quantidade},
+                  {"DESCONTO", desconto},
+                  {"VALOR_TOTAL_PRODUTOS", total},
+                  {"VALOR_LIQUIDO", money(static_cast<long double>(total) - desconto)},
+                  {"DESPESAS_ACESSORIAS", 0.0},
+                  {"VALOR_APROX_TRIBUTOS", itemcupom::impostoAproximado(total, aliquota)}};
+    if (produto.isEmpty()) {
+        item["NCM"] = itemcupom::textoAte(linha.value("NCM"), 8); // the product is gone: the line's own NCM
+        return item;
+    }
+    item["PRODUTO_EAN"] = eanDoProduto(produto);
+    colunasFiscais(item, produto, gerenciador);
+    return item;
+}
+
 } // namespace
+
+sql::Row doPedido(const RegrasDocumento &regras, const sql::Row &linha, const sql::Row &produto,
+                  const sql::Row &gerenciador, int codPedido, const std::optional<double> &aliquota)
+{
+    if (regras.tipo == TipoDocumento::Nfce)
+        return itemNfceDoPedido(linha, produto, gerenciador, codPedido, aliquota);
+    return itemcupom::doPedido(linha, produto, gerenciador, 0, aliquota);
+}
 
 double valorProdutos(double valorUnitario, double quantidade)
 {

@@ -2,6 +2,7 @@
 #include "sale/ItemCupom.h"
 #include "sale/LinhasDocumento.h"
 #include "sale/NumeroDigitado.h"
+#include "sale/RateioFrete.h"
 
 #include "data/DbError.h"
 #include "data/Funcoes.h"
@@ -13,6 +14,7 @@
 #include "data/UnitOfWork.h"
 
 #include <QDate>
+#include <QRegularExpression>
 
 #include <stdexcept>
 
@@ -446,22 +448,94 @@ bool SaleEntry::existePedido(int codPedido) const
 
 int SaleEntry::importaPedido(int codPedido)
 {
+    const sql::Row pedido =
+        sql::select(m_sessao.db, QStringLiteral("select * from PEDIDOS where COD_PEDIDO = ? and COD_GERENCIADOR = ?"),
+                    {codPedido, codGerenciador()})
+            .value(0);
     const QList<sql::Row> linhasPedido = sql::select(
         m_sessao.db,
         QStringLiteral("select * from PEDIDOS_PRODUTOS where COD_PEDIDO = ? and COD_GERENCIADOR = ? order by NRO_ITEM, SEQUENCIAL"),
         {codPedido, codGerenciador()});
     QList<sql::Row> novos;
+    QList<double> totaisDasLinhas;
     for (const sql::Row &linha : linhasPedido) {
         const QList<sql::Row> p = sql::select(m_sessao.db, QStringLiteral("select * from PRODUTOS where COD_PRODUTO = ?"),
                                               {linha.value("COD_PRODUTO")});
         const sql::Row produto = p.isEmpty() ? sql::Row() : p.first();
         const QVariant ncm = produto.isEmpty() ? linha.value("NCM") : produto.value("NCM");
-        novos << itemcupom::doPedido(linha, produto, m_sessao.gerenciador, numero(),
-                                     itemcupom::aliquotaAproximada(m_sessao.db, linha.value("COD_PRODUTO"), ncm));
+        novos << linhas::doPedido(m_regras, linha, produto, m_sessao.gerenciador, codPedido,
+                                  itemcupom::aliquotaAproximada(m_sessao.db, linha.value("COD_PRODUTO"), ncm));
+        totaisDasLinhas << linha.value("VALOR_TOTAL").toDouble();
     }
-    if (!novos.isEmpty())
-        insereItens(novos);
+    if (novos.isEmpty())
+        return 0;
+    if (!m_regras.despesas.isEmpty()) {
+        // Only this order's lines share its freight: items already in the document keep theirs.
+        const QList<double> partes = rateio::rateiaFrete(totaisDasLinhas, pedido.value("FRETE_VALOR").toDouble());
+        for (qsizetype i = 0; i < novos.size(); ++i)
+            novos[i][m_regras.despesas] = partes[i];
+    }
+    insereItens(novos);
+    if (m_regras.tipo == TipoDocumento::Nfce)
+        m_cabecalho["CAIXA"] = pedido.value("CAIXA");
     return novos.size();
+}
+
+QString SaleEntry::nomeDaEmpresa(const QString &codigo) const
+{
+    bool ok = false;
+    const int cod = codigo.trimmed().toInt(&ok);
+    if (!ok)
+        return {};
+    const QVariant nome =
+        sql::scalar(m_sessao.db, QStringLiteral("select RAZAO_SOCIAL from EMPRESAS where COD_EMPRESA = ?"), {cod});
+    return nome.isValid() && !nome.isNull() ? nome.toString() : QString();
+}
+
+namespace {
+QVariant codigoOuNulo(const QString &codigo)
+{
+    bool ok = false;
+    const int cod = codigo.trimmed().toInt(&ok);
+    return ok ? QVariant(cod) : QVariant(QMetaType(QMetaType::Int));
+}
+} // namespace
+
+ClienteDocumento SaleEntry::defineCliente(const QString &codigo)
+{
+    ClienteDocumento c;
+    if (codigo.trimmed().isEmpty()) {
+        if (aberta())
+            m_cabecalho["COD_CLIENTE"] = codigoOuNulo(codigo);
+        return c;
+    }
+    c.nome = nomeDaEmpresa(codigo);
+    if (c.nome.isNull() || !aberta())
+        return c;
+    m_cabecalho["COD_CLIENTE"] = codigoOuNulo(codigo);
+    if (m_regras.tipo != TipoDocumento::Nfce)
+        return c;
+    // The document's CPF is the buyer's: a CNPJ, or a CPF that fails its check digits, leaves it.
+    QString documento = sql::scalar(m_sessao.db, QStringLiteral("select CPF_CNPJ from EMPRESAS where COD_EMPRESA = ?"),
+                                    {m_cabecalho.value("COD_CLIENTE")})
+                            .toString();
+    documento.remove(QRegularExpression(QStringLiteral("\\D")));
+    if (documento.isEmpty() || (documento.size() == 11 && validaCPF(documento))) {
+        c.comprador = true;
+        c.cpf = documento;
+        m_cabecalho["CPF"] = documento.isEmpty() ? nulo() : QVariant(documento);
+    }
+    return c;
+}
+
+QString SaleEntry::defineRepresentante(const QString &codigo)
+{
+    const QString nome = codigo.trimmed().isEmpty() ? QString() : nomeDaEmpresa(codigo);
+    if (aberta())
+        m_cabecalho["COD_REPRESENTANTE"] = nome.isNull() ? QVariant(QMetaType(QMetaType::Int)) : codigoOuNulo(codigo);
+    // The next document on this till starts with the representative typed here.
+    IniFile(InstallFolder::settingsFile()).writeString(ini::Representante, ini::Codigo, codigo.trimmed());
+    return nome;
 }
 
 } // namespace tkavlo

@@ -48,6 +48,14 @@ struct TotaisDocumento {
     double total = 0;     // the amount due, by the kind's formula
 };
 
+// The customer typed on a document: its name (null when no company has that code) and, in an
+// NFC-e, the buyer it makes: the customer's CPF, or none ("Sem Identificação").
+struct ClienteDocumento {
+    QString nome;
+    bool comprador = false;  // the buyer changed to `cpf`
+    QString cpf;
+};
+
 // The sale-entry rules shared by the sale screens, orders and quotations, without widgets:
 // the open document is a header row kept in memory ("in edit mode") until a finalisation
 // posts it; its items are written the moment they are rung up, changed or cancelled.
@@ -122,8 +130,19 @@ public:
 
     // Whether the company has an order with that number.
     bool existePedido(int codPedido) const;
-    // Copies the order's lines into the open sale (all or none); returns how many.
+    // Copies the order's lines into the open sale of the first screen or NFC-e (all or none);
+    // returns how many. An NFC-e takes the order's till, and its new items share the order's
+    // freight as their other charges (rateio::rateiaFrete).
     int importaPedido(int codPedido);
+
+    // RAZAO_SOCIAL of the company (EMPRESAS) with that code; null when there is none.
+    QString nomeDaEmpresa(const QString &codigo) const;
+    // The open document's customer by its code (empty: none). In an NFC-e a customer with a
+    // valid CPF, or with no CPF/CNPJ, becomes the buyer (the header's CPF); a CNPJ leaves it.
+    ClienteDocumento defineCliente(const QString &codigo);
+    // The open document's representative by its code (empty: none), remembered for the next
+    // document on this till even when unknown; returns its name (null when unknown).
+    QString defineRepresentante(const QString &codigo);
 
 private:
     void descontaItemCupom(const sql::Row &item, const Desconto &desconto);

@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <QPainter>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -38,36 +37,6 @@ QString idCSC;
 namespace {
 
 const QString kNaoInicializada = QStringLiteral("Venda não inicializada!");
-const QString kTituloIdentificacao = QStringLiteral("TRAVEK - Identificação ");
-
-// The two status pictures of the main window's image list: 17 (NFC-e issued) and 18.
-QPixmap imagemStatus(int indice)
-{
-    QPixmap p(28, 28);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setBrush(indice == 17 ? QColor(0x2e, 0x8b, 0x57) : QColor(0x9a, 0x9a, 0x9a));
-    g.setPen(Qt::NoPen);
-    g.drawEllipse(2, 2, 24, 24);
-    g.setPen(QPen(Qt::white, 3));
-    if (indice == 17) {
-        g.drawLine(8, 14, 12, 19);
-        g.drawLine(12, 19, 20, 9);
-    } else {
-        g.drawLine(9, 14, 19, 14);
-    }
-    return p;
-}
-
-QPushButton *botao(QWidget *parent, const char *nome, const QString &texto, const QString &tecla)
-{
-    auto *b = new QPushButton(texto + QLatin1Char('\n') + tecla, parent);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setMinimumSize(150, 58);
-    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    return b;
-}
 
 } // namespace
 
@@ -82,7 +51,7 @@ TfrmCadNFCe::TfrmCadNFCe(TfrmPrincipal &principal)
     // Creation.
     produtoComCodigo.clear();
     produtoSemCodigo.clear();
-    carregaLogo(principal.campoGerenciador(QStringLiteral("CAMINHO_LOGOTIPO_NFCE")).toString());
+    carregaLogo(imgLogo, principal.campoGerenciador(QStringLiteral("CAMINHO_LOGOTIPO_NFCE")).toString());
     idCSC = IniFile(InstallFolder::settingsFile()).readString(ini::Csc, ini::IdCsc);
 }
 
@@ -148,14 +117,14 @@ void TfrmCadNFCe::montaTela()
         grdItens->setColumnWidth(c, larguras[c]);
 
     // Command buttons.
-    btnIniciarVenda = botao(this, "btnIniciarVenda", QStringLiteral("&Iniciar Venda"), QStringLiteral("(F2)"));
-    btnConsProdutos = botao(this, "btnConsProdutos", QStringLiteral("&Cons. Produtos"), QStringLiteral("(F3)"));
-    btnAlteraQtde = botao(this, "btnAlteraQtde", QStringLiteral("&Altera Qtde"), QStringLiteral("(F4)"));
-    btnCancelaItem = botao(this, "btnCancelaItem", QStringLiteral("&Cancela Item"), QStringLiteral("(F5)"));
-    btnProdSemCodigo = botao(this, "btnProdSemCodigo", QStringLiteral("&Prod Sem Código"), QStringLiteral("(F6)"));
-    btnCancelarVenda = botao(this, "btnCancelarVenda", QStringLiteral("&Cancelar Venda"), QStringLiteral("(F7)"));
-    btnDesconto = botao(this, "btnDesconto", QStringLiteral("&Desconto"), QStringLiteral("(F8)"));
-    btnFinalizar = botao(this, "btnFinalizar", QStringLiteral("&Finalizar"), QStringLiteral("(F9)"));
+    btnIniciarVenda = botaoDeComando("btnIniciarVenda", QStringLiteral("&Iniciar Venda"), QStringLiteral("(F2)"));
+    btnConsProdutos = botaoDeComando("btnConsProdutos", QStringLiteral("&Cons. Produtos"), QStringLiteral("(F3)"));
+    btnAlteraQtde = botaoDeComando("btnAlteraQtde", QStringLiteral("&Altera Qtde"), QStringLiteral("(F4)"));
+    btnCancelaItem = botaoDeComando("btnCancelaItem", QStringLiteral("&Cancela Item"), QStringLiteral("(F5)"));
+    btnProdSemCodigo = botaoDeComando("btnProdSemCodigo", QStringLiteral("&Prod Sem Código"), QStringLiteral("(F6)"));
+    btnCancelarVenda = botaoDeComando("btnCancelarVenda", QStringLiteral("&Cancelar Venda"), QStringLiteral("(F7)"));
+    btnDesconto = botaoDeComando("btnDesconto", QStringLiteral("&Desconto"), QStringLiteral("(F8)"));
+    btnFinalizar = botaoDeComando("btnFinalizar", QStringLiteral("&Finalizar"), QStringLiteral("(F9)"));
     connect(btnIniciarVenda, &QPushButton::clicked, this, &TfrmCadNFCe::actIniciarVenda);
     connect(btnConsProdutos, &QPushButton::clicked, this, &TfrmCadNFCe::actConsultaProdutos);
     connect(btnAlteraQtde, &QPushButton::clicked, this, &TfrmCadNFCe::actAlteraQuantidade);
@@ -192,34 +161,7 @@ void TfrmCadNFCe::montaTela()
     lateral->addLayout(importa);
     lateral->addStretch();
 
-    // Entry line.
-    auto *rotuloCodigo = new QLabel(QStringLiteral("Código de Barras"), this);
-    rotuloCodigo->setBuddy(edtCodigoBarras);
-    connect(edtCodigoBarras, &QLineEdit::textEdited, edtCodigoBarras, [this](const QString &t) {
-        const QString upper = t.toUpper();
-        if (upper != t) {
-            const int cursor = edtCodigoBarras->cursorPosition();
-            edtCodigoBarras->setText(upper);
-            edtCodigoBarras->setCursorPosition(cursor);
-        }
-    });
-    auto *rotuloQuant = new QLabel(QStringLiteral("Quant."), this);
-    edtQuantidade->setMaximumWidth(130);
-    edtQuantidade->setAlignment(Qt::AlignRight);
-    lblQuantidade->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblTotal->setMinimumWidth(260);
-    auto *entrada = new QGridLayout;
-    entrada->addWidget(rotuloCodigo, 0, 0);
-    entrada->addWidget(rotuloQuant, 0, 1);
-    entrada->addWidget(new QLabel(QStringLiteral("Quantidade:"), this), 0, 2, Qt::AlignRight);
-    entrada->addWidget(new QLabel(QStringLiteral("Total:"), this), 0, 3, Qt::AlignRight);
-    entrada->addWidget(edtCodigoBarras, 1, 0);
-    entrada->addWidget(edtQuantidade, 1, 1);
-    entrada->addWidget(lblQuantidade, 1, 2);
-    entrada->addWidget(lblTotal, 1, 3);
-    entrada->setColumnStretch(0, 3);
-    entrada->setColumnStretch(2, 1);
+    auto *entrada = linhaDeEntrada();
 
     // Status line.
     lblUsuario = new QLabel(this);
@@ -265,15 +207,6 @@ void TfrmCadNFCe::montaTela()
 int TfrmCadNFCe::larguraDescricao(int larguraJanela)
 {
     return int(larguraJanela * 356.0 / 1252.0) + 50;
-}
-
-void TfrmCadNFCe::carregaLogo(const QString &caminho)
-{
-    if (caminho.isEmpty())
-        return;
-    const QPixmap logo(caminho);
-    if (!logo.isNull())
-        imgLogo->setPixmap(logo.scaled(imgLogo->size() - QSize(4, 4), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 void TfrmCadNFCe::showEvent(QShowEvent *event)
@@ -344,19 +277,10 @@ bool TfrmCadNFCe::teclaDeFuncao(int key)
 
 bool TfrmCadNFCe::iniciaVenda()
 {
-    if (!m_principal.caixaValido) {
-        dialogs().error(QStringLiteral("O número do caixa (travek.ini, [CAIXA] COD_CAIXA) não é válido: "
-                                       "a venda não pode ser iniciada."));
+    const std::optional<QString> identificacao = perguntaCpf();
+    if (!identificacao)
         return false;
-    }
-    const std::optional<QString> resposta = dialogs().inputQuery(kTituloIdentificacao, QStringLiteral("Insira o CPF"));
-    if (!resposta)
-        return false;
-    const QString cpf = resposta->trimmed();
-    if (!cpf.isEmpty() && (cpf.size() != 11 || !validaCPF(cpf))) {
-        dialogs().error(QStringLiteral("CPF inválido!"));
-        return false;
-    }
+    const QString cpf = *identificacao;
     m_venda.inicia(cpf);
     lblCPF->setText(cpf.isEmpty() ? QStringLiteral("Sem Identificação") : cpf);
     lblCupom->setText(QString::number(m_venda.codCupom()));
@@ -462,18 +386,8 @@ void TfrmCadNFCe::actCancelaItem()
     if (!vendaAberta())
         return; // acts only on the open sale
     protegido([this] {
-        if (!autoriza())
+        if (!cancelaItemPedido())
             return;
-        const std::optional<QString> resposta = dialogs().inputQuery(
-            QStringLiteral("TRAVEK - Cancelamento de Item "), QStringLiteral("Insira o Item a ser cancelado"));
-        if (!resposta || resposta->trimmed().isEmpty())
-            return;
-        bool ok = false;
-        const int item = resposta->trimmed().toInt(&ok);
-        if (!ok)
-            throw ErroConversao(QStringLiteral("'%1' não é um número de item válido.").arg(resposta->trimmed()));
-        if (!m_venda.cancelaItem(item))
-            dialogs().information(QStringLiteral("O item %1 não existe nesta venda.").arg(item));
         recarregaItens();
         atualizaTotais();
         edtCodigoBarras->setFocus();
@@ -505,27 +419,8 @@ void TfrmCadNFCe::actDesconto()
     if (!vendaAberta())
         return; // acts only on the open sale
     protegido([this] {
-        if (!autoriza())
+        if (!descontoPedido())
             return;
-        const std::optional<QString> item =
-            dialogs().inputQuery(kTituloIdentificacao, QStringLiteral("Insira o Item para desconto"));
-        if (!item)
-            return;
-        const std::optional<QString> valor =
-            dialogs().inputQuery(kTituloIdentificacao, QStringLiteral("Insira o valor do desconto"));
-        if (!valor)
-            return;
-        const std::optional<int> codItem = m_venda.itemDoDesconto(*item);
-        Desconto desconto;
-        QString valorTexto = valor->trimmed();
-        if (valorTexto.startsWith(QLatin1Char('%'))) {
-            desconto.percentual = true;
-            valorTexto.remove(0, 1);
-        }
-        desconto.valor = numeroDigitado(valorTexto, {desconto.percentual ? QStringLiteral("percentual de desconto")
-                                                                         : QStringLiteral("desconto")});
-        if (!m_venda.aplicaDesconto(codItem, desconto) && codItem)
-            dialogs().information(QStringLiteral("O item %1 não existe nesta venda.").arg(*codItem));
         recarregaItens();
         atualizaTotais();
         edtCodigoBarras->setFocus();
@@ -568,24 +463,7 @@ void TfrmCadNFCe::actImportarPedido()
 
 void TfrmCadNFCe::actAlteraLogo()
 {
-    protegido([this] {
-        const QString atual = m_principal.campoGerenciador(QStringLiteral("CAMINHO_LOGOTIPO_NFCE")).toString();
-        const QString arquivo = dialogs().openFileName(QStringLiteral("TRAVEK - Logotipo"),
-                                                       atual.isEmpty() ? QString() : QFileInfo(atual).absolutePath(),
-                                                       QStringLiteral("Imagens (*.png *.jpg *.jpeg *.bmp *.gif)"));
-        if (arquivo.isEmpty())
-            return;
-        if (QPixmap(arquivo).isNull()) {
-            dialogs().error(QStringLiteral("O arquivo \"%1\" não é uma imagem válida.").arg(QFileInfo(arquivo).fileName()));
-            return;
-        }
-        if (arquivo.size() > 500)
-            throw ErroConversao(QStringLiteral("O caminho do logotipo é longo demais (máximo 500 caracteres)."));
-        sql::updateRows(m_principal.qryTemp(), QStringLiteral("GERENCIADOR"), {{"CAMINHO_LOGOTIPO_NFCE", arquivo}},
-                        {{"COD_GERENCIADOR", m_venda.codGerenciador()}});
-        m_principal.atualizaGerenciador();
-        carregaLogo(arquivo);
-    });
+    protegido([this] { trocaLogo(imgLogo); });
 }
 
 // ---- Reset by the finalisation ---------------------------------------------------------

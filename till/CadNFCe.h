@@ -90,7 +90,6 @@ protected:
 
 private:
     void montaTela();
-    void carregaLogo(const QString &caminho);
     bool iniciaVenda();
     void adicionaItemSemProtecao();
     void recarregaItens();

@@ -1,5 +1,6 @@
 #include "RegisterSale.h"
 #include "CadNFCe.h"
+#include "CadNFCe2.h"
 
 #include "shell/FormRegistry.h"
 #include "shell/Principal.h"
@@ -10,6 +11,9 @@ void registerSaleForms()
 {
     FormRegistry::add(QStringLiteral("frmCadNFCe"), [](TfrmPrincipal &p) -> QWidget * {
         return frmCadNFCe = new TfrmCadNFCe(p);
+    });
+    FormRegistry::add(QStringLiteral("frmCadNFCe2"), [](TfrmPrincipal &p) -> QWidget * {
+        return frmCadNFCe2 = new TfrmCadNFCe2(p);
     });
 }
 

@@ -2,7 +2,7 @@
 
 namespace tkavlo {
 
-// Registers the first sale screen "frmCadNFCe" with the main window's opener.
+// Registers the sale screens "frmCadNFCe" and "frmCadNFCe2" (second layout) with the main window's opener.
 void registerSaleForms();
 
 } // namespace tkavlo

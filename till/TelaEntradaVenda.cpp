@@ -9,7 +9,14 @@
 #include "shell/Principal.h"
 #include "shell/Protegido.h"
 
+#include "sale/NumeroDigitado.h"
+#include "data/DbError.h"
+#include "data/Funcoes.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -88,6 +95,177 @@ std::optional<sql::Row> TelaEntradaVenda::registraProduto(const ChaveProduto &ch
     edtCodigoBarras->setFocus();
     mostraTotais(m_venda.ultimosTotais().quantidade, m_venda.ultimosTotais().total);
     return item;
+}
+
+namespace {
+
+int numeroDoItem(const QString &texto)
+{
+    bool ok = false;
+    const int n = texto.trimmed().toInt(&ok);
+    if (!ok)
+        throw ErroConversao(QStringLiteral("'%1' não é um número de item válido.").arg(texto.trimmed()));
+    return n;
+}
+
+const QString kTituloIdentificacao = QStringLiteral("TRAVEK - Identificação ");
+
+} // namespace
+
+std::optional<QString> TelaEntradaVenda::perguntaCpf()
+{
+    if (!m_principal.caixaValido) {
+        dialogs().error(QStringLiteral("O número do caixa (travek.ini, [CAIXA] COD_CAIXA) não é válido: "
+                                       "a venda não pode ser iniciada."));
+        return std::nullopt;
+    }
+    const std::optional<QString> resposta = dialogs().inputQuery(kTituloIdentificacao, QStringLiteral("Insira o CPF"));
+    if (!resposta)
+        return std::nullopt;
+    const QString cpf = resposta->trimmed();
+    if (!cpf.isEmpty() && (cpf.size() != 11 || !validaCPF(cpf))) {
+        dialogs().error(QStringLiteral("CPF inválido!"));
+        return std::nullopt;
+    }
+    return cpf;
+}
+
+bool TelaEntradaVenda::cancelaItemPedido()
+{
+    if (!autoriza())
+        return false;
+    const std::optional<QString> resposta = dialogs().inputQuery(QStringLiteral("TRAVEK - Cancelamento de Item "),
+                                                                 QStringLiteral("Insira o Item a ser cancelado"));
+    if (!resposta || resposta->trimmed().isEmpty())
+        return false;
+    const int item = numeroDoItem(*resposta);
+    if (!m_venda.cancelaItem(item))
+        dialogs().information(QStringLiteral("O item %1 não existe nesta venda.").arg(item));
+    return true;
+}
+
+bool TelaEntradaVenda::descontoPedido()
+{
+    if (!autoriza())
+        return false;
+    const std::optional<QString> item =
+        dialogs().inputQuery(kTituloIdentificacao, QStringLiteral("Insira o Item para desconto"));
+    if (!item)
+        return false;
+    const std::optional<QString> valor =
+        dialogs().inputQuery(kTituloIdentificacao, QStringLiteral("Insira o valor do desconto"));
+    if (!valor)
+        return false;
+    const std::optional<int> codItem = m_venda.itemDoDesconto(*item);
+    Desconto desconto;
+    QString texto = valor->trimmed();
+    if (texto.startsWith(QLatin1Char('%'))) {
+        desconto.percentual = true;
+        texto.remove(0, 1);
+    }
+    desconto.valor = numeroDigitado(texto, {desconto.percentual ? QStringLiteral("percentual de desconto")
+                                                                : QStringLiteral("desconto")});
+    if (!m_venda.aplicaDesconto(codItem, desconto) && codItem)
+        dialogs().information(QStringLiteral("O item %1 não existe nesta venda.").arg(*codItem));
+    return true;
+}
+
+bool TelaEntradaVenda::alteraDescricaoPedida(const sql::Row &item)
+{
+    const std::optional<QString> nova = dialogs().inputQuery(QStringLiteral("TRAVEK - Alteração de descrição:"),
+                                                             QStringLiteral("Descrição:"),
+                                                             item.value(m_venda.regras().descricao).toString());
+    if (!nova)
+        return false;
+    return m_venda.alteraDescricao(item.value(m_venda.regras().numeroItem).toInt(), *nova);
+}
+
+QGridLayout *TelaEntradaVenda::linhaDeEntrada()
+{
+    auto *rotuloCodigo = new QLabel(QStringLiteral("Código de Barras"), this);
+    rotuloCodigo->setBuddy(edtCodigoBarras);
+    connect(edtCodigoBarras, &QLineEdit::textEdited, edtCodigoBarras, [this](const QString &t) {
+        const QString upper = t.toUpper();
+        if (upper != t) {
+            const int cursor = edtCodigoBarras->cursorPosition();
+            edtCodigoBarras->setText(upper);
+            edtCodigoBarras->setCursorPosition(cursor);
+        }
+    });
+    edtQuantidade->setMaximumWidth(130);
+    edtQuantidade->setAlignment(Qt::AlignRight);
+    lblQuantidade->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblTotal->setMinimumWidth(260);
+    auto *entrada = new QGridLayout;
+    entrada->addWidget(rotuloCodigo, 0, 0);
+    entrada->addWidget(new QLabel(QStringLiteral("Quant."), this), 0, 1);
+    entrada->addWidget(new QLabel(QStringLiteral("Quantidade:"), this), 0, 2, Qt::AlignRight);
+    entrada->addWidget(new QLabel(QStringLiteral("Total:"), this), 0, 3, Qt::AlignRight);
+    entrada->addWidget(edtCodigoBarras, 1, 0);
+    entrada->addWidget(edtQuantidade, 1, 1);
+    entrada->addWidget(lblQuantidade, 1, 2);
+    entrada->addWidget(lblTotal, 1, 3);
+    entrada->setColumnStretch(0, 3);
+    entrada->setColumnStretch(2, 1);
+    return entrada;
+}
+
+QPushButton *TelaEntradaVenda::botaoDeComando(const char *nome, const QString &texto, const QString &tecla)
+{
+    auto *b = new QPushButton(texto + QLatin1Char('\n') + tecla, this);
+    b->setObjectName(QString::fromLatin1(nome));
+    b->setMinimumSize(150, 58);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return b;
+}
+
+QPixmap TelaEntradaVenda::imagemStatus(int indice)
+{
+    QPixmap p(28, 28);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setBrush(indice == 17 ? QColor(0x2e, 0x8b, 0x57) : QColor(0x9a, 0x9a, 0x9a));
+    g.setPen(Qt::NoPen);
+    g.drawEllipse(2, 2, 24, 24);
+    g.setPen(QPen(Qt::white, 3));
+    if (indice == 17) {
+        g.drawLine(8, 14, 12, 19);
+        g.drawLine(12, 19, 20, 9);
+    } else {
+        g.drawLine(9, 14, 19, 14);
+    }
+    return p;
+}
+
+void TelaEntradaVenda::carregaLogo(QLabel *imagem, const QString &caminho)
+{
+    if (caminho.isEmpty())
+        return;
+    const QPixmap logo(caminho);
+    if (!logo.isNull())
+        imagem->setPixmap(logo.scaled(imagem->size() - QSize(4, 4), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void TelaEntradaVenda::trocaLogo(QLabel *imagem)
+{
+    const QString atual = m_principal.campoGerenciador(QStringLiteral("CAMINHO_LOGOTIPO_NFCE")).toString();
+    const QString arquivo = dialogs().openFileName(QStringLiteral("TRAVEK - Logotipo"),
+                                                   atual.isEmpty() ? QString() : QFileInfo(atual).absolutePath(),
+                                                   QStringLiteral("Imagens (*.png *.jpg *.jpeg *.bmp *.gif)"));
+    if (arquivo.isEmpty())
+        return;
+    if (QPixmap(arquivo).isNull()) {
+        dialogs().error(QStringLiteral("O arquivo \"%1\" não é uma imagem válida.").arg(QFileInfo(arquivo).fileName()));
+        return;
+    }
+    if (arquivo.size() > 500)
+        throw ErroConversao(QStringLiteral("O caminho do logotipo é longo demais (máximo 500 caracteres)."));
+    sql::updateRows(m_principal.qryTemp(), QStringLiteral("GERENCIADOR"), {{"CAMINHO_LOGOTIPO_NFCE", arquivo}},
+                    {{"COD_GERENCIADOR", m_venda.codGerenciador()}});
+    m_principal.atualizaGerenciador();
+    carregaLogo(imagem, arquivo);
 }
 
 void TelaEntradaVenda::mostraTotais(double quantidade, double total)

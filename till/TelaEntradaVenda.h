@@ -6,8 +6,10 @@
 #include <functional>
 #include <optional>
 
+class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QTableView;
 
 namespace tkavlo {
@@ -59,6 +61,31 @@ protected:
     // line: the core's refusals shown, the price asked for when the product has none, the entry
     // line reset and the totals shown. Returns the item as stored, or nothing when none was added.
     std::optional<sql::Row> registraProduto(const ChaveProduto &chave);
+
+    // F2's buyer: the till number checked, "Insira o CPF" asked and the CPF checked ("CPF
+    // inválido!"). The CPF typed (empty: none), or nothing when no sale may start.
+    std::optional<QString> perguntaCpf();
+    // F5 on the open document: the administrator, "Insira o Item a ser cancelado", the core's
+    // cancellation. False when nothing was cancelled for the window to reload.
+    bool cancelaItemPedido();
+    // F8 on the open document: the administrator, the item and value prompts ("%" for a
+    // percentage), the core's discount. False when nothing was asked.
+    bool descontoPedido();
+    // F10: the description of the item in grid row `linha` through "TRAVEK - Alteração de
+    // descrição:". False when nothing changed.
+    bool alteraDescricaoPedida(const sql::Row &item);
+
+    // The entry line: "Código de Barras" (typed letters in upper case), "Quant.", "Quantidade:", "Total:".
+    QGridLayout *linhaDeEntrada();
+    // A command button with its two-line caption ("&Iniciar Venda" / "(F2)").
+    QPushButton *botaoDeComando(const char *nome, const QString &texto, const QString &tecla);
+    // The NFC-e status picture: 17 (the company issues NFC-e) or 18.
+    static QPixmap imagemStatus(int indice);
+    // Shows the picture at `caminho` in `imagem` (nothing when empty or unreadable).
+    static void carregaLogo(QLabel *imagem, const QString &caminho);
+    // A double click on the logo: a picture chosen in a file chooser is shown in `imagem` and
+    // becomes the company's CAMINHO_LOGOTIPO_NFCE.
+    void trocaLogo(QLabel *imagem);
 
     TfrmPrincipal &m_principal;
     SaleEntry m_venda;

@@ -22,6 +22,14 @@ class SaleFixture : public ShellFixture {
 protected:
     void abre(int codUsuario = 1, int empresa = 1)
     {
+        abrePrincipal(codUsuario, empresa);
+        principal->actNFCe->trigger();
+        tela = frmCadNFCe;
+        ASSERT_FALSE(tela.isNull());
+    }
+    // The main window of the company for the user, active, with the sale and look-up windows registered.
+    void abrePrincipal(int codUsuario = 1, int empresa = 1)
+    {
         codigo_gerenciador = QString::number(empresa);
         registerLookupForms();
         registerSaleForms();
@@ -31,9 +39,6 @@ protected:
         principal->show();
         principal->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(principal.get())) << "focus changes need an active window";
-        principal->actNFCe->trigger();
-        tela = frmCadNFCe;
-        ASSERT_FALSE(tela.isNull());
     }
     void TearDown() override
     {

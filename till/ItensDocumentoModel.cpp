@@ -1,22 +1,22 @@
-#include "orders/ItensPedidoModel.h"
+#include "till/ItensDocumentoModel.h"
 
 #include "reports/DisplayFormat.h"
 
 namespace tkavlo {
 
-ItensPedidoModel::ItensPedidoModel(QList<Coluna> colunas, QObject *parent)
+ItensDocumentoModel::ItensDocumentoModel(QList<Coluna> colunas, QObject *parent)
     : QAbstractTableModel(parent), m_colunas(std::move(colunas))
 {
 }
 
-void ItensPedidoModel::setRows(QList<sql::Row> rows)
+void ItensDocumentoModel::setRows(QList<sql::Row> rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
     endResetModel();
 }
 
-int ItensPedidoModel::colunaDe(const QString &campo) const
+int ItensDocumentoModel::colunaDe(const QString &campo) const
 {
     for (int i = 0; i < m_colunas.size(); ++i)
         if (m_colunas[i].campo == campo)
@@ -24,17 +24,17 @@ int ItensPedidoModel::colunaDe(const QString &campo) const
     return -1;
 }
 
-int ItensPedidoModel::rowCount(const QModelIndex &parent) const
+int ItensDocumentoModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
-int ItensPedidoModel::columnCount(const QModelIndex &parent) const
+int ItensDocumentoModel::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_colunas.size());
 }
 
-QVariant ItensPedidoModel::data(const QModelIndex &index, int role) const
+QVariant ItensDocumentoModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_colunas.size())
         return {};
@@ -47,7 +47,7 @@ QVariant ItensPedidoModel::data(const QModelIndex &index, int role) const
     return c.formato.isEmpty() ? v.toString() : reports::formatNumber(v.toDouble(), c.formato);
 }
 
-QVariant ItensPedidoModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant ItensDocumentoModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= m_colunas.size())
         return QAbstractTableModel::headerData(section, orientation, role);

@@ -5,9 +5,9 @@
 
 namespace tkavlo {
 
-// The line grid of orders and quotations: one column per item field, with its title,
+// The item grid of the orders, quotations and NFC-e screens: one column per item field, with its title,
 // alignment and display format.
-class ItensPedidoModel : public QAbstractTableModel {
+class ItensDocumentoModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     struct Coluna {
@@ -17,7 +17,7 @@ public:
         Qt::Alignment alinhamento = Qt::AlignRight;
         int largura = 60;
     };
-    explicit ItensPedidoModel(QList<Coluna> colunas, QObject *parent = nullptr);
+    explicit ItensDocumentoModel(QList<Coluna> colunas, QObject *parent = nullptr);
 
     void setRows(QList<sql::Row> rows);
     void clear() { setRows({}); }

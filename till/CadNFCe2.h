@@ -1,0 +1,110 @@
+#pragma once
+#include "till/ItensDocumentoModel.h"
+#include "till/TelaEntradaVenda.h"
+
+#include <QPointer>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace tkavlo {
+
+class TfrmPrincipal;
+
+// "TRAVEK - NFC-e", second layout (TIPO_CUPOM 3): the sale is entered directly as an NFC-e.
+// F2 inserts the NFCE row (refused while one is open), every product rung up is an
+// NFCE_PRODUTOS row stored at once; the customer (code, search, "Nome"), the representative
+// (remembered in travek.ini), the buyer-presence choice "Tipo Atendimento" and F10
+// "&Altera Nome" complete it; an imported order spreads its freight over the lines.
+// F9 hands the open NFC-e to the finalisation "frmCadNfeFinaliza2". Closing destroys the
+// window; an open NFC-e stays stored as it is.
+class TfrmCadNFCe2 : public TelaEntradaVenda {
+    Q_OBJECT
+public:
+    explicit TfrmCadNFCe2(TfrmPrincipal &principal);
+    ~TfrmCadNFCe2() override;
+
+    // Actions (the buttons and function keys run these).
+    void actIniciarVenda();     // F2
+    void actConsultaProdutos(); // F3
+    void actAlteraQuantidade(); // F4
+    void actCancelaItem();      // F5
+    void actProdutoSemCodigo(); // F6
+    void actCancelarVenda();    // F7
+    void actDesconto();         // F8
+    void actFinalizar();        // F9
+    void actAlteraNome();       // F10
+    void actImportarPedido();   // "&Importar"
+    void actPesquisaCliente();
+    void actPesquisaRepresentante();
+    void codigoDeBarrasLido() override;
+    void fecha() override;
+
+    // ---- Read and reset by the finalisation --------------------------------------------
+    // Whether an NFC-e is open on this screen.
+    bool vendaAberta() const { return m_venda.aberta(); }
+    // The open NFC-e's keys (0 / null when none is open). Its NFCE row, as kept in memory
+    // until it is posted, is venda().cabecalho(); venda().grava() posts it.
+    int codNfce() const { return m_venda.numero(); }
+    int codGerenciador() const { return m_venda.codGerenciador(); }
+    QVariant sequencial() const { return m_venda.cabecalho().value(QStringLiteral("SEQUENCIAL")); }
+    // Buyer presence: the index of "Tipo Atendimento" (0 não presencial, 1 presencial,
+    // 2 presencial sem PIN pad).
+    int tipoAtendimento() const;
+    // The customer: the NFCE row's COD_CLIENTE (null when none) and the "Nome" display.
+    QVariant codCliente() const;
+    QString nomeCliente() const;
+    QString nomeRepresentante() const;
+    // The buyer label: the CPF, or "Sem Identificação".
+    QString comprador() const;
+    // The NFC-e's items as last loaded, in item order.
+    const QList<sql::Row> &itens() const { return m_itens.rows(); }
+    // After the finalisation: no NFC-e open, displays, customer and representative cleared.
+    void reiniciaVenda();
+
+    QLabel *lblCupom;
+    QLabel *lblCPF;
+    QLabel *lblUsuario;
+    QLabel *imgStatusNFCe;
+    QLabel *Label7;
+    QLineEdit *edtCliente;
+    QPushButton *btnCliente;
+    QLineEdit *edtNomeCliente;
+    QLineEdit *edtRepresentante;
+    QPushButton *btnRepresentante;
+    QLineEdit *edtNomeRepresentante;
+    QComboBox *cbTipoAtendimento;
+    QPushButton *btnIniciarVenda;
+    QPushButton *btnFinalizar;
+    QPushButton *btnAlteraNome;
+    QLineEdit *edtPedido;
+    QPushButton *btnImportar;
+    QLabel *imgLogo;
+    QLabel *lblSair;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool teclaDeFuncao(int key) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void montaTela();
+    bool iniciaVenda();
+    void adicionaItem(const ChaveProduto &chave);
+    void recarregaItens();
+    void clienteLido();
+    void representanteLido();
+    void mostraComprador(const QString &cpf);
+    void limpaVenda();
+
+    ItensDocumentoModel m_itens;
+    bool m_mostrada = false;
+    bool m_lendo = false;
+};
+
+// The open second-layout sale screen (null when closed).
+extern QPointer<TfrmCadNFCe2> frmCadNFCe2;
+
+} // namespace tkavlo
