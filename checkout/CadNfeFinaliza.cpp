@@ -1,16 +1,13 @@
 #include "checkout/CadNfeFinaliza.h"
 #include "checkout/ConclusaoVenda.h"
 
-#include "sale/NumeroDigitado.h"
 #include "shell/Dialogs.h"
-#include "shell/Formats.h"
 #include "shell/KeyboardHelpers.h"
 #include "shell/Principal.h"
 #include "shell/Protegido.h"
 #include "till/CadNFCe.h"
 
 #include <QCloseEvent>
-#include <QFormLayout>
 #include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,29 +24,6 @@ namespace tkavlo {
 
 QPointer<TfrmCadNfeFinaliza> frmCadNfeFinaliza;
 
-namespace {
-
-const QString kZero = QStringLiteral("0,00");
-
-QLineEdit *caixaValor(QWidget *parent, const char *nome)
-{
-    auto *e = new QLineEdit(kZero, parent);
-    e->setObjectName(QString::fromLatin1(nome));
-    e->setAlignment(Qt::AlignRight);
-    e->setMinimumWidth(190);
-    return e;
-}
-
-// Amount of a box; an empty box counts 0.
-double valorDaCaixa(const QLineEdit *box, const QString &nome)
-{
-    if (box->text().trimmed().isEmpty())
-        return 0;
-    return numeroDigitado(box->text(), {nome, true, false});
-}
-
-} // namespace
-
 TfrmCadNfeFinaliza::TfrmCadNfeFinaliza(TfrmPrincipal &principal)
     : QWidget(&principal), m_principal(principal), m_venda(frmCadNFCe),
       m_fechamento(frmCadNFCe ? frmCadNFCe->venda() : throw std::runtime_error("A tela de venda não está aberta."))
@@ -64,12 +38,6 @@ void TfrmCadNfeFinaliza::montaTela()
     setStyleSheet(QStringLiteral(
         "#frmCadNfeFinaliza { background: #eef2f6; }"
         "#lblInformacoes { background: #1f4e79; color: white; font-size: 13pt; font-weight: bold; padding: 6px; }"
-        "QLabel { font-size: 12pt; }"
-        "QLineEdit { font-size: 14pt; padding: 2px 4px; }"
-        "#edtTotalaPagar, #edtTroco { font-size: 22pt; font-weight: bold; }"
-        "#edtTotalaPagar { color: #1f4e79; }"
-        "#edtTroco { color: #0b6e2e; }"
-        "#lblTroco, #lblTotalaPagar { font-size: 16pt; font-weight: bold; }"
         "QPushButton { font-size: 12pt; font-weight: bold; min-height: 40px; min-width: 160px; }"
         "#btnFinalizar { background: #0b6e2e; color: white; }"));
 
@@ -77,30 +45,8 @@ void TfrmCadNfeFinaliza::montaTela()
     titulo->setObjectName(QStringLiteral("lblInformacoes"));
     titulo->setAlignment(Qt::AlignCenter);
 
-    edtTotalaPagar = caixaValor(this, "edtTotalaPagar");
-    edtDinheiro = caixaValor(this, "edtDinheiro");
-    edtCartaoCredito = caixaValor(this, "edtCartaoCredito");
-    edtCartaoDebito = caixaValor(this, "edtCartaoDebito");
-    edtCheque = caixaValor(this, "edtCheque");
-    edtTotal = caixaValor(this, "edtTotal");
-    edtTroco = caixaValor(this, "edtTroco");
-    edtTroco->setFocusPolicy(Qt::ClickFocus); // no tab stop
-    lblTroco = new QLabel(QStringLiteral("Troco:"), this);
-    lblTroco->setObjectName(QStringLiteral("lblTroco"));
-    auto *lblTotalaPagar = new QLabel(QStringLiteral("Total a Pagar:"), this);
-    lblTotalaPagar->setObjectName(QStringLiteral("lblTotalaPagar"));
-
-    auto *form = new QFormLayout;
-    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    form->setHorizontalSpacing(14);
-    form->setVerticalSpacing(8);
-    form->addRow(lblTotalaPagar, edtTotalaPagar);
-    form->addRow(QStringLiteral("Dinheiro:"), edtDinheiro);
-    form->addRow(QStringLiteral("Cartão Crédito:"), edtCartaoCredito);
-    form->addRow(QStringLiteral("Cartão Débito:"), edtCartaoDebito);
-    form->addRow(QStringLiteral("Cheque:"), edtCheque);
-    form->addRow(QStringLiteral("Total:"), edtTotal);
-    form->addRow(lblTroco, edtTroco);
+    painel = new PainelPagamentos(PainelPagamentos::caixasPadrao(), this);
+    nomeia(*painel);
 
     btnVoltar = new QPushButton(QStringLiteral("&Voltar (ESC)"), this);
     btnVoltar->setObjectName(QStringLiteral("btnVoltar"));
@@ -121,7 +67,7 @@ void TfrmCadNfeFinaliza::montaTela()
     auto *corpo = new QVBoxLayout;
     corpo->setContentsMargins(24, 14, 24, 14);
     corpo->setSpacing(12);
-    corpo->addLayout(form);
+    corpo->addWidget(painel);
     corpo->addLayout(botoes);
     corpo->addWidget(MemoResp);
     auto *raiz = new QVBoxLayout(this);
@@ -130,10 +76,7 @@ void TfrmCadNfeFinaliza::montaTela()
     raiz->addWidget(titulo);
     raiz->addLayout(corpo);
 
-    setTabOrder(edtDinheiro, edtCartaoCredito);
-    setTabOrder(edtCartaoCredito, edtCartaoDebito);
-    setTabOrder(edtCartaoDebito, edtCheque);
-    setTabOrder(edtCheque, edtTotal);
+    connect(painel, &PainelPagamentos::totalCoberto, btnFinalizar, [this] { btnFinalizar->setFocus(); });
     setTabOrder(edtTotal, btnVoltar);
     setTabOrder(btnVoltar, btnFinalizar);
     setTabOrder(btnFinalizar, MemoResp);
@@ -169,57 +112,17 @@ void TfrmCadNfeFinaliza::showEvent(QShowEvent *event)
 void TfrmCadNfeFinaliza::FormShow()
 {
     m_codCupom = m_venda->lblCupom->text();
-    edtTotalaPagar->setText(formatoValor(m_fechamento.prepara()));
+    painel->defineDevido(m_fechamento.prepara());
     actAtualizaTotais();
     // The cashier types the amount straight away: it replaces the "0,00" instead of joining it.
     edtDinheiro->setFocus();
     edtDinheiro->selectAll();
 }
 
-Pagamentos TfrmCadNfeFinaliza::pagamentos() const
-{
-    Pagamentos p(m_fechamento.totalAPagar());
-    p.define(MeioPagamento::Dinheiro, valorDaCaixa(edtDinheiro, QStringLiteral("Dinheiro")));
-    p.define(MeioPagamento::Credito, valorDaCaixa(edtCartaoCredito, QStringLiteral("Cartão Crédito")));
-    p.define(MeioPagamento::Debito, valorDaCaixa(edtCartaoDebito, QStringLiteral("Cartão Débito")));
-    p.define(MeioPagamento::Cheque, valorDaCaixa(edtCheque, QStringLiteral("Cheque")));
-    return p;
-}
-
-void TfrmCadNfeFinaliza::actAtualizaTotais()
-{
-    const Pagamentos p = pagamentos();
-    edtTotal->setText(formatoValor(p.pago()));
-    edtTroco->setText(formatoValor(p.diferenca()));
-    if (p.suficiente()) {
-        lblTroco->setText(QStringLiteral("Troco:"));
-        btnFinalizar->setFocus();
-    } else {
-        lblTroco->setText(QStringLiteral("Falta:"));
-    }
-}
-
-void TfrmCadNfeFinaliza::normalizaPagamento(QLineEdit *box)
-{
-    if (m_normalizando)
-        return;
-    m_normalizando = true;
-    protegido([&] {
-        if (box->text().trimmed().isEmpty())
-            box->setText(kZero);
-        else
-            box->setText(formatoValor(numeroDigitado(box->text(), {QStringLiteral("pagamento")})));
-        actAtualizaTotais();
-    });
-    m_normalizando = false;
-}
+void TfrmCadNfeFinaliza::actAtualizaTotais() { painel->actAtualizaTotais(); }
 
 bool TfrmCadNfeFinaliza::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut)
-        if (auto *box = qobject_cast<QLineEdit *>(watched);
-            box == edtDinheiro || box == edtCartaoCredito || box == edtCartaoDebito || box == edtCheque)
-            normalizaPagamento(box);
     if (event->type() == QEvent::KeyPress) {
         // The keys the two captions announce.
         const int key = static_cast<QKeyEvent *>(event)->key();
@@ -242,7 +145,7 @@ void TfrmCadNfeFinaliza::btnFinalizarClick()
 void TfrmCadNfeFinaliza::finaliza()
 {
     actAtualizaTotais(); // the payments concluded are those of the boxes as they are now
-    const VendaFechada venda = m_fechamento.fecha(pagamentos(), m_venda->lblCPF->text());
+    const VendaFechada venda = m_fechamento.fecha(painel->pagamentos(), m_venda->lblCPF->text());
     const int tipoCupom = venda.gerenciador.value(QStringLiteral("TIPO_CUPOM")).toInt();
     if (tipoCupom == 2)
         dialogs().message(QString::number(venda.itens.size()));
@@ -267,8 +170,7 @@ void TfrmCadNfeFinaliza::finaliza()
 
 void TfrmCadNfeFinaliza::reinicia()
 {
-    for (QLineEdit *e : {edtTotalaPagar, edtDinheiro, edtCartaoCredito, edtCartaoDebito, edtCheque, edtTotal, edtTroco})
-        e->setText(kZero);
+    painel->zera();
     if (m_venda)
         m_venda->reiniciaVenda();
     close();

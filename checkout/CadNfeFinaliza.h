@@ -3,6 +3,7 @@
 #include "sale/FechamentoVenda.h"
 #include "sale/Pagamentos.h"
 #include "till/CadNFCe.h"
+#include "till/PainelPagamentos.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -25,7 +26,7 @@ class TfrmPrincipal;
 // the change to the hand-off file and concludes the sale as the company's TIPO_CUPOM
 // says (0 roll receipt + stock + cash flow, 1 NFC-e, 2 A4 receipt), then both windows
 // are reset and this one closes. "Voltar" closes and keeps the sale.
-class TfrmCadNfeFinaliza : public QWidget {
+class TfrmCadNfeFinaliza : public QWidget, public CaixasPadrao {
     Q_OBJECT
 public:
     // Throws when the sale screen is not open.
@@ -38,14 +39,7 @@ public:
     TfrmPrincipal &principal() { return m_principal; }
     TfrmCadNFCe &telaVenda() { return *m_venda; }
 
-    QLineEdit *edtTotalaPagar;
-    QLineEdit *edtDinheiro;
-    QLineEdit *edtCartaoCredito;
-    QLineEdit *edtCartaoDebito;
-    QLineEdit *edtCheque;
-    QLineEdit *edtTotal;
-    QLineEdit *edtTroco;
-    QLabel *lblTroco;
+    PainelPagamentos *painel;
     QPushButton *btnVoltar;
     QPushButton *btnFinalizar;
     QPlainTextEdit *MemoResp;
@@ -59,9 +53,6 @@ private:
     void montaTela();
     void FormShow();
     void finaliza();
-    void normalizaPagamento(QLineEdit *box);
-    // The amounts of the four boxes against the amount due.
-    Pagamentos pagamentos() const;
     void reinicia();
     bool protegido(const std::function<void()> &acao);
 
@@ -70,7 +61,6 @@ private:
     FechamentoVenda m_fechamento;
     QString m_codCupom;
     bool m_mostrada = false;
-    bool m_normalizando = false;
 };
 
 extern QPointer<TfrmCadNfeFinaliza> frmCadNfeFinaliza;

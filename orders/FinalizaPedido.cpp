@@ -3,13 +3,11 @@
 #include "orders/CadPedidos.h"
 #include "orders/ConclusaoPedido.h"
 
-#include "sale/NumeroDigitado.h"
 #include "shell/Formats.h"
 #include "shell/Principal.h"
 #include "shell/Protegido.h"
 
 #include <QCloseEvent>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -24,24 +22,6 @@
 namespace tkavlo {
 
 namespace {
-
-const QString kZero = QStringLiteral("0,00");
-
-QLineEdit *caixaValor(QWidget *parent, const char *nome)
-{
-    auto *e = new QLineEdit(kZero, parent);
-    e->setObjectName(QString::fromLatin1(nome));
-    e->setAlignment(Qt::AlignRight);
-    e->setMinimumWidth(190);
-    return e;
-}
-
-double valorDaCaixa(const QLineEdit *box, const QString &nome)
-{
-    if (box->text().trimmed().isEmpty())
-        return 0;
-    return numeroDigitado(box->text(), {nome, true, false});
-}
 
 SaleEntry &vendaDa(TelaPedido *tela)
 {
@@ -62,37 +42,14 @@ void FinalizaPedido::montaTela()
 {
     setStyleSheet(QStringLiteral(
         "#lblInformacoes { background: #1f4e79; color: white; font-size: 13pt; font-weight: bold; padding: 6px; }"
-        "QLabel { font-size: 12pt; }"
-        "QLineEdit { font-size: 14pt; padding: 2px 4px; }"
-        "#edtTotalaPagar, #edtTroco { font-size: 22pt; font-weight: bold; }"
-        "#lblTroco, #lblTotalaPagar { font-size: 16pt; font-weight: bold; }"
         "QPushButton { font-size: 12pt; font-weight: bold; min-height: 40px; min-width: 160px; }"
         "#btnFinalizar { background: #0b6e2e; color: white; }"));
     auto *titulo = new QLabel(QStringLiteral("Informações do Pagamento"), this);
     titulo->setObjectName(QStringLiteral("lblInformacoes"));
     titulo->setAlignment(Qt::AlignCenter);
-    edtTotalaPagar = caixaValor(this, "edtTotalaPagar");
+    painel = new PainelPagamentos(PainelPagamentos::caixasPadrao(), this);
+    nomeia(*painel);
     edtTotalaPagar->setReadOnly(true);
-    edtDinheiro = caixaValor(this, "edtDinheiro");
-    edtCartaoCredito = caixaValor(this, "edtCartaoCredito");
-    edtCartaoDebito = caixaValor(this, "edtCartaoDebito");
-    edtCheque = caixaValor(this, "edtCheque");
-    edtTotal = caixaValor(this, "edtTotal");
-    edtTroco = caixaValor(this, "edtTroco");
-    edtTroco->setFocusPolicy(Qt::ClickFocus);
-    lblTroco = new QLabel(QStringLiteral("Troco:"), this);
-    lblTroco->setObjectName(QStringLiteral("lblTroco"));
-    auto *lblTotalaPagar = new QLabel(QStringLiteral("Total a Pagar:"), this);
-    lblTotalaPagar->setObjectName(QStringLiteral("lblTotalaPagar"));
-    auto *form = new QFormLayout;
-    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    form->addRow(lblTotalaPagar, edtTotalaPagar);
-    form->addRow(QStringLiteral("Dinheiro:"), edtDinheiro);
-    form->addRow(QStringLiteral("Cartão Crédito:"), edtCartaoCredito);
-    form->addRow(QStringLiteral("Cartão Débito:"), edtCartaoDebito);
-    form->addRow(QStringLiteral("Cheque:"), edtCheque);
-    form->addRow(QStringLiteral("Total:"), edtTotal);
-    form->addRow(lblTroco, edtTroco);
     btnVoltar = new QPushButton(QStringLiteral("&Voltar (ESC)"), this);
     btnVoltar->setObjectName(QStringLiteral("btnVoltar"));
     btnFinalizar = new QPushButton(QStringLiteral("&Finalizar (F8)"), this);
@@ -105,16 +62,13 @@ void FinalizaPedido::montaTela()
     botoes->addWidget(btnFinalizar);
     auto *corpo = new QVBoxLayout;
     corpo->setContentsMargins(24, 14, 24, 14);
-    corpo->addLayout(form);
+    corpo->addWidget(painel);
     corpo->addLayout(botoes);
     auto *raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
     raiz->addWidget(titulo);
     raiz->addLayout(corpo);
-    setTabOrder(edtDinheiro, edtCartaoCredito);
-    setTabOrder(edtCartaoCredito, edtCartaoDebito);
-    setTabOrder(edtCartaoDebito, edtCheque);
-    setTabOrder(edtCheque, edtTotal);
+    connect(painel, &PainelPagamentos::totalCoberto, btnFinalizar, [this] { btnFinalizar->setFocus(); });
     setTabOrder(edtTotal, btnVoltar);
     setTabOrder(btnVoltar, btnFinalizar);
     installEventFilter(this);
@@ -136,7 +90,7 @@ void FinalizaPedido::showEvent(QShowEvent *event)
     m_mostrada = true;
     executaProtegido([this] {
         const double devido = m_fechamento.prepara();
-        edtTotalaPagar->setText(formatoValor(devido));
+        painel->defineDevido(devido);
         if (m_tela && m_tela->venda().regras().tipo == TipoDocumento::Orcamento)
             edtDinheiro->setText(formatoValor(devido));
         actAtualizaTotais();
@@ -145,49 +99,10 @@ void FinalizaPedido::showEvent(QShowEvent *event)
     });
 }
 
-Pagamentos FinalizaPedido::pagamentos() const
-{
-    Pagamentos p(m_fechamento.totalAPagar());
-    p.define(MeioPagamento::Dinheiro, valorDaCaixa(edtDinheiro, QStringLiteral("Dinheiro")));
-    p.define(MeioPagamento::Credito, valorDaCaixa(edtCartaoCredito, QStringLiteral("Cartão Crédito")));
-    p.define(MeioPagamento::Debito, valorDaCaixa(edtCartaoDebito, QStringLiteral("Cartão Débito")));
-    p.define(MeioPagamento::Cheque, valorDaCaixa(edtCheque, QStringLiteral("Cheque")));
-    return p;
-}
-
-void FinalizaPedido::actAtualizaTotais()
-{
-    const Pagamentos p = pagamentos();
-    edtTotal->setText(formatoValor(p.pago()));
-    edtTroco->setText(formatoValor(p.diferenca()));
-    if (p.suficiente()) {
-        lblTroco->setText(QStringLiteral("Troco:"));
-        btnFinalizar->setFocus();
-    } else {
-        lblTroco->setText(QStringLiteral("Falta:"));
-    }
-}
-
-void FinalizaPedido::normaliza(QLineEdit *box)
-{
-    if (m_normalizando)
-        return;
-    m_normalizando = true;
-    executaProtegido([&] {
-        box->setText(box->text().trimmed().isEmpty() ? kZero
-                                                     : formatoValor(numeroDigitado(box->text(), {QStringLiteral("pagamento")})));
-        actAtualizaTotais();
-    });
-    m_normalizando = false;
-}
+void FinalizaPedido::actAtualizaTotais() { painel->actAtualizaTotais(); }
 
 bool FinalizaPedido::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut) {
-        auto *box = qobject_cast<QLineEdit *>(watched);
-        if (box == edtDinheiro || box == edtCartaoCredito || box == edtCartaoDebito || box == edtCheque)
-            normaliza(box);
-    }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_F8) {
@@ -215,12 +130,11 @@ void FinalizaPedido::btnFinalizarClick()
         return;
     const bool feito = executaProtegido([this] {
         actAtualizaTotais();
-        ConclusaoPedido(m_principal.qryTemp()).conclui(m_fechamento.fechaComoEsta(pagamentos()));
+        ConclusaoPedido(m_principal.qryTemp()).conclui(m_fechamento.fechaComoEsta(painel->pagamentos()));
     });
     if (!feito)
         return;
-    for (QLineEdit *e : {edtTotalaPagar, edtDinheiro, edtCartaoCredito, edtCartaoDebito, edtCheque, edtTotal, edtTroco})
-        e->setText(kZero);
+    painel->zera();
     m_tela->reinicia();
     close();
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include "orders/TelaPedido.h"
 #include "sale/FechamentoVenda.h"
-#include "sale/Pagamentos.h"
+#include "till/PainelPagamentos.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,7 +17,7 @@ namespace tkavlo {
 // "Finalizar (F8)" prints the receipt and books stock and cash flow through the closing core
 // whatever was paid, then clears the entry window; "Voltar (ESC)" goes back with the document
 // still open. F8 and Esc press the two buttons.
-class FinalizaPedido : public QWidget {
+class FinalizaPedido : public QWidget, public CaixasPadrao {
     Q_OBJECT
 public:
     // Throws when the entry window is not open.
@@ -26,14 +26,7 @@ public:
     void actAtualizaTotais();
     void btnFinalizarClick();
 
-    QLineEdit *edtTotalaPagar;
-    QLineEdit *edtDinheiro;
-    QLineEdit *edtCartaoCredito;
-    QLineEdit *edtCartaoDebito;
-    QLineEdit *edtCheque;
-    QLineEdit *edtTotal;
-    QLineEdit *edtTroco;
-    QLabel *lblTroco;
+    PainelPagamentos *painel;
     QPushButton *btnVoltar;
     QPushButton *btnFinalizar;
 
@@ -44,14 +37,11 @@ protected:
 
 private:
     void montaTela();
-    Pagamentos pagamentos() const;
-    void normaliza(QLineEdit *box);
 
     TfrmPrincipal &m_principal;
     QPointer<TelaPedido> m_tela;
     FechamentoVenda m_fechamento;
     bool m_mostrada = false;
-    bool m_normalizando = false;
 };
 
 // "TRAVEK - Finaliza Pedido".
