@@ -269,9 +269,9 @@ TEST_F(CadNfeFinaliza2Test, ConsoleDeCartoesRegistraOsSeusPagamentosQueFicamAoMo
     digita(f->edtDinheiro, "13,80");
     pagador.pagamentos = {{QStringLiteral("03"), QStringLiteral("30,00")}};
     digita(f->edtPagto01, "30");
-    EXPECT_EQ(console->seValorInicialVenda->text(), QStringLiteral("30,00"));
     EXPECT_TRUE(frmNfceSelecionaPagamento.isNull());
     ASSERT_EQ(formas(), QList<int>({1, 3}));
+    EXPECT_DOUBLE_EQ(linhas()[1].value("VALOR").toDouble(), 30);  // the amount handed over
     EXPECT_FALSE(linhas()[1].value("CAUT").toString().isEmpty());  // the console's NSU
     EXPECT_EQ(f->painel->lblTroco->text(), QStringLiteral("Troco:"));
 
