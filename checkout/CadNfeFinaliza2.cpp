@@ -281,7 +281,8 @@ void TfrmCadNfeFinaliza2::caixaDeixada(QLineEdit *caixa)
             actAtualizaTotais();
             return;
         }
-        if (valorDaCaixa(caixa) == 0 || m_registrado.value(caixa) == caixa->text())
+        // Only the cashier leaving the box hands its amount over: not a window taking the focus.
+        if (!m_saidaDoCaixa || valorDaCaixa(caixa) == 0 || m_registrado.value(caixa) == caixa->text())
             return;
         const int tipo = tipoAtendimento();
         if (tipo == 1) {
@@ -330,14 +331,7 @@ void TfrmCadNfeFinaliza2::pagamentoRegistrado(int codigo)
     actAtualizaTotais();
 }
 
-void TfrmCadNfeFinaliza2::encerraPendencia()
-{
-    m_pendente = false;
-    // The box the cashier went on to gets the amount still missing.
-    if (auto *caixa = qobject_cast<QLineEdit *>(focusWidget());
-        caixa && (caixa == edtPagto01 || caixa == edtPagto02 || caixa == edtPagto03))
-        caixaEntrada(caixa);
-}
+void TfrmCadNfeFinaliza2::encerraPendencia() { m_pendente = false; }
 
 void TfrmCadNfeFinaliza2::actChamaTEF()
 {
@@ -403,6 +397,11 @@ void TfrmCadNfeFinaliza2::aplicaCpf()
 
 bool TfrmCadNfeFinaliza2::eventFilter(QObject *watched, QEvent *event)
 {
+    // Seen before the panel's own filter, which normalises the box and reports it left.
+    if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason r = static_cast<QFocusEvent *>(event)->reason();
+        m_saidaDoCaixa = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason;
+    }
     if (watched == edtCPF && event->type() == QEvent::FocusOut) {
         const Qt::FocusReason r = static_cast<QFocusEvent *>(event)->reason();
         if (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason)

@@ -116,7 +116,8 @@ private:
     // The amount each card box last recorded in this showing: leaving it unchanged records nothing again.
     QHash<QLineEdit *, QString> m_registrado;
     bool m_mostrada = false;
-    bool m_pendente = false;  // the selection window or the card console is taking a card box's amount
+    bool m_pendente = false;
+    bool m_saidaDoCaixa = false;  // the last focus change was the cashier's (Tab, Enter, a click)  // the selection window or the card console is taking a card box's amount
     bool m_lendoCpf = false;
 };
 

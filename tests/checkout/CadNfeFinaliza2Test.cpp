@@ -180,8 +180,13 @@ TEST_F(CadNfeFinaliza2Test, CaixasESelecaoGravamUmaLinhaPorPagamento)
     escolhe(QStringLiteral("CARTAO DE CREDITO VISA"));
     EXPECT_TRUE(frmNfceSelecionaPagamento.isNull());
     EXPECT_FALSE(f->cartao_credito);
+    // Entering an empty box offers what is missing; a box the focus merely passes through hands nothing over.
+    f->edtPagto03->setFocus();
+    QTest::qWait(10);
+    EXPECT_EQ(f->edtPagto03->text(), QStringLiteral("8,8"));
     f->edtPagto02->setFocus();
     QTest::qWait(10);
+    EXPECT_TRUE(frmNfceSelecionaPagamento.isNull());
     EXPECT_EQ(f->edtPagto02->text(), QStringLiteral("8,8"));
     digita(f->edtPagto02, "8,80");
     escolhe(QStringLiteral("CARTAO DE DEBITO ELO"));

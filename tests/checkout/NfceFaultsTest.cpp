@@ -46,21 +46,10 @@ test::FirebirdServer &servidor()
 // An installation whose database lives on the private server, in a folder of its own.
 std::unique_ptr<test::TestInstallation> instalacaoNoServidor()
 {
-    static int n = 0;
     test::FirebirdServer &fb = servidor();
     qputenv("ISC_USER", "SYSDBA");  // inherited by the tills the test starts
     qputenv("ISC_PASSWORD", fb.password().toUtf8());
-    auto inst = std::make_unique<test::TestInstallation>(test::TestInstallation::Database::None);
-    const QString pasta = fb.folder() + QStringLiteral("/banco%1/").arg(++n);
-    QDir().mkpath(pasta);
-    writeDefaultSettings(inst->settingsFile(), pasta);
-    const IniFile ini(inst->settingsFile());
-    ini.writeString(ini::CaminhoBanco, ini::Server, fb.serverPrefix());
-    ini.writeString(ini::CaminhoBanco, ini::Caminho, pasta);
-    createDatabaseFile(fb.serverPrefix() + pasta + QStringLiteral("KAVLO.GDB"));
-    applySchema(inst->module().Connection());
-    loadDemoData(inst->module().Connection());
-    return inst;
+    return test::instalacaoNoServidor(fb);
 }
 
 struct Cenario {

@@ -2,11 +2,16 @@
 
 #include "settings/IniFile.h"
 #include "checkout/ServiceOverride.h"
+#include "data/DatabaseFile.h"
 #include "data/DemoData.h"
+#include "data/SchemaBuilder.h"
+#include "settings/LocalSettings.h"
+#include "tests/support/FirebirdServer.h"
 #include "data/NumberedInsert.h"
 #include "sale/ItemCupom.h"
 #include "sale/SaleEntry.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -36,6 +41,22 @@ const fs::path &certificadoDaEmpresa()
 }
 
 } // namespace
+
+std::unique_ptr<TestInstallation> instalacaoNoServidor(FirebirdServer &fb)
+{
+    static int n = 0;
+    auto inst = std::make_unique<TestInstallation>(TestInstallation::Database::None);
+    const QString pasta = fb.folder() + QStringLiteral("/banco%1-%2/").arg(QCoreApplication::applicationPid()).arg(++n);
+    QDir().mkpath(pasta);
+    writeDefaultSettings(inst->settingsFile(), pasta);
+    const IniFile ini(inst->settingsFile());
+    ini.writeString(ini::CaminhoBanco, ini::Server, fb.serverPrefix());
+    ini.writeString(ini::CaminhoBanco, ini::Caminho, pasta);
+    createDatabaseFile(fb.serverPrefix() + pasta + QStringLiteral("KAVLO.GDB"));
+    applySchema(inst->module().Connection());
+    loadDemoData(inst->module().Connection());
+    return inst;
+}
 
 NfceInstallation::NfceInstallation(const std::string &cenario)
     : m_propria(std::make_unique<TestInstallation>()), m_inst(*m_propria)
