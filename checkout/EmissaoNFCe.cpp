@@ -6,6 +6,7 @@
 #include "shell/Dialogs.h"
 #include "shell/StartUp.h"
 #include "engine.hpp"
+#include "receipt/TDANFCeEscPos.h"
 #include "receipt/TDANFCeReport.h"
 #include "shell/Principal.h"
 
@@ -53,6 +54,9 @@ public:
         cb.replaceText = progresso.replaceText;
         if (m_imprimir) {
             cb.printDanfe = [this](const checkout::NfceDanfeJob &job) {
+                // A thermal printer named in travek.ini [DANFE_POS] takes the receipt in ESC/POS.
+                if (receipt::imprimirDanfeEscPos(InstallFolder::settingsFile(), &job.engine, &job.nota.NFe))
+                    return;
                 receipt::TDANFCeReport danfe = danfeDo(job);
                 danfe.Imprimir = m_imprimir;
                 danfe.ImprimirDANFE(&job.nota.NFe);

@@ -145,6 +145,7 @@ void TfrmConsultaNFCe::imprimeAutorizada()
 {
     history::SaidaDanfe saida;
     saida.impressora = m_principal.campoGerenciador(QStringLiteral("IMPRESSORA_NFCE")).toString();
+    saida.configuracaoLocal = InstallFolder::settingsFile();
     saida.pastaPdf = m_settings.pdfFolder;
     saida.margemDireita = 0.5;
     saida.imprimir = imprimirDanfe;

@@ -1,6 +1,7 @@
 #include "history/DanfeHistorico.h"
 
 #include "engine.hpp"
+#include "receipt/TDANFCeEscPos.h"
 #include "receipt/TDANFCeReport.h"
 
 #include <QBuffer>
@@ -31,6 +32,8 @@ receipt::TDANFCeReport componente(fiscal::NFeEngine &engine, const SaidaDanfe &s
 
 void imprimeDanfe(fiscal::NFeEngine &engine, const SaidaDanfe &saida)
 {
+    if (!saida.configuracaoLocal.isEmpty() && receipt::imprimirDanfeEscPos(saida.configuracaoLocal, &engine))
+        return;
     componente(engine, saida).ImprimirDANFE();
 }
 

@@ -19,6 +19,8 @@ struct SaidaDanfe {
     QString impressora;          // IMPRESSORA_NFCE (CUPS name; empty = default printer)
     QString pastaPdf;            // where ImprimirPDF writes <key>-nfe.pdf
     double margemDireita = 1.5;
+    // travek.ini: a thermal printer in its [DANFE_POS] section prints instead (ESC/POS).
+    QString configuracaoLocal;
     std::function<bool(const reports::RenderedReport &, const reports::PrintOptions &)> imprimir =
         reports::printReport;
 };

@@ -496,6 +496,7 @@ void TfrmHistoricoVendas::reimprimeNfce()
         carregaXml(*r);
         history::SaidaDanfe saida;
         saida.impressora = m_principal.campoGerenciador(QStringLiteral("IMPRESSORA_NFCE")).toString();
+        saida.configuracaoLocal = InstallFolder::settingsFile();
         saida.imprimir = imprimirDanfe;
         history::imprimeDanfe(*m_engine, saida);
     } catch (const std::exception &e) {

@@ -92,6 +92,24 @@ void DanfeBuilder::lateral(const E &esquerda, double larguraEsquerda, const QStr
     b.add(linhas);
 }
 
+void DanfeBuilder::lateralImagem(const QImage &img, double larguraMm, double alturaMm, const QString &texto,
+                                 const FontStyle &f, HAlign a)
+{
+    E e = E::picture(0, 0, larguraMm, alturaMm);
+    e.image = img;
+    e.keepAspect = true;
+    lateral(e, larguraMm, texto, f, a);
+}
+
+void DanfeBuilder::lateralQrCode(const QString &conteudo, double lado, const QString &texto, const FontStyle &f,
+                                 HAlign a)
+{
+    QList<QRectF> quadrados;
+    if (!conteudo.isEmpty())
+        quadrados = QrCodeSimbolo(conteudo).quadrados(lado, lado);
+    lateral(E::squaresBox(0, 0, lado, lado, quadrados), lado, texto, f, a);
+}
+
 void DanfeBuilder::qrCode(const QString &conteudo, double alturaMm)
 {
     if (conteudo.isEmpty())

@@ -9,11 +9,9 @@
 
 namespace tkavlo::receipt {
 
-reports::ReportTemplate layoutCancelamento(const DadosDanfe &d, const DANFCeSettings &cfg,
-                                           reports::TextMetrics &metrics)
+void montarCancelamento(const DadosDanfe &d, const DANFCeSettings &cfg, DanfeSaida &b)
 {
     const fiscal::NFe &n = d.nfe;
-    DanfeBuilder b(cfg, metrics);
     const reports::FontStyle normal = b.fonte(7), negrito = b.fonte(7, true);
 
     b.centro(QStringLiteral("DANFE NFC-e - Documento Auxiliar"), negrito);
@@ -32,7 +30,7 @@ reports::ReportTemplate layoutCancelamento(const DadosDanfe &d, const DANFCeSett
 
     if (!d.resumido) {
         const reports::FontStyle f = b.fonteItem();
-        b.texto(espalharLinha(QStringLiteral("#|Cód|Descrição|Qtd|Un|Vl Unit.|Vl Total"), f, b.largura(), metrics), f);
+        b.texto(espalharLinha(QStringLiteral("#|Cód|Descrição|Qtd|Un|Vl Unit.|Vl Total"), f, b.largura(), b.medida()), f);
     }
     b.centro(quebrarLinhas(qs(n.infAdic.infCpl)), normal);
 
@@ -74,6 +72,13 @@ reports::ReportTemplate layoutCancelamento(const DadosDanfe &d, const DANFCeSett
     b.rotulo(cfg.Sistema.isEmpty() ? QStringLiteral("Sistema NFC-e  ") : cfg.Sistema + QString(8, u' '), sistema,
              reports::HAlign::Right);
     b.espaco(b.px(cfg.EspacoFinal));
+}
+
+reports::ReportTemplate layoutCancelamento(const DadosDanfe &d, const DANFCeSettings &cfg,
+                                           reports::TextMetrics &metrics)
+{
+    DanfeBuilder b(cfg, metrics);
+    montarCancelamento(d, cfg, b);
     return b.resultado(QStringLiteral("DANFCe cancelado"));
 }
 

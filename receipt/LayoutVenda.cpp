@@ -4,7 +4,6 @@
 #include "DanfeFormatos.h"
 #include "LayoutsDanfe.h"
 #include "LinhaAjustada.h"
-#include "QrCodeSimbolo.h"
 
 #include <QColor>
 
@@ -14,18 +13,17 @@ namespace {
 using fiscal::Decimal4;
 using reports::FontStyle;
 using reports::HAlign;
-using E = reports::ReportElement;
 
 const QString kMarcador = QStringLiteral("\x01");
 
 class Venda {
 public:
-    Venda(const DadosDanfe &d, const DANFCeSettings &cfg, reports::TextMetrics &m)
-        : d_(d), n_(d.nfe), cfg_(cfg), b_(cfg, m)
+    Venda(const DadosDanfe &d, const DANFCeSettings &cfg, DanfeSaida &saida)
+        : d_(d), n_(d.nfe), cfg_(cfg), b_(saida)
     {
     }
 
-    reports::ReportTemplate montar()
+    void montar()
     {
         emitente();
         b_.centro(QStringLiteral("DANFE NFC-e – Documento Auxiliar da Nota Fiscal de Consumidor Eletrônica"),
@@ -48,7 +46,6 @@ public:
             b_.qrCode(d_.qrCode, b_.px(137));
         }
         rodape();
-        return b_.resultado(QStringLiteral("DANFCe"));
     }
 
 private:
@@ -67,14 +64,11 @@ private:
         const QImage logo = carregarLogo(cfg_.Logo);
         const double logoW = b_.px(cfg_.TamanhoLogoWidth), logoH = b_.px(cfg_.TamanhoLogoHeight);
         if (!logo.isNull() && cfg_.ImprimeLogoLateral) {
-            E img = E::picture(0, 0, logoW, logoH);
-            img.image = logo;
-            img.keepAspect = true;
             QStringList texto;
             if (cfg_.ImprimeNomeFantasia && !qs(n_.emit.xFant).isEmpty())
                 texto << qs(n_.emit.xFant);
             texto << cnpj << endereco;
-            b_.lateral(img, logoW, texto.join(u'\n'), normal(), HAlign::Left);
+            b_.lateralImagem(logo, logoW, logoH, texto.join(u'\n'), normal(), HAlign::Left);
             return;
         }
         if (!logo.isNull()) {
@@ -103,8 +97,7 @@ private:
     void legenda()
     {
         const FontStyle f = b_.fonteItem();
-        b_.texto(espalharLinha(QStringLiteral("#|Cód|Descrição|Qtd|Un|Vl Unit.|Vl Total"), f, b_.largura(),
-                               b_.metrics()),
+        b_.texto(espalharLinha(QStringLiteral("#|Cód|Descrição|Qtd|Un|Vl Unit.|Vl Total"), f, b_.largura(), b_.medida()),
                  f);
     }
 
@@ -137,11 +130,11 @@ private:
         if (cfg_.ImprimeEmUmaLinha()) {
             const QString modelo = numero + u' ' + codigo(p) + u' ' + kMarcador + u' ' + qtd + u' ' + un
                                    + QStringLiteral(" X ") + vUnit + u' ' + total;
-            b_.texto(ajustarDescricao(modelo, kMarcador, qs(p.xProd), f, larguraAjuste, b_.metrics()), f);
+            b_.texto(ajustarDescricao(modelo, kMarcador, qs(p.xProd), f, larguraAjuste, b_.medida()), f);
         } else {
             if (cfg_.ImprimeEmDuasLinhas()) {
                 const QString modelo = numero + u' ' + codigo(p) + u' ' + kMarcador;
-                b_.texto(ajustarDescricao(modelo, kMarcador, qs(p.xProd), f, larguraAjuste, b_.metrics()), f);
+                b_.texto(ajustarDescricao(modelo, kMarcador, qs(p.xProd), f, larguraAjuste, b_.medida()), f);
             } else {
                 QString linha = numero + u' ' + codigo(p) + u' ' + qs(p.xProd);
                 if (cfg_.ExibeInforAdicProduto == InforAdicProduto::NaDescricao && !qs(det.infAdProd).isEmpty())
@@ -149,10 +142,10 @@ private:
                 b_.texto(linha, f);
             }
             // Spread over the band less 10 px and less the room of the item total beside it.
-            const double larguraSegunda = b_.largura() - b_.px(10) - b_.metrics().width(f, total);
+            const double larguraSegunda = b_.largura() - b_.px(10) - b_.medir(f, total);
             const QString segunda = espalharLinha(QStringLiteral("| ") + qtd + u'|' + un + QStringLiteral(" X ") + vUnit
                                                       + u'|',
-                                                  f, larguraSegunda, b_.metrics());
+                                                  f, larguraSegunda, b_.medida());
             b_.par(segunda, total, f, false);
         }
         if (cfg_.ImprimeDescAcrescItem)
@@ -225,14 +218,18 @@ private:
     {
         b_.centro(QStringLiteral("Consulte pela Chave de Acesso em"), negrito());
         FontStyle url = normal();
-        url.pointSize = tamanhoQueCabe(d_.urlChave, url, b_.largura(), 5 * url.pointSize / 7, b_.metrics());
+        url.pointSize = tamanhoQueCabe(d_.urlChave, url, b_.largura(), 5 * url.pointSize / 7, b_.medida());
         b_.centro(d_.urlChave, url);
         if (n_.ide.tpEmis == fiscal::TpEmis::teNormal && n_.procNFe.cStat == 0) {
             FontStyle vermelho = negrito();
             vermelho.color = Qt::red;
             b_.centro(QStringLiteral("NFC-E NÃO ENVIADA PARA SEFAZ"), vermelho);
         } else {
-            b_.centro(formatarChave(chaveAcesso(n_)), normal());
+            // Like the address, the key keeps to one line when a smaller font lets it.
+            const QString chave = formatarChave(chaveAcesso(n_));
+            FontStyle f = normal();
+            f.pointSize = tamanhoQueCabe(chave, f, b_.largura(), 5 * f.pointSize / 7, b_.medida());
+            b_.centro(chave, f);
         }
     }
 
@@ -313,10 +310,7 @@ private:
         linhas << linhasProtocolo() << blocoHomologacao() << blocoContingencia();
         if (cfg_.NFeCancelada)
             linhas << QStringLiteral("NFC-e CANCELADA");
-        QList<QRectF> quadrados;
-        if (!d_.qrCode.isEmpty())
-            quadrados = QrCodeSimbolo(d_.qrCode).quadrados(lado, lado);
-        b_.lateral(E::squaresBox(0, 0, lado, lado, quadrados), lado, linhas.join(u'\n'), normal(), HAlign::Left);
+        b_.lateralQrCode(d_.qrCode, lado, linhas.join(u'\n'), normal(), HAlign::Left);
     }
 
     QString linhaTributos() const
@@ -354,14 +348,21 @@ private:
     const DadosDanfe &d_;
     const fiscal::NFe &n_;
     const DANFCeSettings &cfg_;
-    DanfeBuilder b_;
+    DanfeSaida &b_;
 };
 
 } // namespace
 
+void montarVenda(const DadosDanfe &dados, const DANFCeSettings &cfg, DanfeSaida &saida)
+{
+    Venda(dados, cfg, saida).montar();
+}
+
 reports::ReportTemplate layoutVenda(const DadosDanfe &dados, const DANFCeSettings &cfg, reports::TextMetrics &metrics)
 {
-    return Venda(dados, cfg, metrics).montar();
+    DanfeBuilder b(cfg, metrics);
+    montarVenda(dados, cfg, b);
+    return b.resultado(QStringLiteral("DANFCe"));
 }
 
 } // namespace tkavlo::receipt

@@ -1,6 +1,7 @@
 #pragma once
 // The two DANFE NFC-e layouts as report templates for continuous roll paper.
 #include "DANFCeSettings.h"
+#include "DanfeSaida.h"
 
 #include "model/nfe.hpp"
 #include "reports/ReportTemplate.h"
@@ -14,6 +15,10 @@ struct DadosDanfe {
     QString urlChave;   // consultation address
     bool resumido = false;
 };
+
+// The rows of each layout, in printing order, into any output.
+void montarVenda(const DadosDanfe &dados, const DANFCeSettings &cfg, DanfeSaida &saida);
+void montarCancelamento(const DadosDanfe &dados, const DANFCeSettings &cfg, DanfeSaida &saida);
 
 reports::ReportTemplate layoutVenda(const DadosDanfe &dados, const DANFCeSettings &cfg, reports::TextMetrics &metrics);
 reports::ReportTemplate layoutCancelamento(const DadosDanfe &dados, const DANFCeSettings &cfg,

@@ -26,10 +26,26 @@ QString spread(const QString &texto, int comprimento)
     return out;
 }
 
+MedidaTexto medidaDe(reports::TextMetrics &metrics)
+{
+    return [&metrics](const reports::FontStyle &f, const QString &t) { return metrics.width(f, t); };
+}
+
 } // namespace
 
 QString espalharLinha(const QString &texto, const reports::FontStyle &fonte, double larguraMm,
                       reports::TextMetrics &metrics)
+{
+    return espalharLinha(texto, fonte, larguraMm, medidaDe(metrics));
+}
+
+QString ajustarDescricao(const QString &modelo, const QString &marcador, const QString &descricao,
+                         const reports::FontStyle &fonte, double larguraMm, reports::TextMetrics &metrics)
+{
+    return ajustarDescricao(modelo, marcador, descricao, fonte, larguraMm, medidaDe(metrics));
+}
+
+QString espalharLinha(const QString &texto, const reports::FontStyle &fonte, double largura, const MedidaTexto &medida)
 {
     const int marcas = texto.count(u'|');
     const int proprio = static_cast<int>(texto.size()) - marcas;
@@ -38,7 +54,7 @@ QString espalharLinha(const QString &texto, const reports::FontStyle &fonte, dou
         return melhor;
     for (int n = proprio + 1; n < proprio + 1000; ++n) {
         const QString candidato = spread(texto, n);
-        if (metrics.width(fonte, candidato) >= larguraMm)
+        if (medida(fonte, candidato) >= largura)
             break;
         melhor = candidato;
     }
@@ -46,22 +62,22 @@ QString espalharLinha(const QString &texto, const reports::FontStyle &fonte, dou
 }
 
 QString ajustarDescricao(const QString &modelo, const QString &marcador, const QString &descricao,
-                         const reports::FontStyle &fonte, double larguraMm, reports::TextMetrics &metrics)
+                         const reports::FontStyle &fonte, double largura, const MedidaTexto &medida)
 {
     const QString desc = descricao.trimmed();
     QString linha;
     for (int n = 10; n < 1000; ++n) {
         linha = QString(modelo).replace(marcador, desc.left(n).leftJustified(n, u' '));
-        if (metrics.width(fonte, linha) >= larguraMm)
+        if (medida(fonte, linha) >= largura)
             break;
     }
     return linha;
 }
 
-double tamanhoQueCabe(const QString &texto, reports::FontStyle fonte, double larguraMm, double minimo,
-                      reports::TextMetrics &metrics)
+double tamanhoQueCabe(const QString &texto, reports::FontStyle fonte, double largura, double minimo,
+                      const MedidaTexto &medida)
 {
-    while (fonte.pointSize > minimo && metrics.width(fonte, texto) > larguraMm)
+    while (fonte.pointSize > minimo && medida(fonte, texto) > largura)
         fonte.pointSize = std::max(minimo, fonte.pointSize - 1);
     return fonte.pointSize;
 }

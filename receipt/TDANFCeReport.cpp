@@ -1,10 +1,9 @@
 #include "TDANFCeReport.h"
 
 #include "BlocosDanfe.h"
+#include "DocumentoDanfe.h"
 #include "LayoutsDanfe.h"
 
-#include "engine.hpp"
-#include "reports/BrazilianMasks.h"
 #include "reports/ReportError.h"
 #include "reports/ReportLayout.h"
 #include "reports/ReportPreviewDialog.h"
@@ -13,44 +12,8 @@
 #include <QFileInfo>
 
 namespace tkavlo::receipt {
-namespace {
 
-// QR content and consultation address: from the document's supplementary group, else
-// asked of the attached engine.
-struct Enderecos {
-    QString qrCode, urlChave;
-};
-
-Enderecos enderecos(const fiscal::NFe &n, fiscal::NFeEngine *engine)
-{
-    Enderecos e{qs(n.infNFeSupl.qrCode), qs(n.infNFeSupl.urlChave)};
-    if (!engine)
-        return e;
-    fiscal::QRCodeNFCe qr = engine->QRCode();
-    if (e.qrCode.isEmpty()) {
-        const std::string destinatario = !n.dest.idEstrangeiro.empty()
-                                             ? n.dest.idEstrangeiro
-                                             : reports::digitsOf(qs(n.dest.CNPJCPF)).toStdString();
-        e.qrCode = QString::fromStdString(qr.GetURLQRCode(n.ide.cUF, n.ide.tpAmb, chaveAcesso(n).toStdString(),
-                                                          destinatario, n.ide.dEmi, n.total.icmsTot.vNF,
-                                                          n.total.icmsTot.vICMS, n.signature.DigestValue,
-                                                          n.infNFe.versao));
-    }
-    if (e.urlChave.isEmpty())
-        e.urlChave = QString::fromStdString(qr.GetURLConsultaNFCe(n.ide.cUF, n.ide.tpAmb, n.infNFe.versao));
-    return e;
-}
-
-} // namespace
-
-const fiscal::NFe &TDANFCeReport::Documento(const fiscal::NFe *nfe) const
-{
-    if (nfe)
-        return *nfe;
-    if (engine_ && engine_->NotasFiscais.Count() > 0)
-        return engine_->NotasFiscais.Items(0).NFe;
-    throw reports::ReportError(QStringLiteral("Componente NFe não atribuído"));
-}
+const fiscal::NFe &TDANFCeReport::Documento(const fiscal::NFe *nfe) const { return documentoDanfe(nfe, engine_); }
 
 QString TDANFCeReport::TituloDoTrabalho(const fiscal::NFe &nfe, Layout layout) const
 {
@@ -62,7 +25,7 @@ QString TDANFCeReport::TituloDoTrabalho(const fiscal::NFe &nfe, Layout layout) c
 
 reports::RenderedReport TDANFCeReport::Renderizar(const fiscal::NFe &nfe, Layout layout, bool resumido) const
 {
-    const Enderecos e = enderecos(nfe, engine_);
+    const EnderecosDanfe e = enderecosDanfe(nfe, engine_);
     const DadosDanfe dados{nfe, e.qrCode, e.urlChave, resumido || !ImprimeItens};
     reports::TextMetrics metrics;
     const reports::ReportTemplate tpl = layout == Layout::Venda ? layoutVenda(dados, *this, metrics)

@@ -7,8 +7,15 @@
 #include <QProcess>
 #include <QSerialPort>
 #include <QSerialPortInfo>
+#include <QStandardPaths>
 #include <QTcpSocket>
 #include <QThread>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tkavlo::tef {
 
@@ -82,19 +89,35 @@ private:
 
 class PortaArquivo : public PortaImpressora {
 public:
-    explicit PortaArquivo(const QString &caminho) : m_arquivo(caminho)
+    // Opened without waiting: a device or pipe with nobody at the other end fails at once
+    // instead of holding the till; writes then wait as usual.
+    explicit PortaArquivo(const QString &caminho)
     {
-        if (!m_arquivo.open(QIODevice::WriteOnly | QIODevice::Append))
+        const int fd = ::open(QFile::encodeName(caminho).constData(),
+                              O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            const int erro = errno;
+            throw TefError(QStringLiteral("Falha ao abrir %1 - %2")
+                               .arg(caminho, erro == ENXIO ? QStringLiteral("dispositivo não conectado")
+                                                           : QString::fromLocal8Bit(std::strerror(erro))));
+        }
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        // O_APPEND already appends to a file; Qt's Append would seek, which a pipe refuses.
+        if (!m_arquivo.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
             throw TefError(QStringLiteral("Falha ao abrir %1 - %2").arg(caminho, m_arquivo.errorString()));
+        }
+        m_nome = caminho;
     }
     void enviar(const QByteArray &dados) override
     {
         if (m_arquivo.write(dados) != dados.size() || !m_arquivo.flush())
-            throw TefError(QStringLiteral("Falha ao gravar em %1").arg(m_arquivo.fileName()));
+            throw TefError(QStringLiteral("Falha ao gravar em %1 - %2").arg(m_nome, m_arquivo.errorString()));
     }
 
 private:
     QFile m_arquivo;
+    QString m_nome;
 };
 
 class PortaCups : public PortaImpressora {
@@ -105,7 +128,10 @@ public:
         QProcess lp;
         lp.start(QStringLiteral("lp"), {QStringLiteral("-d"), m_fila, QStringLiteral("-o"), QStringLiteral("raw")});
         if (!lp.waitForStarted(kEspera))
-            throw TefError(QStringLiteral("Falha ao executar lp para a fila %1").arg(m_fila));
+            throw TefError(QStringLiteral("Falha ao executar lp para a fila %1: %2")
+                               .arg(m_fila, QStandardPaths::findExecutable(QStringLiteral("lp")).isEmpty()
+                                                ? QStringLiteral("o cliente do CUPS (lp) não está instalado")
+                                                : lp.errorString()));
         lp.write(dados);
         lp.closeWriteChannel();
         if (!lp.waitForFinished(kEspera) || lp.exitCode() != 0)
@@ -117,10 +143,22 @@ private:
     QString m_fila;
 };
 
+// A terminal device needs its line settings (speed, parity...) made before it carries the
+// printer's bytes: the usual serial names, and any other terminal such as a Bluetooth
+// /dev/rfcomm0, /dev/ttyAMA0 or a pseudo-terminal.
 bool ehSerial(const QString &porta)
 {
-    return porta.startsWith(QLatin1String("/dev/ttyS")) || porta.startsWith(QLatin1String("/dev/ttyUSB"))
-           || porta.startsWith(QLatin1String("/dev/ttyACM"));
+    if (porta.startsWith(QLatin1String("/dev/ttyS")) || porta.startsWith(QLatin1String("/dev/ttyUSB"))
+        || porta.startsWith(QLatin1String("/dev/ttyACM")))
+        return true;
+    if (!porta.startsWith(QLatin1String("/dev/")))
+        return false;
+    const int fd = ::open(QFile::encodeName(porta).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool terminal = ::isatty(fd) == 1;
+    ::close(fd);
+    return terminal;
 }
 
 } // namespace
@@ -141,8 +179,11 @@ std::unique_ptr<PortaImpressora> PortaImpressora::abrir(const QString &porta, co
     }
     if (ehSerial(p))
         return std::make_unique<PortaSerial>(p, serial);
-    if (p.startsWith(QLatin1String("CUPS:"), Qt::CaseInsensitive))
-        return std::make_unique<PortaCups>(p.mid(5));
+    if (p.startsWith(QLatin1String("CUPS:"), Qt::CaseInsensitive)) {
+        if (p.mid(5).trimmed().isEmpty())
+            throw TefError(QStringLiteral("Porta não definida"));
+        return std::make_unique<PortaCups>(p.mid(5).trimmed());
+    }
     if (p.contains(QLatin1Char('/')))
         return std::make_unique<PortaArquivo>(p);
     return std::make_unique<PortaCups>(p);

@@ -10,7 +10,8 @@ namespace tkavlo::tef {
 
 // Where the printer's bytes go, chosen by the port text:
 //   "TCP:host:port"                     raw socket (JetDirect, usually 9100)
-//   "/dev/ttyS*", "/dev/ttyUSB*", "/dev/ttyACM*"  serial device (DispositivoSerial settings)
+//   "/dev/ttyS*", "/dev/ttyUSB*", "/dev/ttyACM*" and any other terminal device (/dev/rfcomm0...)
+//                                       serial device (DispositivoSerial settings)
 //   any other path ("/dev/usb/lp0", "/tmp/saida.txt")  a device or file, appended to
 //   "CUPS:queue" or a bare name         a CUPS queue, sent raw through lp
 class PortaImpressora {

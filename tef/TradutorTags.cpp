@@ -25,8 +25,13 @@ QByteArray TradutorTags::codificar(const QString &texto) const
     case pc860: nome = "IBM860"; break;
     case pc1252: nome = "windows-1252"; break;
     }
+    // Typographic marks the DOS pages lack print as their plain forms.
+    QString simples = texto;
+    simples.replace(QChar(0x2013), u'-').replace(QChar(0x2014), u'-').replace(QChar(0x2018), u'\'')
+        .replace(QChar(0x2019), u'\'').replace(QChar(0x201C), u'"').replace(QChar(0x201D), u'"')
+        .replace(QChar(0x00A0), u' ').replace(QChar(0x2026), QStringLiteral("..."));
     QStringEncoder enc(nome);
-    return enc.isValid() ? QByteArray(enc.encode(texto)) : texto.toLatin1();
+    return enc.isValid() ? QByteArray(enc.encode(simples)) : simples.toLatin1();
 }
 
 QByteArray TradutorTags::zera() const
@@ -86,9 +91,16 @@ QByteArray TradutorTags::linha(const QString &texto) const
     };
     int largura = 4;
     while (i < texto.size()) {
+        if (em("&lt;")) { // a "<" that is text, not the start of a tag
+            out += '<';
+            visivel += QLatin1Char('<');
+            continue;
+        }
         if (texto[i] != QLatin1Char('<')) {
-            const int fim = texto.indexOf(QLatin1Char('<'), i + 1);
-            const QString pedaco = texto.mid(i, fim < 0 ? -1 : fim - i);
+            qsizetype fim = i + 1;
+            while (fim < texto.size() && texto[fim] != QLatin1Char('<') && texto[fim] != QLatin1Char('&'))
+                ++fim;
+            const QString pedaco = texto.mid(i, fim - i);
             out += codificar(pedaco);
             visivel += pedaco;
             i += pedaco.size();

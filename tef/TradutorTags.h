@@ -7,7 +7,8 @@ namespace tkavlo::tef {
 
 // Turns the receipt text with its tags ("<n>", "</ce>", "<qrcode>" ...) into
 // the bytes of one command set. Every line ends with a line feed; "</ce>"
-// centres the rest of its line; unknown tags are printed as text.
+// centres the rest of its line; unknown tags are printed as text; "&lt;" prints a "<"
+// that must not start a tag.
 class TradutorTags {
 public:
     struct Config {

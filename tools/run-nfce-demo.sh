@@ -27,5 +27,7 @@ for _ in $(seq 50); do grep -q '^PORTA ' "$demo/sim/saida.txt" 2>/dev/null && br
 porta="$(sed -n 's/^PORTA \([0-9]*\).*/\1/p' "$demo/sim/saida.txt" | head -1)"
 [ -n "$porta" ] || { echo "sefaz-sim não iniciou:"; cat "$demo/sim/saida.txt"; exit 1; }
 echo "SEFAZ local (sefaz-sim) em https://127.0.0.1:$porta (pid $sim_pid)"
-"$root/build/tools/nfce-demo/tkavlo-nfce-demo" --certificados "$demo/certs" --porta "$porta"
+# TKAVLO_DEMO_TERMICA=PORTA (e.g. /dev/usb/lp0, TCP:host:9100 or a file) prints the DANFE there in ESC/POS.
+"$root/build/tools/nfce-demo/tkavlo-nfce-demo" --certificados "$demo/certs" --porta "$porta" \
+  ${TKAVLO_DEMO_TERMICA:+--termica "$TKAVLO_DEMO_TERMICA"}
 "$root/build/app/tkavlo" "$@"

@@ -9,6 +9,7 @@
 #include "checkout/EstradaNFCe.h"
 #include "checkout/RegisterCheckout.h"
 #include "fiscal/exchange/Validador.h"
+#include "settings/IniFile.h"
 
 #include <QDir>
 #include <QPlainTextEdit>
@@ -146,6 +147,45 @@ TEST_F(FinalizaNfceTest, AVendaAutorizadaTerminaComLinhaArquivoDanfeEstoqueEFlux
     const QString qr = elemento(xml, "qrCode");
     ASSERT_FALSE(qr.isEmpty());
     EXPECT_EQ(qrCodesOnImage(pdfPageToPng(pdf, QDir(inst.path()).filePath("danfe"))), QStringList{qr});
+}
+
+TEST_F(FinalizaNfceTest, ComImpressoraTermicaNoTravekIniODanfeSaiEmEscPos)
+{
+    const QString porta = QDir(inst.path()).filePath("termica.bin");
+    const IniFile ini(inst.settingsFile());
+    ASSERT_TRUE(ini.writeString("DANFE_POS", "PORTA", porta));
+    ASSERT_TRUE(ini.writeString("DANFE_POS", "COLUNAS", "42"));
+    empresa("IMPRESSORA_NFCE", QStringLiteral("ROLO80"));
+    vendeUmCafe();
+
+    EXPECT_TRUE(dlg.texts(Kind::Error).isEmpty()) << dlg.texts(Kind::Error).join("\n").toStdString();
+    EXPECT_TRUE(impressoes.isEmpty()) << "the system printer is not used";
+    const QList<sql::Row> linhas = nfces();
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(linhas[0].value("CSTAT").toInt(), 100);
+    const QString chave = linhas[0].value("NOTA_FISCAL_CHAVE").toString();
+    QFile xml(pastaNfce() + chave + "-nfe.xml");
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    const QByteArray qr = elemento(QString::fromUtf8(xml.readAll()), "qrCode").toUtf8();
+    ASSERT_FALSE(qr.isEmpty());
+
+    // Epson commands in code page 850, 42 columns: the QR command carries the authorised
+    // document's QR content, the key and the protocol are printed, then the cut.
+    QFile f(porta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith(QByteArray("\x1B@\x1Bt\x02", 5)));
+    const QByteArray comandoQr = QByteArray("\x1D(k", 3) + char((qr.size() + 3) & 0xFF) + char((qr.size() + 3) >> 8)
+                                 + "1P0" + qr;
+    EXPECT_TRUE(bytes.contains(comandoQr));
+    QStringList grupos;
+    for (int i = 0; i < 44; i += 4)
+        grupos << chave.mid(i, 4);
+    EXPECT_TRUE(bytes.contains(grupos.join(' ').toLatin1()));
+    EXPECT_TRUE(bytes.contains(linhas[0].value("NOTA_FISCAL_PROTOCOLO").toString().toLatin1()));
+    EXPECT_TRUE(bytes.contains("QTD. TOTAL DE ITENS                    001\n"));
+    EXPECT_TRUE(bytes.contains("Troco R$                              1,10\n"));
+    EXPECT_TRUE(bytes.endsWith(QByteArray("\x1DV\x01\n", 4)));
 }
 
 TEST_F(FinalizaNfceTest, RejeicaoEImpressoraQueFalhaPelaJanela)

@@ -7,6 +7,7 @@
 #include "history/ConsultaNFCe.h"
 #include "history/XmlArmazenado.h"
 #include "key/chave.hpp"
+#include "settings/IniFile.h"
 
 #include <QDateEdit>
 #include <QDir>
@@ -167,6 +168,21 @@ TEST_F(ReimpressaoDanfe, ReprintsADocumentOfAnEarlierMonthWhateverItsCase)
     EXPECT_EQ(dlg.texts(Kind::Error), QStringList());
     ASSERT_EQ(impressos.size(), 1);
     EXPECT_TRUE(impressos.first().contains(saida.protocolo));
+}
+
+TEST_F(ReimpressaoDanfe, ThermalPrinterOfTheLocalSettingsTakesTheReprint)
+{
+    const QString porta = QDir(inst.path()).filePath("termica.bin");
+    ASSERT_TRUE(IniFile(inst.settingsFile()).writeString("DANFE_POS", "PORTA", porta));
+    TfrmHistoricoVendas *w = pesquisa(QDate::currentDate());
+    w->btnNfceReimprimir->click();
+    EXPECT_EQ(dlg.texts(Kind::Error), QStringList());
+    EXPECT_TRUE(impressos.isEmpty()) << "not on the system printer";
+    QFile f(porta);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.contains(saida.protocolo.toLatin1()));
+    EXPECT_TRUE(bytes.endsWith(QByteArray("\x1DV\x01\n", 4))) << "ESC/POS, cut at the end";
 }
 
 TEST_F(ReimpressaoDanfe, MissingXmlShowsTheLoadErrorAndPrintsNothing)

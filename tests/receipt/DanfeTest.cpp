@@ -1,5 +1,6 @@
 #include "receipt/TDANFCeReport.h"
 
+#include "NfceAutorizada.h"
 #include "PrintTestKit.h"
 #include "engine.hpp"
 #include "reports/ReportError.h"
@@ -260,21 +261,9 @@ TEST_F(DanfeTest, PrintingGoesToTheNamedPrinterAndFailsClearly)
 TEST_F(DanfeTest, AuthorisedFileReadBackRendersTheSame)
 {
     // An nfeProc as the engine stores it after authorisation, read back with the reader.
-    NFeEngine engine;
-    NotaFiscal &nf = engine.NotasFiscais.Add();
-    teste::PreencherNFCeRica(nf.NFe);
-    nf.NFe.infNFeSupl.qrCode = kQr;
-    nf.NFe.infNFeSupl.urlChave = "www.sefaz.rs.gov.br/nfce/consulta";
-    std::string xml = nf.GerarXML();
-    xml.erase(0, xml.find("<NFe"));
-    const std::string chave = nf.NFe.infNFe.ID.substr(3);
-    const std::string proc = "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">" + xml +
-                             "<protNFe versao=\"4.00\"><infProt><tpAmb>1</tpAmb><verAplic>SIM</verAplic><chNFe>" +
-                             chave + "</chNFe><dhRecbto>2023-01-15T10:21:02-03:00</dhRecbto><nProt>143230000099999"
-                             "</nProt><digVal>AAAA</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e"
-                             "</xMotivo></infProt></protNFe></nfeProc>";
-    const NFe lida = LerNFe(proc);
-    const QString text = texto(lida);
+    const tkavlo::test::NfceAutorizada lida = tkavlo::test::nfceAutorizadaLida(kQr, "www.sefaz.rs.gov.br/nfce/consulta");
+    const std::string &chave = lida.chave;
+    const QString text = texto(lida.nfe);
     EXPECT_TRUE(has(text, "Protocolo de Autorização: 143230000099999"));
     EXPECT_TRUE(has(text, "VALOR A PAGAR R$ 43,67"));
     EXPECT_TRUE(text.contains(QString::fromStdString(chave).left(4) + u' ' + QString::fromStdString(chave).mid(4, 4)));

@@ -2,7 +2,8 @@
 // authority: the demo certificate in Certificados/ with its serial and PIN in company 1,
 // travek.ini in homologation trusting the local authority's CA, and an NFeServicos.ini that
 // sends RS homologation to https://127.0.0.1:<porta>/ws.
-// Usage: tkavlo-nfce-demo --certificados PASTA --porta N   (after tkavlo --init-db)
+// Usage: tkavlo-nfce-demo --certificados PASTA --porta N [--termica PORTA]   (after tkavlo --init-db)
+// --termica sends the DANFE to a thermal printer in ESC/POS ([DANFE_POS] PORTA of travek.ini).
 #include "settings/IniFile.h"
 #include "settings/InstallFolder.h"
 #include "checkout/ServiceOverride.h"
@@ -37,7 +38,7 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const int ic = args.indexOf("--certificados"), ip = args.indexOf("--porta");
     if (ic < 0 || ip < 0 || ic + 1 >= args.size() || ip + 1 >= args.size()) {
-        std::fprintf(stderr, "uso: tkavlo-nfce-demo --certificados PASTA --porta N\n");
+        std::fprintf(stderr, "uso: tkavlo-nfce-demo --certificados PASTA --porta N [--termica PORTA]\n");
         return 2;
     }
     const QDir certs(args[ic + 1]);
@@ -69,6 +70,11 @@ int main(int argc, char **argv)
         ini.writeString("NFCE", "AMBIENTE", "2");
         ini.writeString("NFCE", "CA_SERVIDORES", certs.absoluteFilePath("ca.pem"));
         dizer("travek.ini: NFC-e em homologação, confiando na AC da SEFAZ local");
+        // The DANFE on a thermal printer (ESC/POS) instead of the system printer, when asked.
+        if (const int it = args.indexOf("--termica"); it >= 0 && it + 1 < args.size()) {
+            ini.writeString("DANFE_POS", "PORTA", args[it + 1]);
+            dizer("travek.ini: DANFE NFC-e em ESC/POS na porta " + args[it + 1]);
+        }
 
         const QString base = "https://127.0.0.1:" + porta + "/ws";
         if (!checkout::gravarServicosComAutoridadeLocal(InstallFolder::path(), "RS", true, base))
