@@ -6,6 +6,7 @@
 #include "checkout/EstradaNFCe.h"
 #include "checkout/NfceSelecionaPagamento.h"
 #include "checkout/RegisterCheckout.h"
+#include "Finaliza2Kit.h"
 #include "data/Sql.h"
 #include "history/GradeModel.h"
 #include "shell/Principal.h"
@@ -121,27 +122,6 @@ protected:
         principal->actFinalizaVenda->trigger();
         QTest::qWait(20);
         return frmCadNfeFinaliza2.data();
-    }
-    // Types into a box and leaves it with Enter, then lets the queued hand-over run.
-    void digita(QLineEdit *box, const QString &texto)
-    {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, texto);
-        QTest::keyClick(box, Qt::Key_Return);
-        QTest::qWait(20);
-    }
-    // Enter on the selection window's form with that description.
-    void escolhe(const QString &descricao)
-    {
-        TfrmNfceSelecionaPagamento *s = frmNfceSelecionaPagamento.data();
-        ASSERT_NE(s, nullptr) << "a seleção de pagamentos não abriu";
-        auto *model = static_cast<history::GradeModel *>(s->grdFormas->model());
-        for (int i = 0; i < model->rowCount(); ++i)
-            if (model->rows()[i].value("DESCRICAO").toString() == descricao)
-                s->grdFormas->setCurrentIndex(model->index(i, 0));
-        QTest::keyClick(s->grdFormas, Qt::Key_Return);
-        QTest::qWait(20);
     }
     QList<sql::Row> linhas()
     {

@@ -10,6 +10,7 @@
 #include "checkout/EstradaNFCe.h"
 #include "checkout/NfceSelecionaPagamento.h"
 #include "checkout/RegisterCheckout.h"
+#include "Finaliza2Kit.h"
 #include "data/Conecta.h"
 #include "history/GradeModel.h"
 #include "shell/Principal.h"
@@ -77,25 +78,6 @@ protected:
         inst.reset();
     }
     QSqlDatabase db() { return inst->module().Connection(); }
-    void digita(QLineEdit *box, const QString &texto)
-    {
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, texto);
-        QTest::keyClick(box, Qt::Key_Return);
-        QTest::qWait(20);
-    }
-    void escolhe(const QString &descricao)
-    {
-        TfrmNfceSelecionaPagamento *s = frmNfceSelecionaPagamento.data();
-        ASSERT_NE(s, nullptr) << "a seleção de pagamentos não abriu";
-        auto *model = static_cast<history::GradeModel *>(s->grdFormas->model());
-        for (int i = 0; i < model->rowCount(); ++i)
-            if (model->rows()[i].value("DESCRICAO").toString() == descricao)
-                s->grdFormas->setCurrentIndex(model->index(i, 0));
-        QTest::keyClick(s->grdFormas, Qt::Key_Return);
-        QTest::qWait(20);
-    }
 
     std::unique_ptr<TestInstallation> inst;
     std::unique_ptr<NfceInstallation> nfce;
