@@ -14,6 +14,12 @@ ResultadoConclusao ConclusaoVenda::conclui(const VendaFechada &venda, const Prog
     IniFile(InstallFolder::handOffFile())
         .writeString(ini::Finaliza, ini::Troco, reports::formatNumber(venda.troco, QStringLiteral("######0.00")));
     ResultadoConclusao r;
+    // An NFC-e entered directly (second layout) is issued whatever the company record says now.
+    if (venda.tipo == TipoDocumento::Nfce) {
+        r.nfce = criaEstradaNFCe()->emite(m_db, venda, progresso);
+        r.erroImpressao = r.nfce->erroImpressao;
+        return r;
+    }
     switch (venda.gerenciador.value(QStringLiteral("TIPO_CUPOM")).toInt()) {
     case 0:
         m_recibos.pprCupom(dadosRecibo(venda));

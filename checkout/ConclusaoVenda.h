@@ -19,7 +19,8 @@ struct ResultadoConclusao {
 // The closing steps of a closed sale, as the company's TIPO_CUPOM says: the change written
 // to the hand-off file first; then 0: roll receipt, stock and cash flow (together, all or
 // none); 1: the NFC-e road (which books stock and cash flow with the authorisation);
-// 2: the A4 receipt; any other value: nothing more. The finalisation window and the
+// 2: the A4 receipt; any other value: nothing more. An NFC-e entered directly (the second
+// layout, TIPO_CUPOM 3) always takes the NFC-e road. The finalisation windows and the
 // headless sale run exactly this.
 class ConclusaoVenda {
 public:

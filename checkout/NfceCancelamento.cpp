@@ -184,7 +184,12 @@ void NfceCancelamento::enviar(const Row &nfce, const QString &justificativa, Can
         c.arquivoEvento = settings.saveFolder + QStringLiteral("NFCe/") + c.chave + QStringLiteral("-procEventoNFe.xml");
         ex::gravarArquivo(c.arquivoEvento.toStdString(), procEvento);
         try {
-            SaleBookkeeping(m_db).registrarCancelamento(nfce, protocolo, dataHora, justificativa, c.arquivoEvento);
+            // The company's layout says whether the authorisation booked stock and cash flow.
+            const QList<Row> empresa = sql::select(
+                m_db, QStringLiteral("select TIPO_CUPOM, FINALIZA_ESTOQUE from GERENCIADOR where COD_GERENCIADOR = ?"),
+                {nfce.value(QStringLiteral("COD_GERENCIADOR"))});
+            SaleBookkeeping(m_db).registrarCancelamento(nfce, protocolo, dataHora, justificativa, c.arquivoEvento,
+                                                        empresa.isEmpty() ? Row() : empresa.first());
         } catch (const DbError &e) {
             c.resultado = Resultado::Falha;
             c.mensagem = QStringLiteral("A SEFAZ registrou o cancelamento da NFC-e nº %1 (protocolo %2), mas o banco de "

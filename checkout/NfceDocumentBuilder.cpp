@@ -1,7 +1,9 @@
 #include "checkout/NfceDocumentBuilder.h"
 
+#include "checkout/NfcePagamentos.h"
 #include "checkout/NfceTaxRules.h"
 #include "core/fuso_horario.hpp"
+#include "core/texto.hpp"
 #include "engine.hpp"
 
 #include <QDateTime>
@@ -26,28 +28,7 @@ DataHora agoraNoFuso(const std::string &fuso)
     return DataHora::DoInstante(agora.toSecsSinceEpoch(), offset / 60);
 }
 
-// The payments of the sale: each means used with its amount; cards are not integrated with
-// the till (tpIntegra 2). A sale without the window's boxes is paid in cash.
-void pagamentos(Pag &pag, const NfceSale &venda)
-{
-    for (const Pagamento &p : venda.pagamentos) {
-        if (p.valor <= 0)
-            continue;
-        DetPag d;
-        d.tPag = codigoTPag(p.meio).toStdString();
-        d.vPag = valorMotor(2, p.valor);
-        if (p.meio == MeioPagamento::Credito || p.meio == MeioPagamento::Debito)
-            d.tpIntegra = 2;
-        pag.detPag.push_back(d);
-    }
-    if (pag.detPag.empty()) {
-        DetPag d;
-        d.tPag = "01";
-        d.vPag = valorMotor(2, venda.totalAPagar);
-        pag.detPag.push_back(d);
-    }
-    pag.vTroco = venda.troco > 0 ? valorMotor(2, venda.troco) : Decimal4();
-}
+std::string digitos(const QVariant &v) { return SomenteNumeros(v.toString().toStdString()); }
 
 } // namespace
 
@@ -71,7 +52,8 @@ NotaFiscal &NfceDocumentBuilder::gerar(NFeEngine &engine, const Row &g, const Ro
     d.ide.tpNF = 1;
     d.ide.tpEmis = TpEmis::teNormal;
     d.ide.tpAmb = engine.Configuracoes.Geral.ambiente;
-    d.ide.verProc = "2018.3.0.0.8";
+    const LeiauteNfce &leiaute = venda.leiaute;
+    d.ide.verProc = leiaute.verProc;
     d.ide.cMunFG = codCidade.toInt();
     d.ide.finNFe = 1;
     d.ide.tpImp = 4;
@@ -104,9 +86,11 @@ NotaFiscal &NfceDocumentBuilder::gerar(NFeEngine &engine, const Row &g, const Ro
     d.dest.indIEDest = IndIEDest::inNaoContribuinte;
     d.dest.CNPJCPF = str(nfce, "CPF");
 
-    // Authorised XML downloaders: every row of NFE_AUTORIZADOS.
-    for (const Row &a : sql::select(m_db, QStringLiteral("select CPF_CNPJ from NFE_AUTORIZADOS order by SEQUENCIAL")))
-        d.autXML.push_back({str(a, "CPF_CNPJ")});
+    // Authorised XML downloaders: every row of NFE_AUTORIZADOS, except for the buyer the
+    // settings exempt from it.
+    if (m_cpfSemAutorizados.empty() || digitos(nfce.value(QStringLiteral("CPF"))) != m_cpfSemAutorizados)
+        for (const Row &a : sql::select(m_db, QStringLiteral("select CPF_CNPJ from NFE_AUTORIZADOS order by SEQUENCIAL")))
+            d.autXML.push_back({str(a, "CPF_CNPJ")});
 
     // Items.
     const QVariant enquadramento = g.value(QStringLiteral("ENQUADRAMENTO_FEDERAL"));
@@ -124,28 +108,34 @@ NotaFiscal &NfceDocumentBuilder::gerar(NFeEngine &engine, const Row &g, const Ro
         p.nItem = i.value(QStringLiteral("COD_ITEM")).toInt();
         p.cProd = str(i, "COD_PRODUTO");
         p.cEAN = p.cEANTrib = str(i, "PRODUTO_EAN");
-        p.xProd = str(i, "DESCRICAO_PRODUTO");
+        const QString descricao = i.value(QStringLiteral("DESCRICAO_PRODUTO")).toString();
+        p.xProd = (leiaute.larguraDescricao > 0 ? descricao.left(leiaute.larguraDescricao) : descricao).toStdString();
         p.NCM = str(i, "NCM");
         p.EXTIPI.clear();
         p.CFOP = cfopDoItem(substituicao.value(i.value(QStringLiteral("COD_PRODUTO")).toString()), cfopSt);
         p.uCom = p.uTrib = str(i, "UNIDADE");
         // The tributable unit is the commercial one: same quantity, same unit value.
         p.qCom = p.qTrib = valorMotor(3, i.value(QStringLiteral("QUANTIDADE")));
-        p.vUnCom = p.vUnTrib = arredonda(2, i.value(QStringLiteral("VALOR_UNITARIO")));
+        p.vUnCom = p.vUnTrib = arredonda(leiaute.casasValorUnitario, i.value(QStringLiteral("VALOR_UNITARIO")));
         p.vProd = valorMotor(2, i.value(QStringLiteral("VALOR_TOTAL_PRODUTOS")));
         p.vDesc = valorMotor(2, i.value(QStringLiteral("DESCONTO")));
-        p.vFrete = p.vSeg = p.vOutro = Decimal4();
+        p.vFrete = p.vSeg = Decimal4();
+        p.vOutro = leiaute.despesasAcessorias ? valorMotor(2, i.value(QStringLiteral("DESPESAS_ACESSORIAS"))) : Decimal4();
         const std::string cest = str(i, "CEST");
         if (!cest.empty())
             p.CEST = cest;
         det.imposto.vTotTrib = valorMotor(2, i.value(QStringLiteral("VALOR_APROX_TRIBUTOS")));
-        icmsDoItem(i, enquadramento, det.imposto.icms);
+        icmsDoItem(i, enquadramento, det.imposto.icms, leiaute.csosnDaSubstituicao);
+        if (leiaute.pisCofins) {
+            pisCofinsDoItem(i, QStringLiteral("PIS"), det.imposto.PIS);
+            pisCofinsDoItem(i, QStringLiteral("COFINS"), det.imposto.COFINS);
+        }
         calcularIcmsProprio(det.imposto.icms, p.vProd - p.vDesc, aliquotaIcms(i, g.value(QStringLiteral("ALIQ_ICMS"))));
         d.det.push_back(std::move(det));
     }
 
     d.transp.modFrete = ModFrete::mfSemFrete;
-    pagamentos(d.pag, venda);
+    pagamentosDaVenda(d.pag, venda, [this, &nfce](int forma) { return descricaoDaForma(forma, nfce); });
 
     // Totals: the sums of the items.
     auto &t = d.total.icmsTot;
@@ -157,13 +147,29 @@ NotaFiscal &NfceDocumentBuilder::gerar(NFeEngine &engine, const Row &g, const Ro
         }
         t.vProd += det.prod.vProd;
         t.vDesc += det.prod.vDesc;
+        t.vOutro += det.prod.vOutro;
+        t.vPIS += det.imposto.PIS.v;
+        t.vCOFINS += det.imposto.COFINS.v;
         t.vTotTrib += det.imposto.vTotTrib;
     }
-    t.vNF = t.vProd - t.vDesc;
-    t.vBCST = t.vST = t.vFrete = t.vSeg = t.vIPI = t.vOutro = Decimal4();
+    t.vNF = t.vProd - t.vDesc + t.vOutro;
+    t.vBCST = t.vST = t.vFrete = t.vSeg = t.vIPI = Decimal4();
     t.vFCPUFDest = t.vICMSUFDest = t.vICMSUFRemet = Decimal4();
     // Withheld taxes (retTrib) are not part of the model: a model-65 document carries none.
+    d.infAdic.infCpl = leiaute.informacaoComplementar.toStdString();
     return nf;
+}
+
+QString NfceDocumentBuilder::descricaoDaForma(int formaPagamento, const Row &nfce) const
+{
+    // The company's form whose code text starts with this code, else any company's.
+    return sql::scalar(m_db,
+                       QStringLiteral("select first 1 DESCRICAO from FORMAS_PAGAMENTO where "
+                                      "substring(FORMA_PAGAMENTO from 1 for 2) = ? "
+                                      "order by case when COD_GERENCIADOR = ? then 0 else 1 end, SEQUENCIAL"),
+                       {QStringLiteral("%1").arg(formaPagamento, 2, 10, QLatin1Char('0')),
+                        nfce.value(QStringLiteral("COD_GERENCIADOR"))})
+        .toString();
 }
 
 } // namespace tkavlo::checkout

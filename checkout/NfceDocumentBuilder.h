@@ -7,6 +7,8 @@
 #include <QList>
 #include <QSqlDatabase>
 
+#include <string>
+
 namespace tkavlo::fiscal {
 class NFeEngine;
 class NotaFiscal;
@@ -16,16 +18,26 @@ namespace tkavlo::checkout {
 
 class NfceDocumentBuilder {
 public:
-    explicit NfceDocumentBuilder(QSqlDatabase db) : m_db(db) {}
+    // `cpfSemAutorizados`: the buyer (CPF or CNPJ) whose documents name no authorised
+    // downloaders; empty: every document names them.
+    explicit NfceDocumentBuilder(QSqlDatabase db, const QString &cpfSemAutorizados = QString())
+        : m_db(db), m_cpfSemAutorizados(cpfSemAutorizados.toStdString())
+    {
+        std::erase_if(m_cpfSemAutorizados, [](char c) { return c < '0' || c > '9'; });
+    }
 
     // Adds exactly one document to the engine's list and fills it: the items and their
     // taxes, totals summed from the items, each payment of the sale and its change, the
-    // emission time in the legal time of the issuer's state.
+    // emission time in the legal time of the issuer's state; the sale's layout decides the
+    // differences (LeiauteNfce).
     fiscal::NotaFiscal &gerar(fiscal::NFeEngine &engine, const sql::Row &gerenciador, const sql::Row &nfce,
                               const QList<sql::Row> &itens, const NfceSale &venda) const;
 
 private:
+    QString descricaoDaForma(int formaPagamento, const sql::Row &nfce) const;
+
     QSqlDatabase m_db;
+    std::string m_cpfSemAutorizados;
 };
 
 } // namespace tkavlo::checkout

@@ -68,8 +68,23 @@ NfceEngineSettings NfceIssue::configurar(const QDate &lancamento)
     return settings;
 }
 
+NfceOutcome NfceIssue::emitir(const VendaFechada &venda)
+{
+    NfceSale s{venda.codGerenciador, venda.numero, venda.totalAPagar, venda.pagamentos, venda.troco};
+    if (venda.tipo == TipoDocumento::Nfce) {
+        s.codCupom = venda.documento.value(QStringLiteral("COD_CUPOM")).toInt();
+        s.codNfce = venda.numero;
+        s.linhasPagamento = venda.linhasPagamento;
+        s.leiaute = LeiauteNfce::segundo(venda.tipoAtendimento, venda.cliente,
+                                         m_gerenciador.value(QStringLiteral("OBSERVACAO_NFCE")).toString());
+    }
+    return emitir(s);
+}
+
 NfceOutcome NfceIssue::emitir(const NfceSale &venda)
 {
+    if (venda.codNfce != 0)
+        return emitirDigitada(venda);
     // The buyer's CPF/CNPJ is checked with the company record, before any number is drawn.
     const QStringList comprador = NfceConfigurator::preflightComprador(
         sql::scalar(m_db, QStringLiteral("select CPF from CUPOM where COD_CUPOM = ? and COD_GERENCIADOR = ?"),
@@ -136,9 +151,64 @@ NfceOutcome NfceIssue::emitir(const NfceSale &venda)
 
 NfceOutcome NfceIssue::emitirNova(const NfceSale &venda)
 {
+    return enviar(NfceRecords(m_db).criarNfce(venda.codGerenciador, venda.codCupom), venda);  // actCriarNFCE
+}
+
+NfceOutcome NfceIssue::emitirDigitada(const NfceSale &venda)
+{
+    const auto ler = [&] {
+        const QList<Row> r = sql::select(m_db, QStringLiteral("select * from NFCE where COD_NFCE = ? and COD_GERENCIADOR = ?"),
+                                         {venda.codNfce, venda.codGerenciador});
+        if (r.isEmpty())
+            falhar(QStringLiteral("A NFC-e nº %1 não foi encontrada.").arg(venda.codNfce));
+        return r.first();
+    };
+    Row nfce = ler();
+    const QStringList comprador = NfceConfigurator::preflightComprador(nfce.value(QStringLiteral("CPF")).toString());
+    if (!comprador.isEmpty())
+        falhar(comprador.join(QLatin1Char('\n')));
+    configurar(QDate::currentDate());
+    switch (situacaoDaLinha(nfce)) {
+    case SituacaoNfce::Autorizada:
+        throw FalhaNfce(FalhaNfce::Classe::VendaEncerrada,
+                        QStringLiteral("A NFC-e nº %1 já está autorizada; ela não é finalizada de novo.").arg(venda.codNfce));
+    case SituacaoNfce::Denegada:
+        throw falhaDenegada(venda.codNfce, nfce.value("CSTAT").toInt(), QStringLiteral("uso denegado"));
+    case SituacaoNfce::Contingencia:
+        // Issued offline and concluded: the transmitter sends that very document.
+        throw FalhaNfce(FalhaNfce::Classe::VendaEncerrada,
+                        QStringLiteral("A NFC-e nº %1 já foi emitida em contingência; ela não é finalizada de novo.")
+                            .arg(venda.codNfce));
+    case SituacaoNfce::Cancelada:
+        throw FalhaNfce(FalhaNfce::Classe::VendaEncerrada,
+                        QStringLiteral("A NFC-e nº %1 está cancelada; ela não é finalizada de novo.").arg(venda.codNfce));
+    case SituacaoNfce::Indefinida: {
+        // The document sent before may be authorised: settle it before anything is sent again.
+        NfceOutcome out;
+        switch (resolver(nfce, out)) {
+        case SituacaoNfce::Autorizada:
+            return out;
+        case SituacaoNfce::Denegada:
+            throw falhaDenegada(out.codNfce, out.cStat, out.xMotivo);
+        default:
+            linha(QStringLiteral("NFC-e nº %1 rejeitada pela SEFAZ (%2); ela é enviada de novo.")
+                      .arg(out.codNfce)
+                      .arg(out.cStat));
+            nfce = ler();
+            break;
+        }
+        break;
+    }
+    default:
+        break;  // never sent, or rejected: the same number goes with a new document
+    }
+    return enviar(nfce, venda);
+}
+
+NfceOutcome NfceIssue::enviar(const Row &nfce, const NfceSale &venda)
+{
     NfceOutcome out;
     NfceRecords records(m_db);
-    const Row nfce = records.criarNfce(venda.codGerenciador, venda.codCupom);       // actCriarNFCE
     out.codNfce = numeroDe(nfce);
     const NfceEngineSettings settings = configurar(nfce.value("DATA_LANCAMENTO").toDate());  // actConfiguraNFe
     ModoContingencia &modo = ModoContingencia::doProcesso();
@@ -148,7 +218,7 @@ NfceOutcome NfceIssue::emitirNova(const NfceSale &venda)
         return emitirEmContingencia(nfce, venda, settings);
     const QList<Row> itens = records.itens(venda.codGerenciador, out.codNfce);
     fiscal::NotaFiscal &nf =                                                         // actGeraNfce
-        NfceDocumentBuilder(m_db).gerar(*m_engine, m_gerenciador, nfce, itens, venda);
+        NfceDocumentBuilder(m_db, m_local.cpfSemAutorizados).gerar(*m_engine, m_gerenciador, nfce, itens, venda);
 
     linha(QStringLiteral("Aguarde a transmissão."));
     linha(QStringLiteral("Validando... OK"));
@@ -246,7 +316,7 @@ NfceOutcome NfceIssue::emitirEmContingencia(const Row &nfce, const NfceSale &ven
     out.codNfce = numeroDe(nfce);
     linha(QStringLiteral("SEFAZ indisponível: emitindo a NFC-e em contingência (off-line)."));
     m_engine->NotasFiscais.Clear();
-    fiscal::NotaFiscal &nf = NfceDocumentBuilder(m_db).gerar(
+    fiscal::NotaFiscal &nf = NfceDocumentBuilder(m_db, m_local.cpfSemAutorizados).gerar(
         *m_engine, m_gerenciador, nfce, NfceRecords(m_db).itens(venda.codGerenciador, out.codNfce), venda);
     auto &ide = nf.NFe.ide;
     ide.tpEmis = fiscal::TpEmis::teOffLine;
@@ -258,7 +328,7 @@ NfceOutcome NfceIssue::emitirEmContingencia(const Row &nfce, const NfceSale &ven
     NfceTransmitter(*m_engine, settings, m_certificado).preparar(nf);
     out.chave = QString::fromStdString(nf.NFe.infNFe.ID).mid(3);
     try {
-        SaleBookkeeping(m_db).registrarContingencia(nfce, out.chave, m_relogio());
+        SaleBookkeeping(m_db).registrarContingencia(nfce, out.chave, m_relogio(), m_gerenciador);
     } catch (const std::exception &e) {
         throw falhaDoBanco(QString::fromUtf8(e.what()), out.codNfce, false);
     }
@@ -389,7 +459,7 @@ void NfceIssue::registrarVeredito(const Row &nfce, NfceOutcome &out)
 
 void NfceIssue::registrarAutorizacao(const Row &nfce, const QString &chave, const QString &protocolo, int cStat)
 {
-    SaleBookkeeping(m_db).registrarAutorizacao(nfce, chave, protocolo, cStat);
+    SaleBookkeeping(m_db).registrarAutorizacao(nfce, chave, protocolo, cStat, m_gerenciador);
 }
 
 QString imprimirEGravarDanfe(const NfceCallbacks &cb, fiscal::NFeEngine &engine, const NfceEngineSettings &settings,

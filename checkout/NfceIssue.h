@@ -4,6 +4,7 @@
 // authorised file, the authorisation recorded (row, stock, cash flow) and only then the
 // DANFE printed and its PDF written.
 #include "checkout/ModoContingencia.h"
+#include "checkout/LeiauteNfce.h"
 #include "checkout/NfceSettings.h"
 #include "checkout/SaleNfceState.h"
 #include "data/Sql.h"
@@ -57,6 +58,11 @@ struct NfceSale {
     double totalAPagar = 0;  // the finalisation window's amount due
     QList<Pagamento> pagamentos{};  // each means used, in the window's order; none: all in cash
     double troco = 0;             // amount tendered minus amount due
+    // The NFC-e the second sale screen entered directly (0: the first layout's, made from the
+    // CUPOM by the road), and its NFCE_PAGAMENTOS rows in ITEM order.
+    int codNfce = 0;
+    QList<sql::Row> linhasPagamento{};
+    LeiauteNfce leiaute{};
 };
 
 struct NfceOutcome {
@@ -97,10 +103,7 @@ public:
     // does not raise: it comes back in erroImpressao.
     NfceOutcome emitir(const NfceSale &venda);
     // The road for a closed sale, as the finalisation window and the headless sale give it.
-    NfceOutcome emitir(const VendaFechada &venda)
-    {
-        return emitir(NfceSale{venda.codGerenciador, venda.numero, venda.totalAPagar, venda.pagamentos, venda.troco});
-    }
+    NfceOutcome emitir(const VendaFechada &venda);
 
     // Settles one NFCE row whose outcome is unknown without drawing a number: the status query,
     // and when the authority has no verdict the same signed document sent again. An authorised
@@ -121,12 +124,18 @@ public:
 
 private:
     NfceEngineSettings configurar(const QDate &lancamento);
+    // The first layout: a new NFCE row from the sale's CUPOM, then sent.
     NfceOutcome emitirNova(const NfceSale &venda);
     // The row's NFC-e issued offline (tpEmis 9) under the same number, and the sale concluded.
     NfceOutcome emitirEmContingencia(const sql::Row &nfce, const NfceSale &venda, const NfceEngineSettings &settings);
     // The status service asked when the last sends failed: paused or unreachable enters contingency.
     void verificarServico(const NfceEngineSettings &settings);
     int empresa() const;
+    // The second layout: the NFC-e row already written, issued under its own number (again
+    // after a rejection, settled first when its outcome is unknown).
+    NfceOutcome emitirDigitada(const NfceSale &venda);
+    // Builds, signs, sends and records one NFCE row's document.
+    NfceOutcome enviar(const sql::Row &nfce, const NfceSale &venda);
     void registrarVeredito(const sql::Row &nfce, NfceOutcome &out);
     void registrarAutorizacao(const sql::Row &nfce, const QString &chave, const QString &protocolo, int cStat);
     void imprimirEGravarPdf(const NfceEngineSettings &settings, bool imprimir, NfceOutcome &out);

@@ -126,7 +126,9 @@ QList<int> NfceRecords::empresasOnde(const QString &condicao, const QVariantList
 
 void NfceRecords::gravarChave(int sequencial, const QString &chave)
 {
-    sql::updateRows(m_db, kNfce, {{"NOTA_FISCAL_CHAVE", chave}}, {{"SEQUENCIAL", sequencial}});
+    // A new document of the number: the verdict on an earlier one (a rejection) no longer applies.
+    sql::updateRows(m_db, kNfce, {{"NOTA_FISCAL_CHAVE", chave}, {"CSTAT", QVariant(QMetaType(QMetaType::Int))}},
+                    {{"SEQUENCIAL", sequencial}});
 }
 
 bool NfceRecords::marcarAutorizada(int sequencial, const QString &chave, const QString &protocolo, int cStat)

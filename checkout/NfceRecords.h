@@ -30,7 +30,8 @@ public:
     // Companies that have such rows.
     QList<int> empresasComContingencias() const;
 
-    // The key, stored once the signed document is on disk and before it is sent.
+    // The key, stored once the signed document is on disk and before it is sent (an earlier
+    // rejection of the number is cleared with it).
     void gravarChave(int sequencial, const QString &chave);
     // STATUS 1 with CSTAT (100 or 150), key and protocol. False when the row was no longer at
     // STATUS 0 (already recorded): the caller then books nothing.

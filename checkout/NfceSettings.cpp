@@ -70,6 +70,7 @@ NfceLocalSettings NfceLocalSettings::read(const QString &settingsFile, const QSt
             ini.fail(kSecaoNfce, QStringLiteral("FALHAS_CONTINGENCIA"),
                      QStringLiteral("o valor \"%1\" não é um número inteiro a partir de 1").arg(falhas));
     }
+    s.cpfSemAutorizados = ini.read(kSecaoNfce, QStringLiteral("CPF_SEM_AUTORIZADOS")).trimmed();
     return s;
 }
 

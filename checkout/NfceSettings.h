@@ -33,6 +33,9 @@ struct NfceLocalSettings {
     // [NFCE] FALHAS_CONTINGENCIA: sends in a row without an answer after which the NFC-e are
     // issued in offline contingency (default 3).
     int falhasParaContingencia = 3;
+    // [NFCE] CPF_SEM_AUTORIZADOS: a buyer's CPF (or CNPJ) whose NFC-e name none of the
+    // authorised downloaders (NFE_AUTORIZADOS); empty (the default): every NFC-e names them.
+    QString cpfSemAutorizados;
 
     // Raises LocalSettingsError when a setting the NFC-e depends on is ambiguous or invalid:
     // [NFCE] AMBIENTE missing or other than 1 or 2; the sections [NFCE], [CSC] or [CAIXA]

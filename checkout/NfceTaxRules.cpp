@@ -47,12 +47,13 @@ fiscal::CRT crtDaEmpresa(const QVariant &enquadramentoFederal)
                                                           : fiscal::CRT::crtRegimeNormal;
 }
 
-void icmsDoItem(const sql::Row &item, const QVariant &enquadramentoFederal, fiscal::ICMS &icms)
+void icmsDoItem(const sql::Row &item, const QVariant &enquadramentoFederal, fiscal::ICMS &icms,
+                bool csosnDaSubstituicao)
 {
     icms.CST.clear();
     icms.CSOSN.clear();
     if (inteiro(enquadramentoFederal).value_or(0) == 1) {
-        if (inteiro(item.value(QStringLiteral("SUBST_TRIB"))).value_or(0) == 1) {
+        if (csosnDaSubstituicao && inteiro(item.value(QStringLiteral("SUBST_TRIB"))).value_or(0) == 1) {
             icms.CSOSN = "500";
         } else if (auto csosn = inteiro(item.value(QStringLiteral("CSOSN")));
                    csosn && umDe(*csosn, {101, 102, 103, 201, 202, 203, 300, 400, 500, 900})) {
@@ -72,6 +73,17 @@ void icmsDoItem(const sql::Row &item, const QVariant &enquadramentoFederal, fisc
     icms.pICMS = paraDecimal4(item.value(QStringLiteral("ALIQ_ICMS")).toDouble());
     icms.vICMS = paraDecimal4(item.value(QStringLiteral("VALOR_ICMS")).toDouble());
     icms.pRedBC = icms.pMVAST = icms.pRedBCST = icms.vBCST = icms.pICMSST = icms.vICMSST = fiscal::Decimal4();
+}
+
+void pisCofinsDoItem(const sql::Row &item, const QString &prefixo, fiscal::PISCOFINS &grupo)
+{
+    const auto cst = inteiro(item.value(prefixo + QStringLiteral("_ST")));
+    grupo.CST = cst && ((*cst >= 1 && *cst <= 9) || *cst == 49 || *cst == 99)
+                    ? (*cst < 10 ? "0" : "") + std::to_string(*cst)
+                    : std::string();
+    grupo.vBC = valorMotor(2, item.value(prefixo + QStringLiteral("_VALOR_BASE")));
+    grupo.p = paraDecimal4(item.value(prefixo + QStringLiteral("_PERCENTUAL")).toDouble());
+    grupo.v = valorMotor(2, item.value(prefixo + QStringLiteral("_VALOR_IMPOSTO")));
 }
 
 double aliquotaIcms(const sql::Row &item, const QVariant &aliquotaEmpresa)

@@ -8,6 +8,7 @@
 
 namespace tkavlo::fiscal {
 struct ICMS;
+struct PISCOFINS;
 class Decimal4;
 enum class CRT;
 }
@@ -22,9 +23,16 @@ std::string cfopDoItem(const QVariant &substTribProduto, const QVariant &cfopStE
 fiscal::CRT crtDaEmpresa(const QVariant &enquadramentoFederal);
 
 // ICMS group of one NFCE_PRODUTOS row. The regime test reads ENQUADRAMENTO_FEDERAL = 1
-// (Simples Nacional: CSOSN, 500 for a substitution item); anything else uses the CST.
+// (Simples Nacional: CSOSN, 500 for a substitution item unless `csosnDaSubstituicao` is off
+// and the item's own CSOSN is declared); anything else uses the CST.
 // Codes outside the lists stay unset.
-void icmsDoItem(const sql::Row &item, const QVariant &enquadramentoFederal, fiscal::ICMS &icms);
+void icmsDoItem(const sql::Row &item, const QVariant &enquadramentoFederal, fiscal::ICMS &icms,
+                bool csosnDaSubstituicao = true);
+
+// PIS or COFINS group of one NFCE_PRODUTOS row from its `prefixo`_ST, _VALOR_BASE,
+// _PERCENTUAL and _VALOR_IMPOSTO columns ("PIS" or "COFINS"). CST 1 to 9, 49 and 99 are
+// written "01".."09", "49", "99"; others stay unset.
+void pisCofinsDoItem(const sql::Row &item, const QString &prefixo, fiscal::PISCOFINS &grupo);
 
 // ICMS rate of a regime-normal item: the item's own ALIQ_ICMS when it has one (PRODUTOS
 // holds no ICMS rate), else the company's ALIQ_ICMS.

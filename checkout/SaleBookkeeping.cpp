@@ -73,50 +73,62 @@ void SaleBookkeeping::concluirCupom(int codGerenciador, int codCupom, double val
 
 namespace {
 
-// The row's cash flow and stock, after `marcar` changed it; nothing when `marcar` changed nothing.
-void concluirNfce(QSqlDatabase db, SaleBookkeeping &livro, const sql::Row &nfce, const std::function<bool()> &marcar)
+// The row's cash flow and stock as `l` says, after `marcar` changed it; nothing when `marcar`
+// changed nothing.
+void concluirNfce(QSqlDatabase db, SaleBookkeeping &livro, const sql::Row &nfce, const SaleBookkeeping::Lancamentos &l,
+                  const std::function<bool()> &marcar)
 {
     const int codGerenciador = nfce.value(QStringLiteral("COD_GERENCIADOR")).toInt();
     tudoOuNada(db, [&] {
-        if (!marcar())
+        if (!marcar() || !l.estoqueECaixa)
             return;
-        livro.lancarFluxoDeCaixa(codGerenciador, nfce.value(QStringLiteral("VALOR_TOTAL_NFCE")).toDouble(),
-                                 nfce.value(QStringLiteral("COD_CUPOM")).toInt());
+        livro.lancarFluxoDeCaixa(codGerenciador, nfce.value(QStringLiteral("VALOR_TOTAL_NFCE")).toDouble(), l.numeroDaVenda);
         livro.baixarEstoqueDaNfce(codGerenciador, nfce.value(QStringLiteral("COD_NFCE")).toInt());
     });
 }
 
 } // namespace
 
+SaleBookkeeping::Lancamentos SaleBookkeeping::lancamentos(const sql::Row &nfce, const sql::Row &gerenciador)
+{
+    if (gerenciador.value(QStringLiteral("TIPO_CUPOM")).toInt() != 3)
+        return {true, nfce.value(QStringLiteral("COD_CUPOM")).toInt()};
+    const int finaliza = gerenciador.value(QStringLiteral("FINALIZA_ESTOQUE")).toInt();
+    return {finaliza == 2 || finaliza == 3, nfce.value(QStringLiteral("COD_NFCE")).toInt()};
+}
+
 void SaleBookkeeping::registrarAutorizacao(const sql::Row &nfce, const QString &chave, const QString &protocolo,
-                                           int cStat)
+                                           int cStat, const sql::Row &gerenciador)
 {
     // A failure leaves the row at STATUS 0, and the next "Finalizar" or the reconciliation
     // completes the sale from the authority's answer. A row already recorded books nothing again.
-    concluirNfce(m_db, *this, nfce, [&] {
+    concluirNfce(m_db, *this, nfce, lancamentos(nfce, gerenciador), [&] {
         return NfceRecords(m_db).marcarAutorizada(nfce.value(QStringLiteral("SEQUENCIAL")).toInt(), chave, protocolo,
                                                   cStat);
     });
 }
 
-void SaleBookkeeping::registrarContingencia(const sql::Row &nfce, const QString &chave, const QDateTime &emitidaEmUtc)
+void SaleBookkeeping::registrarContingencia(const sql::Row &nfce, const QString &chave, const QDateTime &emitidaEmUtc,
+                                            const sql::Row &gerenciador)
 {
-    concluirNfce(m_db, *this, nfce, [&] {
+    concluirNfce(m_db, *this, nfce, lancamentos(nfce, gerenciador), [&] {
         return NfceRecords(m_db).marcarContingencia(nfce.value(QStringLiteral("SEQUENCIAL")).toInt(), chave,
                                                     emitidaEmUtc);
     });
 }
 
 bool SaleBookkeeping::registrarCancelamento(const sql::Row &nfce, const QString &protocolo, const QString &dataHora,
-                                            const QString &justificativa, const QString &arquivoEvento)
+                                            const QString &justificativa, const QString &arquivoEvento,
+                                            const sql::Row &gerenciador)
 {
     const int codGerenciador = nfce.value(QStringLiteral("COD_GERENCIADOR")).toInt();
     const int codNfce = nfce.value(QStringLiteral("COD_NFCE")).toInt();
+    const Lancamentos l = lancamentos(nfce, gerenciador);
     bool registrado = false;
     tudoOuNada(m_db, [&] {
         registrado = NfceRecords(m_db).marcarCancelada(nfce.value(QStringLiteral("SEQUENCIAL")).toInt(), protocolo,
                                                        dataHora, justificativa, arquivoEvento);
-        if (!registrado)
+        if (!registrado || !l.estoqueECaixa)
             return;
         lancarNoFluxo(codGerenciador, QStringLiteral("DEBITO"), nfce.value(QStringLiteral("VALOR_TOTAL_NFCE")).toDouble(),
                       QStringLiteral("Cancelamento NFC-e Nº:%1").arg(codNfce));

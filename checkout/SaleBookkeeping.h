@@ -24,19 +24,32 @@ public:
     // a sale without NFC-e: stock from its items and the cash-flow entry;
     void concluirCupom(int codGerenciador, int codCupom, double valor);
     // an authorised NFC-e (an NFCE row as stored): the row marked authorised (STATUS 1,
-    // CSTAT 100 or 150, key, protocol), stock from its items and the cash-flow entry; nothing
-    // when the row was already recorded.
-    void registrarAutorizacao(const sql::Row &nfce, const QString &chave, const QString &protocolo, int cStat);
+    // CSTAT 100 or 150, key, protocol), and stock from its items and the cash-flow entry as
+    // the company's layout says (lancamentos); nothing when the row was already recorded.
+    void registrarAutorizacao(const sql::Row &nfce, const QString &chave, const QString &protocolo, int cStat,
+                              const sql::Row &gerenciador = {});
+
+    // What an authorised NFC-e books besides its row. The first layout always books stock and
+    // cash flow under the sale's number (COD_CUPOM). The second layout (TIPO_CUPOM 3) books them
+    // only with FINALIZA_ESTOQUE 2 or 3, under the NFC-e's number: its sale screen shows
+    // COD_NFCE as the sale's number and keeps COD_CUPOM at 1.
+    struct Lancamentos {
+        bool estoqueECaixa = true;
+        int numeroDaVenda = 0;
+    };
+    static Lancamentos lancamentos(const sql::Row &nfce, const sql::Row &gerenciador);
 
     // an NFC-e issued offline: the row marked as contingency (STATUS 1, CONTINGENCIA 1, new key,
     // moment of issue), stock and cash flow as for an authorised one; nothing when already recorded.
-    void registrarContingencia(const sql::Row &nfce, const QString &chave, const QDateTime &emitidaEmUtc);
+    void registrarContingencia(const sql::Row &nfce, const QString &chave, const QDateTime &emitidaEmUtc,
+                               const sql::Row &gerenciador = {});
     // A cancelled NFC-e (an NFCE row at STATUS 1): the row marked cancelled (see
     // NfceRecords::marcarCancelada), its items back in stock and a cash-flow debit of its
-    // total, in one unit of work; nothing when the row was no longer authorised.
-    // True when this call recorded the cancellation.
+    // total when the authorisation booked them (lancamentos), in one unit of work; nothing when
+    // the row was no longer authorised. True when this call recorded the cancellation.
     bool registrarCancelamento(const sql::Row &nfce, const QString &protocolo, const QString &dataHora,
-                               const QString &justificativa, const QString &arquivoEvento);
+                               const QString &justificativa, const QString &arquivoEvento,
+                               const sql::Row &gerenciador = {});
 
     // ESTOQUE -= the quantities of one document's item rows (`tabelaItens`, numbered by
     // `campoDocumento`), each product once; a product that no longer exists is skipped.

@@ -23,6 +23,7 @@ QString codigoTPag(MeioPagamento meio)
     case MeioPagamento::Credito: return QStringLiteral("03");
     case MeioPagamento::Debito: return QStringLiteral("04");
     case MeioPagamento::Pix: return QStringLiteral("17");
+    case MeioPagamento::Outros: return QStringLiteral("99");
     case MeioPagamento::Dinheiro: break;
     }
     return QStringLiteral("01");
@@ -79,7 +80,7 @@ QList<Pagamento> Pagamentos::lista() const
 {
     QList<Pagamento> l;
     for (MeioPagamento m : {MeioPagamento::Dinheiro, MeioPagamento::Credito, MeioPagamento::Debito, MeioPagamento::Cheque,
-                          MeioPagamento::Pix})
+                            MeioPagamento::Pix, MeioPagamento::Outros})
         if (m_centavos[indice(m)] != 0)
             l << Pagamento{m, valor(m)};
     return l;

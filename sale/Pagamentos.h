@@ -6,10 +6,11 @@
 
 namespace tkavlo {
 
-// The means the finalisations take, with their NFC-e payment codes (tPag).
-enum class MeioPagamento { Dinheiro, Cheque, Credito, Debito, Pix };
+// The means the finalisations take, with their NFC-e payment codes (tPag). The first layout
+// uses the first four; the second also records instant payments and any other form.
+enum class MeioPagamento { Dinheiro, Cheque, Credito, Debito, Pix, Outros };
 
-// "01" cash, "02" cheque, "03" credit card, "04" debit card, "17" instant payment (PIX).
+// "01" cash, "02" cheque, "03" credit card, "04" debit card, "17" instant payment, "99" other.
 QString codigoTPag(MeioPagamento meio);
 // "dinheiro", "cheque", "credito", "debito" (as typed on the command line); empty when unknown.
 std::optional<MeioPagamento> meioPorNome(const QString &nome);
@@ -39,14 +40,14 @@ public:
     bool suficiente() const { return centavosPagos() >= m_devido; }
     // Why "Finalizar" is refused (empty when the amount tendered covers the amount due).
     QString recusa() const;
-    // The means actually used, in the finalisation's order (cash, credit, debit, cheque, PIX).
+    // The means actually used, in the finalisation's order (cash, credit, debit, cheque, pix, other).
     QList<Pagamento> lista() const;
 
 private:
     long long centavosPagos() const;
 
     long long m_devido = 0;
-    long long m_centavos[5] = {0, 0, 0, 0, 0};
+    long long m_centavos[6] = {0, 0, 0, 0, 0, 0};
 };
 
 } // namespace tkavlo

@@ -101,8 +101,12 @@ void SaleEntry::inicia(const QString &cpf)
         return;
     // The rest of the header reaches the database when it is next posted.
     m_cabecalho["COD_REPRESENTANTE"] = representanteDoCaixa();
-    if (m_regras.tipo == TipoDocumento::Nfce)
+    if (m_regras.tipo == TipoDocumento::Nfce) {
+        // From here the NFC-e road owns STATUS (authorised, denied): posting the header again
+        // must never set it back to 0.
+        m_cabecalho.remove(QStringLiteral("STATUS"));
         return;
+    }
     const QVariant consumidor = sql::scalar(
         m_sessao.db, QStringLiteral("select CODIGO_CONSUMIDOR from GERENCIADOR_PARAMETROS where COD_GERENCIADOR = ?"),
         {codGerenciador()});

@@ -22,6 +22,10 @@ struct VendaFechada {
     QList<Pagamento> pagamentos;     // the means used, each with its amount
     double troco = 0;
     QString comprador;               // the buyer: the CPF, or "Sem Identificação"
+    // An NFC-e entered directly (second layout, tipo Nfce):
+    QList<sql::Row> linhasPagamento; // its NFCE_PAGAMENTOS rows in ITEM order
+    int tipoAtendimento = 1;         // 0 not in person, 1 in person (card console), 2 in person without PIN pad
+    QString cliente;                 // the customer's name, for the additional information
 };
 
 } // namespace tkavlo

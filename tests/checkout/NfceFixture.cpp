@@ -15,6 +15,7 @@
 #include "sale/ItemCupom.h"
 #include "sale/SaleEntry.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QFile>
@@ -54,12 +55,17 @@ FirebirdServer &servidorFirebird()
 
 std::unique_ptr<TestInstallation> instalacaoNoServidor()
 {
-    static int n = 0;
     FirebirdServer &fb = servidorFirebird();
     qputenv("ISC_USER", "SYSDBA");  // inherited by the tills the test starts
     qputenv("ISC_PASSWORD", fb.password().toUtf8());
+    return instalacaoNoServidor(fb);
+}
+
+std::unique_ptr<TestInstallation> instalacaoNoServidor(FirebirdServer &fb)
+{
+    static int n = 0;
     auto inst = std::make_unique<TestInstallation>(TestInstallation::Database::None);
-    const QString pasta = fb.folder() + QStringLiteral("/banco%1/").arg(++n);
+    const QString pasta = fb.folder() + QStringLiteral("/banco%1-%2/").arg(QCoreApplication::applicationPid()).arg(++n);
     QDir().mkpath(pasta);
     writeDefaultSettings(inst->settingsFile(), pasta);
     const IniFile ini(inst->settingsFile());

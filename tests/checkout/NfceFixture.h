@@ -17,6 +17,11 @@
 
 namespace tkavlo::test {
 
+class FirebirdServer;
+
+// An installation whose demo database lives on a Firebird server, in a folder of its own.
+std::unique_ptr<TestInstallation> instalacaoNoServidor(FirebirdServer &fb);
+
 struct ItemVenda {
     int codProduto;
     double quantidade;
