@@ -29,8 +29,6 @@
 using namespace tkavlo;
 using namespace tkavlo::checkout;
 using tkavlo::test::NfceInstallation;
-using tkavlo::test::instalacaoNoServidor;
-using tkavlo::test::servidor;
 
 namespace {
 
