@@ -12,6 +12,7 @@
 #include "reports/Report.h"
 #include "sale/FechamentoVenda.h"
 #include "sale/NumeroDigitado.h"
+#include "sale/PagamentosDaNfce.h"
 #include "sale/SaleEntry.h"
 #include "settings/IniFile.h"
 #include "settings/InstallFolder.h"
@@ -95,6 +96,36 @@ Pagamentos pagamentosDo(const RoteiroVenda &r, double devido)
     return p;
 }
 
+// The second layout keeps its payments as NFCE_PAGAMENTOS rows: one row per form of the
+// script, in the script's order, with the form's total; the cards as charged on a terminal not
+// linked to the till (no console runs without windows).
+QList<sql::Row> linhasDePagamento(const SaleEntry &venda, const RoteiroVenda &r, const Pagamentos &p)
+{
+    PagamentosDaNfce linhas(venda.sessao().db, venda.codGerenciador(), venda.numero());
+    linhas.descartaDoCaixa();
+    QList<MeioPagamento> feitos;
+    for (const RoteiroVenda::Pagamento &pg : r.pagamentos) {
+        const MeioPagamento meio = *meioPorNome(pg.forma);
+        if (feitos.contains(meio))
+            continue;
+        feitos << meio;
+        switch (meio) {
+        case MeioPagamento::Dinheiro: linhas.registraDinheiro(p.valor(meio)); break;
+        case MeioPagamento::Cheque:
+            linhas.registraEscolha(formapagamento::kCheque, {textoFormaPagamento(formapagamento::kCheque), {}, {}}, p.valor(meio), {});
+            break;
+        case MeioPagamento::Credito:
+            linhas.registraEscolha(formapagamento::kCredito, {textoFormaPagamento(formapagamento::kCredito), {}, {}}, p.valor(meio), {});
+            break;
+        case MeioPagamento::Debito:
+            linhas.registraEscolha(formapagamento::kDebito, {textoFormaPagamento(formapagamento::kDebito), {}, {}}, p.valor(meio), {});
+            break;
+        default: break;  // the script names only the four forms above
+        }
+    }
+    return linhas.linhas();
+}
+
 // The receipts of a headless sale: PDF files in Recibos/<yyyyMM>, never paper.
 class RecibosEmPdf : public RecibosDoRelatorio {
 public:
@@ -115,8 +146,10 @@ public:
 void classificaFalha(QSqlDatabase db, const VendaFechada &venda, const std::exception &e, ResultadoVender &r)
 {
     r.mensagem = mensagemDe(e);
-    const sql::Row nfce = sql::select(db, QStringLiteral("select * from NFCE where COD_GERENCIADOR = ? and COD_CUPOM = ? "
-                                                         "order by COD_NFCE desc"),
+    // The second layout's sale is its NFC-e; the first layout's NFC-e rows point at the sale.
+    const QString coluna = venda.tipo == TipoDocumento::Nfce ? QStringLiteral("COD_NFCE") : QStringLiteral("COD_CUPOM");
+    const sql::Row nfce = sql::select(db, QStringLiteral("select * from NFCE where COD_GERENCIADOR = ? and %1 = ? "
+                                                         "order by COD_NFCE desc").arg(coluna),
                                       {venda.codGerenciador, venda.numero})
                               .value(0);
     if (!nfce.isEmpty()) {
@@ -188,19 +221,30 @@ ResultadoVender vender(QSqlDatabase db, const RoteiroVenda &roteiro, const std::
     VendaFechada fechada;
     try {
         const Sessao sessao = sessaoDo(db, roteiro, senha);
-        if (sessao.tipoCupom() == 3)
-            falha(QStringLiteral("A venda sem janelas ainda não atende o segundo layout (TIPO_CUPOM 3)."));
         if (!roteiro.cpf.isEmpty() && (roteiro.cpf.size() != 11 || !validaCPF(roteiro.cpf)))
             falha(QStringLiteral("CPF inválido!"));
-        SaleEntry venda(sessao, TipoDocumento::Cupom);
+        // The second layout enters the sale directly as its NFC-e.
+        const bool segundoLeiaute = sessao.tipoCupom() == 3;
+        SaleEntry venda(sessao, segundoLeiaute ? TipoDocumento::Nfce : TipoDocumento::Cupom);
         venda.inicia(roteiro.cpf);
         r.cupom = venda.numero();
         try {
             registraItens(venda, roteiro);
             FechamentoVenda fechamento(venda);
             fechamento.prepara();
-            fechada = fechamento.fecha(pagamentosDo(roteiro, fechamento.totalAPagar()),
-                                       roteiro.cpf.isEmpty() ? QStringLiteral("Sem Identificação") : roteiro.cpf);
+            const Pagamentos pagamentos = pagamentosDo(roteiro, fechamento.totalAPagar());
+            const QString comprador = roteiro.cpf.isEmpty() ? QStringLiteral("Sem Identificação") : roteiro.cpf;
+            if (!segundoLeiaute) {
+                fechada = fechamento.fecha(pagamentos, comprador);
+            } else {
+                const QList<sql::Row> linhas = linhasDePagamento(venda, roteiro, pagamentos);
+                fechada = fechamento.fecha(resumoDe(linhas, fechamento.totalAPagar()), comprador);
+                fechada.linhasPagamento = linhas;
+                // Without windows no card console runs: cards count as charged on a terminal
+                // not linked to the till.
+                const int atendimento = sessao.campoGerenciador(QStringLiteral("TIPO_ATENDIMENTO")).toInt();
+                fechada.tipoAtendimento = atendimento == 1 ? 2 : atendimento;
+            }
         } catch (...) {
             venda.cancela(); // nothing reached the authority: no half-entered sale stays behind
             r.cupom = 0;
@@ -244,7 +288,8 @@ ResultadoVender vender(QSqlDatabase db, const RoteiroVenda &roteiro, const std::
         if (!c.erroImpressao.isEmpty())
             r.mensagem += QLatin1Char('\n') + c.erroImpressao;
     } catch (const std::exception &e) {
-        if (fechada.gerenciador.value(QStringLiteral("TIPO_CUPOM")).toInt() == 1)
+        const int tipoCupom = fechada.gerenciador.value(QStringLiteral("TIPO_CUPOM")).toInt();
+        if (tipoCupom == 1 || tipoCupom == 3)
             classificaFalha(db, fechada, e, r);
         else
             r.mensagem = mensagemDe(e);

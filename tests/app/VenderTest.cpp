@@ -105,6 +105,45 @@ TEST_F(VenderTest, AnNfceSaleEndsAuthorisedWithItsXmlAndDanfePdf)
     EXPECT_TRUE(danfe.contains(linha.value("NOTA_FISCAL_PROTOCOLO").toString()));
 }
 
+// The second layout: the sale entered as its NFC-e, each form of the script one payment row, and
+// every row declared in the authorised document, in the script's order, with the change.
+TEST_F(VenderTest, TheSecondLayoutDeclaresEachPaymentRowOfTheScript)
+{
+    empresa(QStringLiteral("TIPO_CUPOM"), 3);
+    empresa(QStringLiteral("FINALIZA_ESTOQUE"), 2);
+    QByteArray roteiro = kRoteiro;
+    roteiro.replace("{\"forma\": \"debito\", \"valor\": \"10,00\"}",
+                    "{\"forma\": \"credito\", \"valor\": \"5,00\"}, {\"forma\": \"debito\", \"valor\": \"10,00\"}");
+    const double estoque = nfce.estoque(1);
+    const Resposta r = vende(roteiro);
+    ASSERT_EQ(r.codigo, 0) << QJsonDocument(r.json).toJson().toStdString();
+    EXPECT_EQ(r.json.value("situacao").toString(), QStringLiteral("autorizada"));
+    EXPECT_EQ(r.json.value("nfce").toInt(), r.json.value("cupom").toInt()) << "the sale is its NFC-e";
+    EXPECT_EQ(contar("CUPOM"), 0);
+    EXPECT_NEAR(nfce.estoque(1), estoque - 2, 1e-4);
+
+    const QList<sql::Row> linhas =
+        sql::select(db(), "select FORMA_PAGAMENTO, VALOR from NFCE_PAGAMENTOS where COD_GERENCIADOR = 1 order by ITEM");
+    ASSERT_EQ(linhas.size(), 3);
+    const int formas[] = {1, 3, 4};
+    const double valores[] = {50.0, 5.0, 10.0};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(linhas[i].value("FORMA_PAGAMENTO").toInt(), formas[i]);
+        EXPECT_NEAR(linhas[i].value("VALOR").toDouble(), valores[i], 1e-4);
+    }
+
+    QFile xml(pastaNfce() + r.json.value("chave").toString() + "-nfe.xml");
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly)) << xml.fileName().toStdString();
+    const QString texto = QString::fromUtf8(xml.readAll());
+    const QRegularExpression pagamentos(
+        "<detPag>.*<tPag>01</tPag><vPag>50.00</vPag>.*</detPag><detPag>.*<tPag>03</tPag><vPag>5.00</vPag>.*"
+        "</detPag><detPag>.*<tPag>04</tPag><vPag>10.00</vPag>.*</detPag><vTroco>24.58</vTroco>",
+        QRegularExpression::DotMatchesEverythingOption);
+    EXPECT_TRUE(texto.contains(pagamentos)) << texto.toStdString();
+    const QString danfe = pdfText(r.json.value("pdf").toString());
+    EXPECT_TRUE(danfe.contains(QRegularExpression("Troco R\\$ +24,58"))) << danfe.toStdString();
+}
+
 TEST_F(VenderTest, OutcomesAndExitCodes)
 {
     struct Caso {
