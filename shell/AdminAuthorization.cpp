@@ -22,18 +22,23 @@ bool autorizaAdministrador(QSqlDatabase db, int tipoUsuarioAtual)
     if (!senha)
         return false;
 
+    // The administrator's code, or the login name the administrator types at the login window.
     bool numero = false;
-    const int cod = codigo->trimmed().toInt(&numero);
+    const QString texto = codigo->trimmed();
+    const int cod = texto.toInt(&numero);
+    QList<sql::Row> rows;
+    if (numero)
+        rows = sql::select(db, QStringLiteral("select SENHA from USUARIOS where COD_USUARIO = ? and TIPO_USUARIO = 1"), {cod});
+    else if (!texto.isEmpty())
+        rows = sql::select(db, QStringLiteral("select SENHA from USUARIOS where upper(NOME) = cast(? as varchar(60)) "
+                                              "and TIPO_USUARIO = 1"),
+                           {texto.toUpper()});
+    // The password never goes into the statement: it is compared here, exactly (the
+    // database's "=" would ignore trailing blanks).
     bool autorizado = false;
-    if (numero) {
-        // The password never goes into the statement: it is compared here, exactly
-        // (the database's "=" would ignore trailing blanks).
-        const QList<sql::Row> rows = sql::select(
-            db, QStringLiteral("select SENHA from USUARIOS where COD_USUARIO = ? and TIPO_USUARIO = 1"), {cod});
-        for (const sql::Row &r : rows)
-            autorizado = autorizado || (!r.value(QStringLiteral("SENHA")).isNull()
-                                        && r.value(QStringLiteral("SENHA")).toString() == *senha);
-    }
+    for (const sql::Row &r : rows)
+        autorizado = autorizado || (!r.value(QStringLiteral("SENHA")).isNull()
+                                    && r.value(QStringLiteral("SENHA")).toString() == *senha);
     if (!autorizado)
         dialogs().error(QStringLiteral("Usuário administrador inválido."));
     return autorizado;

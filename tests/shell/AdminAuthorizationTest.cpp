@@ -36,6 +36,11 @@ TEST_F(AdminAuthorizationTest, TheCodeAndPasswordOfAnAdministratorAllowTheAction
         {"", "admin", false},
         {"99999999999", "admin", false},  // beyond an integer
         {"1", "' OR '1'='1", false},
+        {"ADMIN", "admin", true},         // the login name, as at the login window
+        {" admin ", "admin", true},
+        {"ADMIN", "caixa", false},
+        {"CAIXA", "caixa", false},        // a user's name, not an administrator's
+        {"ADMIN' --", "admin", false},
     };
     for (const Case &c : cases) {
         dlg.clear();
