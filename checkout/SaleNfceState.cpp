@@ -75,32 +75,72 @@ QList<Row> nfcesDaVenda(QSqlDatabase db, const QString &identidade)
     return sql::select(db, QStringLiteral("select * from NFCE where ID_VENDA = ? order by SEQUENCIAL desc"), {identidade});
 }
 
+namespace {
+
+// Why a sale with this NFC-e row can be neither cancelled nor changed; empty when nothing in
+// the row forbids it.
+QString bloqueioDaLinha(const Row &nfce)
+{
+    const QString numero = nfce.value(QStringLiteral("COD_NFCE")).toString();
+    switch (situacaoDaLinha(nfce)) {
+    case SituacaoNfce::Indefinida:
+        return QStringLiteral("A NFC-e nº %1 desta venda foi transmitida e a SEFAZ ainda não confirmou se ela foi "
+                              "autorizada. A venda não pode ser cancelada nem alterada agora.\n"
+                              "Pressione \"Finalizar\" (F9): a situação da NFC-e é consultada antes de qualquer "
+                              "nova emissão.")
+            .arg(numero);
+    case SituacaoNfce::Autorizada:
+        return QStringLiteral("A NFC-e nº %1 desta venda já foi autorizada pela SEFAZ. "
+                              "A venda não pode ser cancelada nem alterada.")
+            .arg(numero);
+    case SituacaoNfce::Contingencia:
+        return QStringLiteral("A NFC-e nº %1 desta venda foi emitida em contingência. "
+                              "A venda não pode ser cancelada nem alterada.")
+            .arg(numero);
+    default:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
 QString bloqueioDaVenda(QSqlDatabase db, int codGerenciador, int codCupom)
 {
     bool existe = false;
     const QString id = identidadeGravada(db, codGerenciador, codCupom, existe);
-    for (const Row &nfce : nfcesDaVenda(db, id)) {
-        const QString numero = nfce.value(QStringLiteral("COD_NFCE")).toString();
-        switch (situacaoDaLinha(nfce)) {
-        case SituacaoNfce::Indefinida:
-            return QStringLiteral("A NFC-e nº %1 desta venda foi transmitida e a SEFAZ ainda não confirmou se ela foi "
-                                  "autorizada. A venda não pode ser cancelada nem alterada agora.\n"
-                                  "Pressione \"Finalizar\" (F9): a situação da NFC-e é consultada antes de qualquer "
-                                  "nova emissão.")
-                .arg(numero);
-        case SituacaoNfce::Autorizada:
-            return QStringLiteral("A NFC-e nº %1 desta venda já foi autorizada pela SEFAZ. "
-                                  "A venda não pode ser cancelada nem alterada.")
-                .arg(numero);
-        case SituacaoNfce::Contingencia:
-            return QStringLiteral("A NFC-e nº %1 desta venda foi emitida em contingência. "
-                                  "A venda não pode ser cancelada nem alterada.")
-                .arg(numero);
-        default:
-            break;
-        }
-    }
+    for (const Row &nfce : nfcesDaVenda(db, id))
+        if (const QString motivo = bloqueioDaLinha(nfce); !motivo.isEmpty())
+            return motivo;
     return {};
+}
+
+QString bloqueioDaNfce(QSqlDatabase db, int codGerenciador, int codNfce)
+{
+    const Row nfce = sql::select(db, QStringLiteral("select * from NFCE where COD_GERENCIADOR = ? and COD_NFCE = ?"),
+                                 {codGerenciador, codNfce})
+                         .value(0);
+    if (nfce.isEmpty())
+        return {};
+    if (const QString motivo = bloqueioDaLinha(nfce); !motivo.isEmpty())
+        return motivo;
+    switch (situacaoDaLinha(nfce)) {
+    case SituacaoNfce::Denegada:
+        return QStringLiteral("A NFC-e nº %1 teve o uso denegado pela SEFAZ e fica registrada como está. "
+                              "A venda não pode ser cancelada nem alterada.")
+            .arg(codNfce);
+    case SituacaoNfce::Cancelada:
+        return QStringLiteral("A NFC-e nº %1 foi cancelada. A venda não pode ser alterada.").arg(codNfce);
+    default:
+        return {};
+    }
+}
+
+void exigirNfceAlteravel(QSqlDatabase db, int codGerenciador, int codNfce)
+{
+    const QString motivo = bloqueioDaNfce(db, codGerenciador, codNfce);
+    if (!motivo.isEmpty())
+        throw std::runtime_error(motivo.toStdString());
 }
 
 void exigirVendaAlteravel(QSqlDatabase db, int codGerenciador, int codCupom)

@@ -53,4 +53,10 @@ QString bloqueioDaVenda(QSqlDatabase db, int codGerenciador, int codCupom);
 // std::runtime_error with bloqueioDaVenda's text.
 void exigirVendaAlteravel(QSqlDatabase db, int codGerenciador, int codCupom);
 
+// The same for a sale entered directly as its NFC-e (second layout): its NFCE row is the fiscal
+// record itself, so a denied or cancelled one is not changed or deleted either. Empty when the
+// row may still change (never sent, or rejected: it is sent again under its number).
+QString bloqueioDaNfce(QSqlDatabase db, int codGerenciador, int codNfce);
+void exigirNfceAlteravel(QSqlDatabase db, int codGerenciador, int codNfce);
+
 } // namespace tkavlo::checkout

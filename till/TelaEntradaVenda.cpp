@@ -59,6 +59,8 @@ bool TelaEntradaVenda::protegido(const std::function<void()> &acao)
         // A sale whose NFC-e is authorised or may be is neither cancelled nor changed.
         if (m_venda.aberta() && m_venda.regras().tipo == TipoDocumento::Cupom)
             checkout::exigirVendaAlteravel(m_principal.qryTemp(), m_venda.codGerenciador(), m_venda.codCupom());
+        if (m_venda.aberta() && m_venda.regras().tipo == TipoDocumento::Nfce)
+            checkout::exigirNfceAlteravel(m_principal.qryTemp(), m_venda.codGerenciador(), m_venda.numero());
         acao();
     });
 }

@@ -173,6 +173,50 @@ TEST_F(CadNFCe2Test, ASaleIsStoredAsAnNfceWhileItIsEntered)
     EXPECT_TRUE(dlg.scriptUsed());
 }
 
+// The open NFC-e is the fiscal record itself: once it was sent without a verdict, authorised,
+// issued offline, denied or cancelled, the screen neither changes nor deletes it; a rejected one
+// is corrected and sent again under its number.
+TEST_F(CadNFCe2Test, AnNfceTheAuthorityHasSeenIsNeitherChangedNorCancelled)
+{
+    const QString chave = QStringLiteral("43261212345678000195650010000000011000000010");
+    struct Caso {
+        const char *nome;
+        QVariantMap linha;  // as the NFC-e road leaves the row
+        QString motivo;     // part of the refusal; empty: the item is added
+    };
+    const Caso casos[] = {
+        {"sem veredito", {{"NOTA_FISCAL_CHAVE", chave}, {"STATUS", 0}, {"CSTAT", QVariant()}}, "ainda não confirmou"},
+        {"autorizada", {{"NOTA_FISCAL_CHAVE", chave}, {"STATUS", 1}, {"CSTAT", 100}}, "já foi autorizada"},
+        {"contingência", {{"NOTA_FISCAL_CHAVE", chave}, {"STATUS", 1}, {"CONTINGENCIA", 1}}, "contingência"},
+        {"denegada", {{"NOTA_FISCAL_CHAVE", chave}, {"STATUS", 3}, {"CSTAT", 301}}, "denegado"},
+        {"cancelada", {{"NOTA_FISCAL_CHAVE", chave}, {"STATUS", 2}, {"CSTAT", 101}}, "cancelada"},
+        {"rejeitada", {{"NOTA_FISCAL_CHAVE", chave}, {"STATUS", 0}, {"CSTAT", 778}}, ""},
+    };
+    abre2();
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        dlg.clear();
+        tela2->reiniciaVenda();
+        inicia2();
+        escaneia2(kCafe);
+        const int codNfce = nfce().value("COD_NFCE").toInt();
+        sql::updateRows(db(), "NFCE", c.linha, {{"COD_NFCE", codNfce}});
+        dlg.clear();
+        escaneia2(kRefri);
+        dlg.answerInput(QStringLiteral("1"));
+        QTest::keyClick(tela2->edtCodigoBarras, Qt::Key_F5);  // the first item cancelled
+        const QStringList erros = dlg.texts(Kind::Error);
+        if (c.motivo.isEmpty()) {
+            EXPECT_TRUE(erros.isEmpty()) << erros.join(" | ").toStdString();
+            EXPECT_EQ(produtosNoBanco(codNfce).size(), 1) << "scanned, then the first item cancelled";
+        } else {
+            ASSERT_FALSE(erros.isEmpty());
+            EXPECT_TRUE(erros.first().contains(c.motivo)) << erros.first().toStdString();
+            EXPECT_EQ(produtosNoBanco(codNfce).size(), 1) << "nothing added, nothing cancelled";
+        }
+    }
+}
+
 TEST_F(CadNFCe2Test, CustomerRepresentativeAndTheBuyerLabel)
 {
     abre2();
