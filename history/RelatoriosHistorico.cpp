@@ -1,7 +1,10 @@
 #include "history/RelatoriosHistorico.h"
+#include "history/HistoricoConsultas.h"
 
 #include "reports/DisplayFormat.h"
 #include "reports/cupom/CupomTextos.h"
+
+#include <functional>
 
 namespace tkavlo::history {
 
@@ -41,18 +44,36 @@ struct Fonte {
     E operator()(E e) const { e.font = font; return e; }
 };
 
-double soma(const QList<sql::Row> &linhas, const QString &coluna)
+double soma(const QList<sql::Row> &linhas, const QString &coluna, const std::function<bool(const sql::Row &)> &conta)
 {
     double total = 0;
     for (const sql::Row &r : linhas)
-        total += r.value(coluna).toDouble();
+        if (!conta || conta(r))
+            total += r.value(coluna).toDouble();
     return total;
+}
+
+// An NFC-e that stands for a sale: authorised, issued offline, or perhaps authorised. A rejected
+// or never-sent row is issued again as another row (counting both would count the sale twice);
+// a denied or cancelled one sold nothing.
+bool nfceDeVenda(const sql::Row &nfce)
+{
+    switch (situacao(nfce)) {
+    case SituacaoNfce::Autorizada:
+    case SituacaoNfce::Pendente:
+    case SituacaoNfce::Contingencia:
+    case SituacaoNfce::ContingenciaRejeitada:
+        return true;
+    default:
+        return false;
+    }
 }
 
 QDateTime agora(const reports::Clock &clock) { return clock ? clock() : QDateTime::currentDateTime(); }
 
 // The listing's data and the labels its before-print fills: print date, period, sum.
-Report listagem(ReportTemplate t, const Listagem &l, const QString &colunaTotal, const reports::Clock &clock)
+Report listagem(ReportTemplate t, const Listagem &l, const QString &colunaTotal, const reports::Clock &clock,
+                const std::function<bool(const sql::Row &)> &conta = {})
 {
     Report report(std::move(t));
     const QDateTime quando = agora(clock);
@@ -60,7 +81,7 @@ Report listagem(ReportTemplate t, const Listagem &l, const QString &colunaTotal,
     report.data().setRows(kLinhas, l.linhas);
     report.data().printedAt = quando;
     const QString periodo = rotuloPeriodo(l.inicio, l.fim);
-    const QString total = reports::formatNumber(soma(l.linhas, colunaTotal), kValor);
+    const QString total = reports::formatNumber(soma(l.linhas, colunaTotal, conta), kValor);
     report.beforePrint = [quando, periodo, total](ReportTemplate &tpl) {
         reports::setText(tpl, QStringLiteral("lblEmissao"),
                          QStringLiteral("Emissão: ") + quando.toString(QStringLiteral("dd/MM/yyyy")));
@@ -194,7 +215,7 @@ Report pprNFCe(const Listagem &l, reports::Clock clock)
     r.add(s(E::label(1.0, 36.0, 14.0, "Vendas:")).bold());
     r.add(s(E::label(1.0, 50.0, 26.0)).named(QStringLiteral("lblTotal")).bold().alignRight());
     r.add(E::line(5.0));
-    return listagem(std::move(t), l, QStringLiteral("VALOR_TOTAL_NFCE"), clock);
+    return listagem(std::move(t), l, QStringLiteral("VALOR_TOTAL_NFCE"), clock, nfceDeVenda);
 }
 
 Report pprPedidosListagem(const Listagem &l, reports::Clock clock)

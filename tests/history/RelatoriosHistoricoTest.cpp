@@ -42,13 +42,21 @@ TEST(RelatoriosHistorico, ListingsPrintPeriodTotalsAndTheirRows)
     };
     const QList<Caso> casos{
         {"pprNFCe",
-         pprNFCe({empresa({}), {{{"COD_NFCE", 7}, {"DATA_LANCAMENTO", QDate(2024, 3, 5)}, {"VALOR_TOTAL_NFCE", 1234.5},
-                                 {"NOTA_FISCAL_CHAVE", chave}},
-                                {{"COD_NFCE", 8}, {"DATA_LANCAMENTO", QDate(2024, 3, 9)}, {"VALOR_TOTAL_NFCE", 10.25}}},
+         // Listed all; summed only what stands for a sale: authorised (7), perhaps authorised (10).
+         // The rejected 8 was issued again as 10; the cancelled 9 sold nothing.
+         pprNFCe({empresa({}),
+                  {{{"COD_NFCE", 7}, {"DATA_LANCAMENTO", QDate(2024, 3, 5)}, {"VALOR_TOTAL_NFCE", 1234.5},
+                    {"NOTA_FISCAL_CHAVE", chave}, {"STATUS", 1}, {"CSTAT", 100}},
+                   {{"COD_NFCE", 8}, {"DATA_LANCAMENTO", QDate(2024, 3, 9)}, {"VALOR_TOTAL_NFCE", 10.25},
+                    {"NOTA_FISCAL_CHAVE", chave}, {"STATUS", 0}, {"CSTAT", 778}},
+                   {{"COD_NFCE", 9}, {"DATA_LANCAMENTO", QDate(2024, 3, 9)}, {"VALOR_TOTAL_NFCE", 5.0},
+                    {"NOTA_FISCAL_CHAVE", chave}, {"STATUS", 2}, {"CSTAT", 101}},
+                   {{"COD_NFCE", 10}, {"DATA_LANCAMENTO", QDate(2024, 3, 9)}, {"VALOR_TOTAL_NFCE", 10.25},
+                    {"NOTA_FISCAL_CHAVE", chave}, {"STATUS", 0}}},
                   ini, fim},
                  kRelogio),
          {"LOJA EXEMPLO", "Histórico de Vendas", "Emissão: 15/06/2024", "01/03/2024 até 31/03/2024", chave,
-          "05/03/24", "1.234,50", "Vendas:", "1.244,75"}},
+          "05/03/24", "1.234,50", "10,25", "5,00", "Vendas:", "1.244,75"}},
         {"pprPedidosListagem",
          pprPedidosListagem({empresa({}),
                              {{{"COD_PEDIDO", 3}, {"DATA_EMISSAO", QDate(2024, 3, 2)}, {"OBSERVACAO_NOME", "JOANA"},
