@@ -1,4 +1,5 @@
 #include "checkout/CadNfeFinaliza.h"
+#include "till/BotoesFinalizacao.h"
 #include "checkout/ConclusaoVenda.h"
 
 #include "shell/Dialogs.h"
@@ -48,16 +49,11 @@ void TfrmCadNfeFinaliza::montaTela()
     painel = new PainelPagamentos(PainelPagamentos::caixasPadrao(), this);
     nomeia(*painel);
 
-    btnVoltar = new QPushButton(QStringLiteral("&Voltar (ESC)"), this);
-    btnVoltar->setObjectName(QStringLiteral("btnVoltar"));
-    btnFinalizar = new QPushButton(QStringLiteral("&Finalizar (F8)"), this);
-    btnFinalizar->setObjectName(QStringLiteral("btnFinalizar"));
-    connect(btnVoltar, &QPushButton::clicked, this, &QWidget::close);
+    const BotoesFinalizacao rodape(this);
+    btnVoltar = rodape.voltar;
+    btnFinalizar = rodape.finalizar;
     connect(btnFinalizar, &QPushButton::clicked, this, &TfrmCadNfeFinaliza::btnFinalizarClick);
-    auto *botoes = new QHBoxLayout;
-    botoes->addWidget(btnVoltar);
-    botoes->addStretch();
-    botoes->addWidget(btnFinalizar);
+    QHBoxLayout *botoes = rodape.linha;
 
     MemoResp = new QPlainTextEdit(this);
     MemoResp->setObjectName(QStringLiteral("MemoResp"));
@@ -121,10 +117,8 @@ bool TfrmCadNfeFinaliza::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         // The keys the two captions announce.
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_F8 || key == Qt::Key_Escape) {
-            (key == Qt::Key_F8 ? btnFinalizar : btnVoltar)->click();
+        if (BotoesFinalizacao::tecla(key, btnVoltar, btnFinalizar))
             return true;
-        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,4 +1,5 @@
 #include "checkout/CadNfeFinaliza2.h"
+#include "till/BotoesFinalizacao.h"
 
 #include "checkout/ConclusaoVenda.h"
 #include "checkout/NfceConfigurator.h"
@@ -164,16 +165,11 @@ void TfrmCadNfeFinaliza2::montaTela()
     lc->addWidget(edtCPF, 1);
     lc->addWidget(btnConsultar);
 
-    btnVoltar = new QPushButton(QStringLiteral("&Voltar (ESC)"), this);
-    btnVoltar->setObjectName(QStringLiteral("btnVoltar"));
-    btnFinalizar = new QPushButton(QStringLiteral("&Finalizar (F8)"), this);
-    btnFinalizar->setObjectName(QStringLiteral("btnFinalizar"));
-    connect(btnVoltar, &QPushButton::clicked, this, &QWidget::close);
+    const BotoesFinalizacao rodape(this);
+    btnVoltar = rodape.voltar;
+    btnFinalizar = rodape.finalizar;
     connect(btnFinalizar, &QPushButton::clicked, this, &TfrmCadNfeFinaliza2::btnFinalizarClick);
-    auto *botoes = new QHBoxLayout;
-    botoes->addWidget(btnVoltar);
-    botoes->addStretch();
-    botoes->addWidget(btnFinalizar);
+    QHBoxLayout *botoes = rodape.linha;
 
     MemoResp = new QPlainTextEdit(this);
     MemoResp->setObjectName(QStringLiteral("MemoResp"));
@@ -409,10 +405,8 @@ bool TfrmCadNfeFinaliza2::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_F8 || key == Qt::Key_Escape) {
-            (key == Qt::Key_F8 ? btnFinalizar : btnVoltar)->click();
+        if (BotoesFinalizacao::tecla(key, btnVoltar, btnFinalizar))
             return true;
-        }
     }
     return QWidget::eventFilter(watched, event);
 }

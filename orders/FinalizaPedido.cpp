@@ -1,4 +1,5 @@
 #include "orders/FinalizaPedido.h"
+#include "till/BotoesFinalizacao.h"
 #include "orders/CadOrcamentos.h"
 #include "orders/CadPedidos.h"
 #include "orders/ConclusaoPedido.h"
@@ -50,16 +51,11 @@ void FinalizaPedido::montaTela()
     painel = new PainelPagamentos(PainelPagamentos::caixasPadrao(), this);
     nomeia(*painel);
     edtTotalaPagar->setReadOnly(true);
-    btnVoltar = new QPushButton(QStringLiteral("&Voltar (ESC)"), this);
-    btnVoltar->setObjectName(QStringLiteral("btnVoltar"));
-    btnFinalizar = new QPushButton(QStringLiteral("&Finalizar (F8)"), this);
-    btnFinalizar->setObjectName(QStringLiteral("btnFinalizar"));
-    connect(btnVoltar, &QPushButton::clicked, this, &QWidget::close);
+    const BotoesFinalizacao rodape(this);
+    btnVoltar = rodape.voltar;
+    btnFinalizar = rodape.finalizar;
     connect(btnFinalizar, &QPushButton::clicked, this, &FinalizaPedido::btnFinalizarClick);
-    auto *botoes = new QHBoxLayout;
-    botoes->addWidget(btnVoltar);
-    botoes->addStretch();
-    botoes->addWidget(btnFinalizar);
+    QHBoxLayout *botoes = rodape.linha;
     auto *corpo = new QVBoxLayout;
     corpo->setContentsMargins(24, 14, 24, 14);
     corpo->addWidget(painel);
@@ -101,14 +97,8 @@ bool FinalizaPedido::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_F8) {
-            btnFinalizar->click();
+        if (BotoesFinalizacao::tecla(key, btnVoltar, btnFinalizar))
             return true;
-        }
-        if (key == Qt::Key_Escape) {
-            btnVoltar->click();
-            return true;
-        }
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (auto *b = qobject_cast<QPushButton *>(watched))
                 b->click();
