@@ -92,6 +92,25 @@ void lerCabecalho(xmlNodePtr ret, ResultadoWS& r) {
 }  // namespace
 
 bool statusProcessado(int c) { return c == 100 || c == 110 || c == 150 || c == 301 || c == 302 || c == 303; }
+
+bool statusRejeicao(int c) {
+    return (c >= 201 && c <= 999 && c != 204 && !statusProcessado(c)) || (c >= 1000 && c <= 1199);
+}
+
+namespace {
+// Status codes the till knows besides the rejections: results of the services, authorisations,
+// denials, cancellations and events.
+bool statusConhecido(int c) {
+    return statusRejeicao(c) || statusProcessado(c) || statusCancelado(c) || c == 204 || (c >= 102 && c <= 109) ||
+           c == 111 || c == 112 || c == 124 || c == 128 || c == 136;
+}
+}  // namespace
+
+bool autorizaComStatusDesconhecido(const ProtocoloNFe& p) {
+    const std::string& n = p.nProt;
+    return !statusConhecido(p.cStat) && !p.digVal.empty() && (n.size() == 15 || n.size() == 17) &&
+           n.find_first_not_of("0123456789") == std::string::npos;
+}
 bool statusCancelado(int c) { return c == 101 || c == 135 || c == 151 || c == 155; }
 
 bool chaveValida(std::string_view chave) { return chave.size() == 44 && SoNumeros(chave) && ValidarChave(chave); }
@@ -285,7 +304,8 @@ bool WebServicesNFe::enviar(std::vector<DocumentoNFe>& docs, const std::string& 
     if (!prot.xMotivo.empty()) enviar_.xMotivo = prot.xMotivo;
     enviar_.Msg = enviar_.xMotivo;
 
-    bool ok = (statusLote == 104 && statusProcessado(prot.cStat)) || (statusLote == 103 && !enviar_.Recibo.empty());
+    bool ok = (statusLote == 104 && (statusProcessado(prot.cStat) || autorizaComStatusDesconhecido(prot))) ||
+              (statusLote == 103 && !enviar_.Recibo.empty());
     if (ok && protNFe) {
         enviar_.Protocolo = prot.nProt;
         for (auto& d : docs)
