@@ -165,7 +165,8 @@ TEST(IbsCbs, ClassificacaoAceitaSoSeExisteEPermitidaNaNfce) {
 // The groups in the layout's places and forms: IBSCBS after COFINS, gRed inside the tax group,
 // IBSCBSTot after ICMSTot with gIBS and gCBS.
 TEST(IbsCbs, EscritaDosGruposNoLeiaute) {
-    NotaFiscal nf;
+    Configuracoes cfg;
+    NotaFiscal nf(cfg);
     teste::PreencherNFCeRica(nf.NFe, CRT::crtRegimeNormal);
     const AliquotasIbsCbs a = AliquotasDoAno(2026, {});
     PreencherIbsCbs(nf.NFe.det[0], CRT::crtRegimeNormal, ClassificarParaNfce("", "200034"), a);
