@@ -256,6 +256,10 @@ NfceConsulta NfceTransmitter::consultarSemClassificar(const QString &chave, cons
     NfceConsulta c;
     c.executada = w.consulta(docs, chave.toStdString());
     c.cStat = w.resultadoConsulta().cStat;
+    // An authorisation under a status the till does not know counts as one once its digest was
+    // compared with the signed document's (which the exchange layer does when it has the file).
+    if (c.executada && !docs.empty() && ex::autorizaComStatusDesconhecido(w.resultadoConsulta().protNFe))
+        c.cStat = 100;
     c.protocolo = QString::fromStdString(w.resultadoConsulta().Protocolo);
     c.xMotivo = QString::fromStdString(w.resultadoConsulta().xMotivo);
     return c;

@@ -517,13 +517,18 @@ bool WebServicesNFe::consulta(std::vector<DocumentoNFe>& docs, const std::string
         consulta_.Msg = consulta_.protNFe.xMotivo;
     }
 
-    const bool resultado = statusProcessado(consulta_.cStat) || statusCancelado(consulta_.cStat);
+    const bool autorizadaSemStatusConhecido =
+        consulta_.protNFe.cStat == consulta_.cStat && autorizaComStatusDesconhecido(consulta_.protNFe);
+    const bool resultado =
+        statusProcessado(consulta_.cStat) || statusCancelado(consulta_.cStat) || autorizadaSemStatusConhecido;
     if (!resultado) return false;
     for (auto& d : docs) {
         if (SomenteNumeros(d.chave) != chave) continue;
         const bool cancelado = statusCancelado(consulta_.cStat);
         bool atualizar = protNFe && (!cancelado || config_.atualizarXMLCancelado);
-        if (statusProcessado(consulta_.protNFe.cStat) && !(cancelado && !config_.atualizarXMLCancelado)) atualizar = true;
+        if ((statusProcessado(consulta_.protNFe.cStat) || autorizadaSemStatusConhecido) &&
+            !(cancelado && !config_.atualizarXMLCancelado))
+            atualizar = true;
         if (config_.validarDigest && !consulta_.protNFe.digVal.empty() && !d.digestValue.empty() &&
             semCaixa(consulta_.protNFe.digVal) != semCaixa(d.digestValue))
             throw ErroFiscal("DigestValue do documento " + d.chave + " não confere.");

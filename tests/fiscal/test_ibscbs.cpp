@@ -158,7 +158,9 @@ TEST(IbsCbs, ClassificacaoAceitaSoSeExisteEPermitidaNaNfce) {
     for (const auto& c : casos) {
         const ClassificacaoDoItem k = ClassificarParaNfce(c.cst, c.cClassTrib);
         EXPECT_EQ(k.recusa, c.recusa) << c.cst << "/" << c.cClassTrib;
-        if (k.recusa.empty()) EXPECT_EQ(k.cst, std::string(c.cClassTrib).substr(0, 3));
+        if (k.recusa.empty()) {
+            EXPECT_EQ(k.cst, std::string(c.cClassTrib).substr(0, 3));
+        }
     }
 }
 
