@@ -102,8 +102,8 @@ NotaFiscal &NfceDocumentBuilder::gerar(NFeEngine &engine, const Row &g, const Ro
     // (by product code only).
     QHash<QString, QVariant> substituicao;
     QHash<QString, Row> produtos;
-    for (const Row &r : sql::select(m_db, QStringLiteral("select p.COD_PRODUTO, p.SUBST_TRIB, p.CST_IBSCBS, p.CCLASSTRIB, "
-                                                         "p.DESCRICAO from PRODUTOS p where "
+    for (const Row &r : sql::select(m_db, QStringLiteral("select p.COD_PRODUTO, p.SUBST_TRIB, p.CST_IBSCBS, p.CCLASSTRIB "
+                                                         "from PRODUTOS p where "
                                                          "p.COD_PRODUTO in (select i.COD_PRODUTO from NFCE_PRODUTOS i "
                                                          "where i.COD_NFCE = ? and i.COD_GERENCIADOR = ?)"),
                                     {nfce.value(QStringLiteral("COD_NFCE")), nfce.value(QStringLiteral("COD_GERENCIADOR"))}))
@@ -146,10 +146,8 @@ NotaFiscal &NfceDocumentBuilder::gerar(NFeEngine &engine, const Row &g, const Ro
             const auto classificacao = classificacaoIbsCbs(produto.value(QStringLiteral("CST_IBSCBS")),
                                                            produto.value(QStringLiteral("CCLASSTRIB")), g);
             if (!classificacao.recusa.empty())
-                throw std::runtime_error(QStringLiteral("Produto %1 - %2: %3.")
-                                             .arg(QString::fromStdString(p.cProd), descricao.trimmed(),
-                                                  QString::fromStdString(classificacao.recusa))
-                                             .toStdString());
+                throw std::runtime_error(
+                    recusaIbsCbs(QString::fromStdString(p.cProd), descricao, classificacao).toStdString());
             reforma::PreencherIbsCbs(det, d.emit.crt, classificacao, aliquotas);
         }
         d.det.push_back(std::move(det));

@@ -43,6 +43,13 @@ fiscal::reforma::ClassificacaoDoItem classificacaoIbsCbs(const QVariant &cstProd
     return fiscal::reforma::ClassificarParaNfce(cst.toStdString(), classificacao.toStdString());
 }
 
+QString recusaIbsCbs(const QVariant &codProduto, const QString &descricao,
+                     const fiscal::reforma::ClassificacaoDoItem &classificacao)
+{
+    return QStringLiteral("Produto %1 - %2: %3.")
+        .arg(codProduto.toString(), descricao.trimmed(), QString::fromStdString(classificacao.recusa));
+}
+
 QStringList preflightIbsCbs(QSqlDatabase db, const sql::Row &g, int codCupom)
 {
     QStringList recusas;
@@ -57,10 +64,7 @@ QStringList preflightIbsCbs(QSqlDatabase db, const sql::Row &g, int codCupom)
     for (const sql::Row &p : produtos) {
         const auto c = classificacaoIbsCbs(p.value(QStringLiteral("CST_IBSCBS")), p.value(QStringLiteral("CCLASSTRIB")), g);
         if (!c.recusa.empty())
-            recusas << QStringLiteral("Produto %1 - %2: %3.")
-                           .arg(p.value(QStringLiteral("COD_PRODUTO")).toString(),
-                                p.value(QStringLiteral("DESCRICAO")).toString().trimmed(),
-                                QString::fromStdString(c.recusa));
+            recusas << recusaIbsCbs(p.value(QStringLiteral("COD_PRODUTO")), p.value(QStringLiteral("DESCRICAO")).toString(), c);
     }
     return recusas;
 }

@@ -17,6 +17,10 @@ namespace tkavlo::checkout {
 fiscal::reforma::ClassificacaoDoItem classificacaoIbsCbs(const QVariant &cstProduto, const QVariant &classProduto,
                                                          const sql::Row &gerenciador);
 
+// The refusal of a product's classification as the cashier reads it: "Produto N - DESCRIÇÃO: reason."
+QString recusaIbsCbs(const QVariant &codProduto, const QString &descricao,
+                     const fiscal::reforma::ClassificacaoDoItem &classificacao);
+
 // Before a number is drawn, for an issuer in the regime normal: one Portuguese line per product
 // of the sale (CUPOM_ITENS of `codCupom`) whose classification cannot be declared in an NFC-e,
 // naming the product. Empty for other regimes or when every product is accepted.

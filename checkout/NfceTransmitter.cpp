@@ -175,7 +175,7 @@ NfceEnvio NfceTransmitter::enviarDocumento(ex::DocumentoNFe &doc)
     const ex::ProtocoloNFe &p = doc.procNFe;
     // An authorisation under a status the till does not know (protocol number and digest
     // checked) is recorded as one; the authority's own code stays in the stored protocol.
-    const int cStat = ex::statusProcessado(p.cStat) ? p.cStat : 100;
+    const int cStat = ex::autorizaComStatusDesconhecido(p) ? 100 : p.cStat;
     // The authority's message to the issuer (cMsg/xMsg) goes with the verdict the operator reads.
     QString motivo = QString::fromStdString(p.xMotivo);
     if (!p.xMsg.empty())

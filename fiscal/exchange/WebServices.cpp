@@ -93,6 +93,8 @@ void lerCabecalho(xmlNodePtr ret, ResultadoWS& r) {
 
 bool statusProcessado(int c) { return c == 100 || c == 110 || c == 150 || c == 301 || c == 302 || c == 303; }
 
+bool statusCancelado(int c) { return c == 101 || c == 135 || c == 151 || c == 155; }
+
 bool statusRejeicao(int c) {
     return (c >= 201 && c <= 999 && c != 204 && !statusProcessado(c)) || (c >= 1000 && c <= 1199);
 }
@@ -111,7 +113,6 @@ bool autorizaComStatusDesconhecido(const ProtocoloNFe& p) {
     return !statusConhecido(p.cStat) && !p.digVal.empty() && (n.size() == 15 || n.size() == 17) &&
            n.find_first_not_of("0123456789") == std::string::npos;
 }
-bool statusCancelado(int c) { return c == 101 || c == 135 || c == 151 || c == 155; }
 
 bool chaveValida(std::string_view chave) { return chave.size() == 44 && SoNumeros(chave) && ValidarChave(chave); }
 
