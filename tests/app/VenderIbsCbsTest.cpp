@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace tkavlo::test {
@@ -43,6 +44,25 @@ double numero(const QString &xml, const QString &tag)
     const QRegularExpressionMatch m = QRegularExpression("<" + tag + ">([0-9.]+)</" + tag + ">").match(xml);
     return m.hasMatch() ? m.captured(1).toDouble() : -1;
 }
+
+// The PL_010e package, with the event schemas of the package before it (PL_010e has none), as
+// the installation keeps them; the installation and sefaz-sim of the test use it.
+struct PacotePl010e {
+    PacotePl010e()
+    {
+        static const fs::path pasta = [] {
+            const fs::path p = teste::pastaTemporaria("schemas-pl010e");
+            fs::create_directories(p);
+            const auto copiar = fs::copy_options::overwrite_existing;
+            for (const auto &e : fs::directory_iterator(SCHEMAS_ANTERIORES))
+                fs::copy_file(e.path(), p / e.path().filename(), copiar);
+            for (const auto &e : fs::directory_iterator(SCHEMAS_PL010E))
+                fs::copy_file(e.path(), p / e.path().filename(), copiar);
+            return p;
+        }();
+        ::setenv("TKAVLO_SCHEMAS_TESTE", pasta.c_str(), 1);
+    }
+};
 
 class VenderIbsCbsTest : public ::testing::Test {
 protected:
@@ -82,6 +102,7 @@ protected:
     }
     int nfces() { return nfce.contar(QStringLiteral("select count(*) from NFCE where COD_GERENCIADOR = 2")); }
 
+    PacotePl010e pacote;
     NfceInstallation nfce{"100"};
 };
 
