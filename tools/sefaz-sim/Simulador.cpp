@@ -150,7 +150,7 @@ std::optional<Cenario> Cenario::ler(const std::string& texto, std::string* erro)
                 return std::nullopt;
             }
             c.autoriza = true;
-            c.xMsg = p2 == std::string::npos ? "" : resto.substr(p2 + 1);
+            c.xMsg = resto.substr(p2 + 1);
             c.motivo = "Autorizado o uso da NF-e";
         } else if (token.starts_with("recibo:")) {
             c.recibos105 = std::atoi(token.c_str() + 7);
@@ -374,7 +374,9 @@ std::string Simulador::autorizar(void*, void* enviPtr, const Cenario& cenario, b
         return lote(213, "Rejeicao: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital", "");
     std::string digVal;
     if (xmlNodePtr dv = XmlLido::procurar(nfe->children, "DigestValue")) digVal = XmlLido::texto(dv->parent, "DigestValue");
-    if (auto r = verificarReforma(inf)) return lote(104, "Lote processado", protocolo(tpAmb, chave, "", digVal, r->cStat, r->xMotivo));
+    // The reform's rules, for a document carrying IBS/CBS.
+    if (auto r = verificarReforma(inf))
+        return lote(104, "Lote processado", protocolo(tpAmb, chave, "", digVal, r->cStat, r->xMotivo));
 
     if (inutilizacao_->inutilizado(cnpjEmitente, 65, std::atoi(chave.substr(22, 3).c_str()),
                                    std::atol(chave.substr(25, 9).c_str()), std::atol(chave.substr(25, 9).c_str())))
