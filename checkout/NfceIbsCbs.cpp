@@ -40,7 +40,13 @@ fiscal::reforma::ClassificacaoDoItem classificacaoIbsCbs(const QVariant &cstProd
         cst = QStringLiteral("000");
         classificacao = QStringLiteral("000001");
     }
-    return fiscal::reforma::ClassificarParaNfce(cst.toStdString(), classificacao.toStdString());
+    // Codes kept as numbers lose their leading zeros ("0", "1"): the tables write them in full.
+    const auto completo = [](const QString &codigo, int digitos) {
+        bool numero = false;
+        codigo.toInt(&numero);
+        return (numero ? codigo.rightJustified(digitos, QLatin1Char('0')) : codigo).toStdString();
+    };
+    return fiscal::reforma::ClassificarParaNfce(completo(cst, 3), completo(classificacao, 6));
 }
 
 QString recusaIbsCbs(const QVariant &codProduto, const QString &descricao,
@@ -95,8 +101,8 @@ QString avisoAliquotasIbsCbs(const sql::Row &g, const QString &settingsFile, int
         faltam << QStringLiteral("CBS_%1 (CBS)").arg(ano);
     if (faltam.isEmpty())
         return {};
-    return QStringLiteral("A alíquota de %1 ainda não está na tabela do caixa: %2. Enquanto ela não for informada em "
-                          "travek.ini, seção [IBSCBS], as NFC-e saem sem o grupo IBS/CBS.")
+    return QStringLiteral("Alíquota do IBS/CBS de %1 ainda não publicada na tabela do caixa: %2. Enquanto não for "
+                          "informada em travek.ini, seção [IBSCBS], as NFC-e saem sem o grupo IBS/CBS.")
         .arg(ano)
         .arg(faltam.join(QStringLiteral(", ")));
 }

@@ -46,3 +46,29 @@ TEST(NfceIbsCbs, AliquotaQueFaltaVemDoTravekIniEAteLaOAdministradorEAvisado)
     IniFile(ini).writeString(QStringLiteral("IBSCBS"), QStringLiteral("CBS_2027"), QStringLiteral("0,9"));
     EXPECT_EQ(checkout::aliquotasIbsCbs(ini, 2027).cbs, Decimal4::DeBruto(9000));
 }
+
+TEST(NfceIbsCbs, ClassificacaoDoProdutoSenaoDaEmpresaSenaoAPadrao)
+{
+    const QVariant nulo;
+    const sql::Row semPadrao{{"ENQUADRAMENTO_FEDERAL", 0}},
+        comPadrao{{"ENQUADRAMENTO_FEDERAL", 0}, {"CST_IBSCBS", "200"}, {"CCLASSTRIB", "200034"}};
+    const struct {
+        const char *caso;
+        QVariant cst, classificacao;
+        sql::Row empresa;
+        const char *cstEsperado, *classificacaoEsperada;
+        bool aceita;
+    } casos[] = {
+        {"nothing anywhere", nulo, nulo, semPadrao, "000", "000001", true},
+        {"the company's", nulo, nulo, comPadrao, "200", "200034", true},
+        {"the product's first", QString(), QStringLiteral("200003"), comPadrao, "200", "200003", true},
+        {"kept as numbers", 0, 1, semPadrao, "000", "000001", true},
+        {"not allowed in NFC-e", nulo, QStringLiteral("000002"), comPadrao, "000", "000002", false},
+    };
+    for (const auto &c : casos) {
+        const auto k = checkout::classificacaoIbsCbs(c.cst, c.classificacao, c.empresa);
+        EXPECT_EQ(k.cst, c.cstEsperado) << c.caso;
+        EXPECT_EQ(k.cClassTrib, c.classificacaoEsperada) << c.caso;
+        EXPECT_EQ(k.recusa.empty(), c.aceita) << c.caso << ": " << k.recusa;
+    }
+}
