@@ -7,6 +7,7 @@
 #include "app/VendaHeadless.h"
 #include "checkout/EmissaoNFCe.h"
 #include "checkout/EstradaNFCe.h"
+#include "checkout/SaleNfceState.h"
 #include "checkout/ServiceOverride.h"
 #include "data/DemoData.h"
 #include "fiscal/exchange/Validador.h"
@@ -185,6 +186,26 @@ TEST_F(VenderIbsCbsTest, AnAuthorisationUnderAnUnknownStatusIsRecordedOnce)
     const QString xml = documento(r);
     EXPECT_TRUE(xml.contains("<cStat>160</cStat>")) << "the authority's own protocol is kept";
     EXPECT_TRUE(xml.contains("<cMsg>7</cMsg><xMsg>Mensagem de teste da SEFAZ ao emissor</xMsg>"));
+}
+
+} // namespace
+} // namespace tkavlo::test
+
+namespace tkavlo::test {
+namespace {
+
+// The same status without a protocol number is no verdict: never recorded as a rejection (which
+// would let the sale go again under a new number), the row left for the consultation.
+TEST_F(VenderIbsCbsTest, AnUnknownStatusWithoutAProtocolIsNoRejection)
+{
+    nfce.sim().definirCenario("rejeicao:160:Status novo da SEFAZ");
+    int codigo = -1;
+    const QJsonObject r = vende(codigo);
+    EXPECT_EQ(codigo, 2) << QJsonDocument(r).toJson().toStdString();
+    EXPECT_EQ(r.value("situacao").toString(), QStringLiteral("indefinida"));
+    const QList<sql::Row> linhas = sql::select(db(), "select * from NFCE where COD_GERENCIADOR = 2");
+    ASSERT_EQ(linhas.size(), 1);
+    EXPECT_EQ(checkout::situacaoDaLinha(linhas.first()), checkout::SituacaoNfce::Indefinida);
 }
 
 } // namespace
