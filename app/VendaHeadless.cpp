@@ -3,6 +3,7 @@
 
 #include "checkout/ConclusaoVenda.h"
 #include "checkout/EmissaoNFCe.h"
+#include "checkout/NfceIbsCbs.h"
 #include "checkout/NfceFalha.h"
 #include "checkout/Recibos.h"
 #include "data/Conecta.h"
@@ -232,6 +233,12 @@ ResultadoVender vender(QSqlDatabase db, const RoteiroVenda &roteiro, const std::
             registraItens(venda, roteiro);
             FechamentoVenda fechamento(venda);
             fechamento.prepara();
+            // A product the NFC-e could not classify for IBS/CBS: refused with the sale undone.
+            if (sessao.tipoCupom() == 1) {
+                const QStringList recusas = checkout::preflightIbsCbs(db, sessao.gerenciador, venda.numero());
+                if (!recusas.isEmpty())
+                    falha(recusas.join(QLatin1Char('\n')));
+            }
             const Pagamentos pagamentos = pagamentosDo(roteiro, fechamento.totalAPagar());
             const QString comprador = roteiro.cpf.isEmpty() ? QStringLiteral("Sem Identificação") : roteiro.cpf;
             if (!segundoLeiaute) {
@@ -276,6 +283,8 @@ ResultadoVender vender(QSqlDatabase db, const RoteiroVenda &roteiro, const std::
         } else if (o.autorizada) {
             r.situacao = QStringLiteral("autorizada");
             r.mensagem = QStringLiteral("NFC-e %1 autorizada, protocolo %2.").arg(o.codNfce).arg(o.protocolo);
+            if (!o.xMotivo.isEmpty())  // the authority's words, with its message to the issuer when it sent one
+                r.mensagem += QLatin1Char(' ') + o.xMotivo;
         } else if (o.cStat == 110 || o.cStat == 301 || o.cStat == 302 || o.cStat == 303) {
             r.situacao = QStringLiteral("denegada");
             r.mensagem = QStringLiteral("NFC-e %1 denegada (cStat %2).").arg(o.codNfce).arg(o.cStat);

@@ -3,6 +3,7 @@
 #include "checkout/NfceConfigurator.h"
 #include "checkout/NfceDocumentBuilder.h"
 #include "checkout/NfceFalha.h"
+#include "checkout/NfceIbsCbs.h"
 #include "checkout/NfceRecords.h"
 #include "checkout/ModoContingencia.h"
 #include "checkout/NfceTransmitter.h"
@@ -92,6 +93,10 @@ NfceOutcome NfceIssue::emitir(const NfceSale &venda)
             .toString());
     if (!comprador.isEmpty())
         falhar(comprador.join(QLatin1Char('\n')));
+    // So is the IBS/CBS classification of each product.
+    const QStringList classificacoes = preflightIbsCbs(m_db, m_gerenciador, venda.codCupom);
+    if (!classificacoes.isEmpty())
+        falhar(classificacoes.join(QLatin1Char('\n')));
     configurar(QDate::currentDate());
     const QString identidade = identidadeDaVenda(m_db, venda.codGerenciador, venda.codCupom);
     const QList<Row> anteriores = nfcesDaVenda(m_db, identidade);
@@ -218,7 +223,7 @@ NfceOutcome NfceIssue::enviar(const Row &nfce, const NfceSale &venda)
         return emitirEmContingencia(nfce, venda, settings);
     const QList<Row> itens = records.itens(venda.codGerenciador, out.codNfce);
     fiscal::NotaFiscal &nf =                                                         // actGeraNfce
-        NfceDocumentBuilder(m_db, m_local.cpfSemAutorizados).gerar(*m_engine, m_gerenciador, nfce, itens, venda);
+        NfceDocumentBuilder(m_db, m_local.cpfSemAutorizados, m_local.settingsFile).gerar(*m_engine, m_gerenciador, nfce, itens, venda);
 
     linha(QStringLiteral("Aguarde a transmissão."));
     linha(QStringLiteral("Validando... OK"));
@@ -316,7 +321,7 @@ NfceOutcome NfceIssue::emitirEmContingencia(const Row &nfce, const NfceSale &ven
     out.codNfce = numeroDe(nfce);
     linha(QStringLiteral("SEFAZ indisponível: emitindo a NFC-e em contingência (off-line)."));
     m_engine->NotasFiscais.Clear();
-    fiscal::NotaFiscal &nf = NfceDocumentBuilder(m_db, m_local.cpfSemAutorizados).gerar(
+    fiscal::NotaFiscal &nf = NfceDocumentBuilder(m_db, m_local.cpfSemAutorizados, m_local.settingsFile).gerar(
         *m_engine, m_gerenciador, nfce, NfceRecords(m_db).itens(venda.codGerenciador, out.codNfce), venda);
     auto &ide = nf.NFe.ide;
     ide.tpEmis = fiscal::TpEmis::teOffLine;

@@ -150,7 +150,8 @@ void NfceTransmitter::falhou(const std::exception &e, bool envio)
         if (cStat == 108 || cStat == 109)
             throw FalhaTransmissao(Tipo::Paralisado, texto, cStat, QString::fromStdString(motivo));
         static const std::set<int> semVeredito{204, 656};
-        if (cStat > 0 && !semVeredito.count(cStat) && !ex::statusProcessado(cStat))
+        // Only a status known to be a rejection is one: an unknown one may be an authorisation.
+        if (cStat > 0 && !semVeredito.count(cStat) && ex::statusRejeicao(cStat))
             throw FalhaTransmissao(Tipo::Rejeicao, texto, cStat, QString::fromStdString(motivo));
     }
     throw FalhaTransmissao(Tipo::Indefinida, texto);
@@ -171,7 +172,16 @@ NfceEnvio NfceTransmitter::enviarDocumento(ex::DocumentoNFe &doc)
         falhou(e, true);
     }
     doc = docs[0];
-    return {doc.procNFe.cStat, QString::fromStdString(doc.procNFe.nProt), QString::fromStdString(doc.procNFe.xMotivo)};
+    const ex::ProtocoloNFe &p = doc.procNFe;
+    // An authorisation under a status the till does not know (protocol number and digest
+    // checked) is recorded as one; the authority's own code stays in the stored protocol.
+    const int cStat = ex::autorizaComStatusDesconhecido(p) ? 100 : p.cStat;
+    // The authority's message to the issuer (cMsg/xMsg) goes with the verdict the operator reads.
+    QString motivo = QString::fromStdString(p.xMotivo);
+    if (!p.xMsg.empty())
+        motivo += QStringLiteral(" (mensagem da SEFAZ %1: %2)")
+                      .arg(QString::fromStdString(p.cMsg), QString::fromStdString(p.xMsg));
+    return {cStat, QString::fromStdString(p.nProt), motivo};
 }
 
 NfceEnvio NfceTransmitter::transmitir(NotaFiscal &nf)
@@ -246,6 +256,10 @@ NfceConsulta NfceTransmitter::consultarSemClassificar(const QString &chave, cons
     NfceConsulta c;
     c.executada = w.consulta(docs, chave.toStdString());
     c.cStat = w.resultadoConsulta().cStat;
+    // An authorisation under a status the till does not know counts as one once its digest was
+    // compared with the signed document's (which the exchange layer does when it has the file).
+    if (c.executada && !docs.empty() && ex::autorizaComStatusDesconhecido(w.resultadoConsulta().protNFe))
+        c.cStat = 100;
     c.protocolo = QString::fromStdString(w.resultadoConsulta().Protocolo);
     c.xMotivo = QString::fromStdString(w.resultadoConsulta().xMotivo);
     return c;
