@@ -1,6 +1,7 @@
 #include "checkout/NfceReconciliation.h"
 
 #include "checkout/NfceRecords.h"
+#include "checkout/PausaDeTeste.h"
 #include "checkout/XmlDaNfce.h"
 #include "settings/TechnicalLog.h"
 
@@ -60,6 +61,7 @@ NfceReconciliada NfceReconciliation::reconcilia(NfceIssue *issue, int codGerenci
     r.chave = nfce.value(QStringLiteral("NOTA_FISCAL_CHAVE")).toString().trimmed();
     r.antes = situacaoDaLinha(nfce);
     r.depois = r.antes;
+    pausaDeTeste("reconciliacao");
     try {
         if (!issue)
             throw std::runtime_error("Empresa não cadastrada.");
