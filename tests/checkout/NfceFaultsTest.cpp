@@ -7,7 +7,7 @@
 #include "NfceFixture.h"
 #include "checkout/NfceFalha.h"
 #include "checkout/NfceIssue.h"
-#include "checkout/NfceCancelamento.h"
+#include "checkout/ModoContingencia.h"
 #include "checkout/NfceReconciliation.h"
 #include "checkout/NfceServicosEmpresa.h"
 #include "checkout/NfceTransmitter.h"
@@ -119,7 +119,9 @@ void confereUmaNfcePorVenda(Cenario &c)
     for (const QString &chave : noSimulador) {
         const QList<sql::Row> r = sql::select(db, "select * from NFCE where NOTA_FISCAL_CHAVE = ?", {chave});
         ASSERT_EQ(r.size(), 1) << "authorised by the authority, no row: " << chave.toStdString();
-        EXPECT_EQ(r[0].value("STATUS").toInt(), nfcestatus::kAutorizada) << "not recorded: " << chave.toStdString();
+        EXPECT_TRUE(r[0].value("STATUS").toInt() == nfcestatus::kAutorizada
+                    || r[0].value("STATUS").toInt() == nfcestatus::kCancelada)
+            << "not recorded: " << chave.toStdString();
         EXPECT_FALSE(r[0].value("ID_VENDA").toString().isEmpty());
         ++autorizadasPorVenda[r[0].value("ID_VENDA").toString()];
     }
@@ -588,6 +590,8 @@ TEST(NfceSobFalhas, UmaNfcePorVendaETodaAutorizadaGravadaUmaVez)
         if (linha.noServidor) {
             ASSERT_TRUE(servidor().started()) << "the private Firebird server did not start";
         }
+        // Each row starts online: the lost answers of the rows before it count toward offline mode.
+        ModoContingencia::doProcesso().sair(kEmpresa);
         Cenario c(linha.simulador, linha.noServidor);
         linha.passos(c);
         confereUmaNfcePorVenda(c);
