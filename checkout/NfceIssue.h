@@ -109,7 +109,10 @@ public:
     // and when the authority has no verdict the same signed document sent again. An authorised
     // or denied verdict is recorded (authorised: row, stock and cash flow once) and the DANFE
     // printed (authorised only) and written as PDF. Returns Autorizada, Denegada or Rejeitada
-    // (recorded in CSTAT); raises FalhaNfce when it stays unknown.
+    // (recorded in CSTAT); raises FalhaNfce when it stays unknown. It acts under the row's
+    // claim (ReservaNfce) and on the row as it is then: one another process settled meanwhile
+    // is returned as that process recorded it. An authorised row without its authorised procNFe
+    // gets it (from this till's file, or its signed document consulted); nothing else changes.
     SituacaoNfce resolver(const sql::Row &nfce, NfceOutcome &out);
 
     // NFeStatusServico4 for the company: 107 in operation, 108/109 paused. Raises

@@ -257,6 +257,16 @@ QString chaveDaLinha(Cenario &c, int codNfce)
         .trimmed();
 }
 
+// A sale by `tkavlo --vender` while the authority is out of reach, held where the till goes
+// offline; with the key it had stored for the number.
+std::pair<std::unique_ptr<QProcess>, QString> vendeAteAContingencia(Cenario &c, const Pausa &pausa)
+{
+    c.inst.sim().definirCenario("fora-do-ar");
+    auto caixa = vende(c, &pausa);
+    EXPECT_TRUE(pausa.chegou()) << "the till never reached the offline issue";
+    return {std::move(caixa), chaveDaLinha(c, 1)};
+}
+
 // Another till of the same shop: its own installation folder (settings, certificate, schemas)
 // on the same database, with no document of its own yet.
 QString outroCaixa(Cenario &c)
@@ -402,11 +412,8 @@ const Linha kLinhas[] = {
     // beside the till: the row the till is issuing offline is never sent by the other process.
     {"SEFAZ cai e volta: a reconciliação não toca a NFC-e que o caixa emite em contingência", "100",
      [](Cenario &c) {
-         c.inst.sim().definirCenario("fora-do-ar");
          const Pausa pausa(c.inst.home(), "contingencia");
-         const auto caixa = vende(c, &pausa);
-         ASSERT_TRUE(pausa.chegou()) << "the till never reached the offline issue";
-         const QString k1 = chaveDaLinha(c, 1);
+         const auto [caixa, k1] = vendeAteAContingencia(c, pausa);
          ASSERT_FALSE(k1.isEmpty());
          c.inst.sim().definirCenario("100");
          const auto [codigo, linhas] = reconcilia(c.inst.home());
@@ -428,14 +435,12 @@ const Linha kLinhas[] = {
      true},
     // The reconciliation read the row (K1, no verdict) before the till issued it offline (K2):
     // it decides on the row as it is once it holds it, and the authority never takes a second
-    // key for the number (539), while the same key is answered 204.
+    // key for the number (539).
     {"a reconciliação leu a linha antes da contingência: uma só chave autorizada por número", "100",
      [](Cenario &c) {
-         c.inst.sim().definirCenario("fora-do-ar");
          const Pausa vendendo(c.inst.home(), "contingencia");
-         const auto caixa = vende(c, &vendendo);
-         ASSERT_TRUE(vendendo.chegou());
-         const QString k1 = chaveDaLinha(c, 1);
+         const auto [caixa, k1] = vendeAteAContingencia(c, vendendo);
+         ASSERT_FALSE(k1.isEmpty());
          const Pausa lendo(c.inst.home(), "reconciliacao");
          const auto reconciliador = tkavlo({"--reconciliar"}, &lendo);
          ASSERT_TRUE(lendo.chegou()) << "the reconciliation never reached the row";
