@@ -486,6 +486,13 @@ SituacaoNfce NfceIssue::resolver(const Row &lida, NfceOutcome &out)
         out.protocolo = nfce.value("NOTA_FISCAL_PROTOCOLO").toString();
         if (xmlAutorizado(xmlNoBanco(m_db, out.chave)) && restaurarXml(m_db, out.chave, arquivo))
             return antes;
+        // This till holds the authorised file: it goes to the database as it is.
+        if (const QString proc = lerXml(arquivo); xmlAutorizado(proc) && proc.contains(out.protocolo)) {
+            conferir(NfceRecords(m_db).gravarXmlAutorizado(nfce.value("SEQUENCIAL").toInt(), proc), nfce, out.chave,
+                     [](const Row &) { return false; });
+            out.arquivoXml = arquivo;
+            return antes;
+        }
     }
     // The signed document may have been written by another till: the database has it.
     const bool temArquivo = restaurarXml(m_db, out.chave, arquivo);
