@@ -136,17 +136,8 @@ void NfceTransmitter::falhou(const std::exception &e, bool envio)
         // unless it says the key is already in use (204), which only a query can settle, or
         // that the service is refusing traffic (656): the same document goes again later, under
         // the same number. A paused service (108, 109) processed nothing.
-        const ex::ResultadoEnviar &r = m_ws->resultadoEnviar();
-        const ex::ResultadoRetorno &ret = m_ws->resultadoRetorno();
-        int cStat = 0;
         std::string motivo;
-        if (!ret.protocolos.empty()) {
-            cStat = ret.protocolos.front().cStat;
-            motivo = ret.protocolos.front().xMotivo;
-        } else if (!r.retWS.empty() && r.cStat != 103 && r.cStat != 104 && r.cStat != 105) {
-            cStat = r.cStat;
-            motivo = r.xMotivo;
-        }
+        const int cStat = statusDoEnvio(motivo);
         if (cStat == 108 || cStat == 109)
             throw FalhaTransmissao(Tipo::Paralisado, texto, cStat, QString::fromStdString(motivo));
         static const std::set<int> semVeredito{204, 656};
@@ -155,6 +146,23 @@ void NfceTransmitter::falhou(const std::exception &e, bool envio)
             throw FalhaTransmissao(Tipo::Rejeicao, texto, cStat, QString::fromStdString(motivo));
     }
     throw FalhaTransmissao(Tipo::Indefinida, texto);
+}
+
+int NfceTransmitter::statusDoEnvio(std::string &motivo) const
+{
+    if (!m_ws)
+        return 0;
+    const ex::ResultadoEnviar &r = m_ws->resultadoEnviar();
+    const ex::ResultadoRetorno &ret = m_ws->resultadoRetorno();
+    if (!ret.protocolos.empty()) {
+        motivo = ret.protocolos.front().xMotivo;
+        return ret.protocolos.front().cStat;
+    }
+    if (!r.retWS.empty() && r.cStat != 103 && r.cStat != 104 && r.cStat != 105) {
+        motivo = r.xMotivo;
+        return r.cStat;
+    }
+    return 0;
 }
 
 NfceEnvio NfceTransmitter::enviar(NotaFiscal &nf)
@@ -169,6 +177,14 @@ NfceEnvio NfceTransmitter::enviarDocumento(ex::DocumentoNFe &doc)
     try {
         ws().envia(docs, "1", true);
     } catch (const std::exception &e) {
+        std::string motivo;
+        if (statusDoEnvio(motivo) == 204) {
+            // This very key is already on record (an earlier send of it, perhaps by another
+            // till, reached the authority): its protocol, consulted, is the verdict.
+            const NfceConsulta c = consultar(QString::fromStdString(doc.chave), QString::fromStdString(doc.nomeArq));
+            if (c.executada && ex::statusProcessado(c.cStat))
+                return {c.cStat, c.protocolo, c.xMotivo};
+        }
         falhou(e, true);
     }
     doc = docs[0];

@@ -390,6 +390,12 @@ std::string Simulador::autorizar(void*, void* enviPtr, const Cenario& cenario, b
                              "][dhAut:" + XmlLido::texto(infProt, "dhRecbto") + "]";
         return lote(104, "Lote processado", protocolo(tpAmb, chave, "", digVal, 204, motivo));
     }
+    // One number, one document: another key for an issuer, model, series and number already
+    // authorised (or denied) is refused.
+    if (const std::string outra = chaveDoMesmoNumero(chave); !outra.empty())
+        return lote(104, "Lote processado",
+                    protocolo(tpAmb, chave, "", digVal, 539,
+                              "Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso [chNFe:" + outra + "]"));
     if (cenario.lentoAntes) {
         resposta.atrasoMs = config_.atrasoMs;
         return {};
@@ -407,6 +413,18 @@ std::string Simulador::autorizar(void*, void* enviPtr, const Cenario& cenario, b
         return lote(103, "Lote recebido com sucesso", "<infRec><nRec>" + nRec + "</nRec><tMed>1</tMed></infRec>");
     }
     return lote(104, "Lote processado", prot);
+}
+
+std::string Simulador::chaveDoMesmoNumero(const std::string& chave) const {
+    // Key positions: cUF 0-1, AAMM 2-5, CNPJ 6-19, mod 20-21, serie 22-24, nNF 25-33.
+    const std::string numero = chave.substr(6, 28);
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(config_.dados / "autorizadas", ec)) {
+        const std::string outra = e.path().stem().string();
+        if (e.path().extension() == ".xml" && outra.size() == 44 && outra != chave && outra.substr(6, 28) == numero)
+            return outra;
+    }
+    return {};
 }
 
 std::string Simulador::consultarRecibo(const std::string& nRec, int tpAmb) {

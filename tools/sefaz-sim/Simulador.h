@@ -74,6 +74,8 @@ private:
     // default. Empty (with `erro`) when the text names no known scenario.
     std::optional<Cenario> cenarioAtual(const std::string& descricaoItem, std::string& erro);
     std::string autorizar(void* doc, void* envi, const Cenario& cenario, bool& armazenar, Resposta& resposta);
+    // Another stored key with the same issuer, model, series and number ("" when none).
+    std::string chaveDoMesmoNumero(const std::string& chave) const;
     std::string consultarRecibo(const std::string& nRec, int tpAmb);
     std::string consultarSituacao(const std::string& chave, int tpAmb, const Cenario& cenario);
     std::string novoProtocolo(int cUF);

@@ -62,7 +62,8 @@ Validações: corpo até 1 MiB (413), XML com DOCTYPE recusado, schema (215/225)
 certificado da AC e Reference "#NFe"+chave no próprio documento (297), certificado sem CNPJ (292),
 CNPJ-base do certificado diferente do emit/CNPJ (213), dígito da chave (502), as regras da
 reforma tributária num documento com IBS/CBS (NT 2025.002: 1020-1150), chave já autorizada (204
-com o protocolo anterior).
+com o protocolo anterior), outra chave com o mesmo emitente, modelo, série e número de uma já
+autorizada ou denegada (539).
 
 Certificados de teste: tools/make-test-certs.sh PASTA [CNPJ] (AC, servidor, cliente .pfx com PIN).
 )";
