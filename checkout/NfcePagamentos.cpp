@@ -63,11 +63,10 @@ DetPag entradaDaLinha(const Row &linha, int tipoAtendimento, const DescricaoDaFo
         break;
     case fp::kPix:
         d.indPag = 0;
+        // Instant payment carries the card group like a card (rule YA04-10).
         d.tPag = "17";
-        if (console) {
-            d.tpIntegra = 1;
-            d.cAut = texto(linha, "CAUT");
-        }
+        d.tpIntegra = console ? 1 : 2;
+        d.cAut = texto(linha, "CAUT");
         break;
     default: {
         // A form outside the table is declared as "other", named as the till knows it.
