@@ -25,21 +25,21 @@ std::optional<Rejeicao> regrasDaChave(xmlNodePtr infNFe, const std::string& chav
     const Rejeicao id{502, "Rejeicao: Erro na Chave de Acesso - Campo Id nao corresponde a concatenacao dos campos "
                            "correspondentes"};
     if (!fiscal::FormatoChave(chave)) return id;
-    if (fiscal::Modulo11(std::string_view(chave).substr(0, 43)) != chave[43])
-        return Rejeicao{253, "Rejeicao: Digito Verificador da chave de acesso composta invalida"};
-    xmlNodePtr emit = XmlLido::filho(infNFe, "emit");
-    const std::string cnpj = XmlLido::texto(emit, "CNPJ");
-    if (!cnpj.empty() && !fiscal::ValidarCNPJ(cnpj)) return Rejeicao{207, "Rejeicao: CNPJ do emitente invalido"};
-    xmlNodePtr ide = XmlLido::filho(infNFe, "ide");
-    const std::string dhEmi = XmlLido::texto(ide, "dhEmi");
+    xmlNodePtr ide = XmlLido::filho(infNFe, "ide"), emit = XmlLido::filho(infNFe, "emit");
+    const std::string dhEmi = XmlLido::texto(ide, "dhEmi"), cnpj = XmlLido::texto(emit, "CNPJ");
     if (dhEmi.size() < 7) return id;
     const std::string documento = cnpj.empty() ? "000" + XmlLido::texto(emit, "CPF") : cnpj;
-    const std::string esperada =
-        XmlLido::texto(ide, "cUF") + dhEmi.substr(2, 2) + dhEmi.substr(5, 2) +
-        documento + XmlLido::texto(ide, "mod") + digitos(std::atol(XmlLido::texto(ide, "serie").c_str()), 3) +
+    const std::string campos =
+        XmlLido::texto(ide, "cUF") + dhEmi.substr(2, 2) + dhEmi.substr(5, 2) + documento + XmlLido::texto(ide, "mod") +
+        digitos(std::atol(XmlLido::texto(ide, "serie").c_str()), 3) +
         digitos(std::atol(XmlLido::texto(ide, "nNF").c_str()), 9) + XmlLido::texto(ide, "tpEmis") +
         XmlLido::texto(ide, "cNF") + XmlLido::texto(ide, "cDV");
-    if (esperada != chave || !fiscal::ValidarChave(chave)) return id;
+    if (campos != chave) return id;
+    // Letters count as ASCII - 48, as in the alphanumeric CNPJ.
+    if (fiscal::Modulo11(std::string_view(chave).substr(0, 43)) != chave[43])
+        return Rejeicao{253, "Rejeicao: Digito Verificador da chave de acesso composta invalida"};
+    if (!cnpj.empty() && !fiscal::ValidarCNPJ(cnpj)) return Rejeicao{207, "Rejeicao: CNPJ do emitente invalido"};
+    if (!fiscal::ValidarChave(chave)) return id;
     return std::nullopt;
 }
 

@@ -15,8 +15,9 @@ struct Rejeicao {
     std::string xMotivo;
 };
 
-// The key of the Id ("" when the Id is no "NFe" + 44 characters): 253 wrong check digit,
-// 207 issuer CNPJ invalid, 502 a key that is not the concatenation of the document's fields.
+// The key of the Id ("" when the Id is no "NFe" + 44 characters): 502 a key that is not the
+// concatenation of the document's fields (or names no state, month, CNPJ/CPF), 253 a wrong check
+// digit, 207 an issuer CNPJ whose check digits fail.
 std::optional<Rejeicao> regrasDaChave(xmlNodePtr infNFe, const std::string& chave);
 
 // Check digits of the buyer's (208), payment institution's (437), payment establishment's (961)
