@@ -288,6 +288,7 @@ TEST_F(CadNfeFinaliza2Test, FinalizarEntregaAsLinhasOCpfEVoltaAposUmErro)
     EXPECT_EQ(dlg.texts(Kind::Error).size(), 1);
     EXPECT_EQ(venda->cabecalho().value("CPF").toString(), QStringLiteral("12ABC34501DE35"));
     EXPECT_EQ(f->edtCPF->text(), QStringLiteral("12ABC34501DE35"));
+    f->edtCPF->setFocus();
     f->edtCPF->clear();
     QTest::keyClicks(f->edtCPF, "529.982.247-25");
     QTest::keyClick(f->edtCPF, Qt::Key_Tab);
