@@ -1,6 +1,7 @@
 #include "checkout/NfcePagamentos.h"
 
 #include "checkout/NfceTaxRules.h"
+#include "core/pagamento.hpp"
 #include "engine.hpp"
 #include "sale/PagamentosDaNfce.h"
 
@@ -21,7 +22,8 @@ void pagamentosDasCaixas(Pag &pag, const NfceSale &venda)
         DetPag d;
         d.tPag = codigoTPag(p.meio).toStdString();
         d.vPag = valorMotor(2, p.valor);
-        if (p.meio == MeioPagamento::Credito || p.meio == MeioPagamento::Debito)
+        // Cards and instant payment carry the card group (not integrated with the till).
+        if (PagamentoExigeGrupoCartao(d.tPag))
             d.tpIntegra = 2;
         pag.detPag.push_back(d);
     }
