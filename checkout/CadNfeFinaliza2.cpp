@@ -3,6 +3,7 @@
 
 #include "checkout/ConclusaoVenda.h"
 #include "checkout/NfceConfigurator.h"
+#include "core/texto.hpp"
 #include "history/GradeModel.h"
 #include "sale/NumeroDigitado.h"
 #include "shell/Dialogs.h"
@@ -25,7 +26,6 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -381,8 +381,8 @@ void TfrmCadNfeFinaliza2::cpfDeixado(bool avanca)
 
 void TfrmCadNfeFinaliza2::aplicaCpf()
 {
-    QString digitos = edtCPF->text();
-    digitos.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    // Kept without its mask, an alphanumeric CNPJ's letters in capitals.
+    const QString digitos = QString::fromStdString(fiscal::SomenteAlfanumericos(edtCPF->text().toStdString()));
     const QStringList problemas = checkout::NfceConfigurator::preflightComprador(edtCPF->text().trimmed());
     if (!problemas.isEmpty())
         throw std::runtime_error(problemas.join(QLatin1Char('\n')).toStdString());

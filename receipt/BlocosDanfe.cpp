@@ -4,6 +4,8 @@
 
 #include "reports/BrazilianMasks.h"
 
+#include "key/chave.hpp"
+
 #include <QFileInfo>
 
 namespace tkavlo::receipt {
@@ -42,8 +44,8 @@ QString identificacaoConsumidor(const fiscal::Dest &dest, const QString &rotuloE
 {
     if (!qs(dest.idEstrangeiro).isEmpty())
         return QStringLiteral("CONSUMIDOR %1 Estrangeiro: ").arg(rotuloEstrangeiro) + qs(dest.idEstrangeiro);
-    // Counted in digits, so a CPF written with its mask is still a CPF.
-    const QString doc = reports::digitsOf(qs(dest.CNPJCPF));
+    // Counted in characters without the mask, so a CPF written with its mask is still a CPF.
+    const QString doc = reports::alphanumericsOf(qs(dest.CNPJCPF));
     if (doc.isEmpty())
         return QStringLiteral("CONSUMIDOR NÃO IDENTIFICADO");
     if (doc.size() < 12)
@@ -63,9 +65,9 @@ QString enderecoConsumidor(const fiscal::Dest &dest)
 
 QString chaveAcesso(const fiscal::NFe &nfe)
 {
-    QString chave = reports::digitsOf(qs(nfe.infNFe.ID));
+    QString chave = QString::fromStdString(fiscal::ChaveDe(nfe.infNFe.ID));
     if (chave.size() != 44)
-        chave = reports::digitsOf(qs(nfe.procNFe.chNFe));
+        chave = QString::fromStdString(fiscal::ChaveDe(nfe.procNFe.chNFe));
     return chave;
 }
 

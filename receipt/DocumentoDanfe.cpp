@@ -26,7 +26,7 @@ EnderecosDanfe enderecosDanfe(const fiscal::NFe &n, fiscal::NFeEngine *engine)
     if (e.qrCode.isEmpty()) {
         const std::string destinatario = !n.dest.idEstrangeiro.empty()
                                              ? n.dest.idEstrangeiro
-                                             : reports::digitsOf(qs(n.dest.CNPJCPF)).toStdString();
+                                             : reports::alphanumericsOf(qs(n.dest.CNPJCPF)).toStdString();
         e.qrCode = QString::fromStdString(qr.GetURLQRCode(n.ide.cUF, n.ide.tpAmb, chaveAcesso(n).toStdString(),
                                                           destinatario, n.ide.dEmi, n.total.icmsTot.vNF,
                                                           n.total.icmsTot.vICMS, n.signature.DigestValue,

@@ -20,7 +20,7 @@ void montarCancelamento(const DadosDanfe &d, const DANFCeSettings &cfg, DanfeSai
 
     b.centro(qs(n.emit.xFant), negrito);
     b.centro(qs(n.emit.xNome), normal);
-    QString ids = QStringLiteral("CNPJ:") + reports::digitsOf(qs(n.emit.CNPJCPF));
+    QString ids = QStringLiteral("CNPJ:") + reports::alphanumericsOf(qs(n.emit.CNPJCPF));
     if (!qs(n.emit.IE).isEmpty())
         ids += QStringLiteral(" IE:") + qs(n.emit.IE);
     if (!qs(n.emit.IM).isEmpty())

@@ -170,7 +170,7 @@ int QRCode(const Opcoes& o) {
     if (!Valor(o, "csc").empty() || !Valor(o, "idcsc").empty()) {
         e.Configuracoes.Geral.SetCSC(Valor(o, "csc"));
         e.Configuracoes.Geral.SetIdCSC(Valor(o, "idcsc"));
-        std::string destino = !n.dest.idEstrangeiro.empty() ? n.dest.idEstrangeiro : SomenteNumeros(n.dest.CNPJCPF);
+        std::string destino = !n.dest.idEstrangeiro.empty() ? n.dest.idEstrangeiro : SomenteAlfanumericos(n.dest.CNPJCPF);
         QRCodeNFCe q = e.QRCode();
         qr = q.GetURLQRCode(n.ide.cUF, n.ide.tpAmb, n.infNFe.ID, destino, n.ide.dEmi, n.total.icmsTot.vNF,
                             n.total.icmsTot.vICMS, n.signature.DigestValue, n.infNFe.versao);
@@ -227,7 +227,7 @@ int Mostrar(const Opcoes& o) {
     for (std::size_t i = 0; i < e.NotasFiscais.Count(); ++i) {
         const NFe& n = e.NotasFiscais[i].NFe;
         if (i > 0) std::cout << "\n";
-        std::cout << "Chave:        " << SomenteNumeros(n.infNFe.ID) << "\n"
+        std::cout << "Chave:        " << ChaveDe(n.infNFe.ID) << "\n"
                   << "Modelo/Série: " << n.ide.modelo << " / " << n.ide.serie << "   Número: " << n.ide.nNF << "\n"
                   << "Emissão:      " << (n.ide.dEmi.Vazia() ? "" : n.ide.dEmi.FormatarDataHoraTZ())
                   << "   Ambiente: " << Ambiente(n.ide.tpAmb)
@@ -291,7 +291,7 @@ int Consultar(const Opcoes& o) {
         std::cerr << "Informe a chave de acesso.\n";
         return 2;
     }
-    const std::string chave = SomenteNumeros(o.argumentos[0]);
+    const std::string chave = ChaveDe(o.argumentos[0]);
     if (!MotivoChaveInvalida(chave).empty()) throw EFiscalError("Chave \"" + o.argumentos[0] + "\" inválida.");
     NFeEngine e;
     ConfigurarEnvio(e, o, nullptr);
