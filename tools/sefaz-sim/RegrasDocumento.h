@@ -6,14 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "Rejeicao.h"
+
 #include <libxml/tree.h>
 
 namespace sefazsim {
-
-struct Rejeicao {
-    int cStat = 0;
-    std::string xMotivo;
-};
 
 // The key of the Id ("" when the Id is no "NFe" + 44 characters): 502 a key that is not the
 // concatenation of the document's fields (or names no state, month, CNPJ/CPF), 253 a wrong check
