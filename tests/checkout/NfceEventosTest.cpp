@@ -53,7 +53,7 @@ protected:
         NfceCallbacks cb;
         cb.printDanfe = [this](const NfceDanfeJob &job) { impressoes << job.cancelada; };
         cb.writePdf = [](const NfceDanfeJob &job) {
-            return job.pdfFolder + "/" + QString::fromStdString(job.nota.NFe.infNFe.ID).mid(3) + "-cancelado-nfe.pdf";
+            return job.pdfFolder + "/" + QString::fromStdString(job.documento.infNFe.ID).mid(3) + "-cancelado-nfe.pdf";
         };
         NfceCancelamento c(inst->db(), inst->local(), cb);
         c.agora = [minutosDepois] { return QDateTime::currentDateTime().addSecs(minutosDepois * 60); };

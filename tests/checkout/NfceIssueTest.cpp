@@ -39,12 +39,12 @@ struct Road {
         cb.printDanfe = [this](const NfceDanfeJob &job) {
             if (impressoraFalha)
                 throw std::runtime_error("Impressora \"" + job.printerName.toStdString() + "\" não encontrada");
-            impressoes << QString::fromStdString(job.nota.NFe.infNFe.ID);
-            EXPECT_FALSE(job.viaConsumidor);
+            impressoes << QString::fromStdString(job.documento.infNFe.ID);
+            EXPECT_TRUE(job.viaConsumidor);  // the customer takes the printed copy
         };
         cb.writePdf = [this](const NfceDanfeJob &job) {
             EXPECT_TRUE(job.viaConsumidor);
-            const QString pdf = job.pdfFolder + "/" + QString::fromStdString(job.nota.NFe.infNFe.ID).mid(3) + "-nfe.pdf";
+            const QString pdf = job.pdfFolder + "/" + QString::fromStdString(job.documento.infNFe.ID).mid(3) + "-nfe.pdf";
             pdfs << pdf;
             return pdf;
         };

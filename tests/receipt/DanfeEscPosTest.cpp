@@ -323,3 +323,47 @@ TEST(DanfeEscPos, CancelledReceiptFitsItsColumnsAndKeepsTheQrCode)
     EXPECT_EQ(imp.qrCodes, QList<QByteArray>{QByteArray::fromStdString(kQr)});
     EXPECT_EQ(imp.cortes, 1);
 }
+
+// The thermal receipts of the till's entry point: the engine's document drawn from its XML, the
+// copy asked for, and the cancelled layout with its items and the cancellation's protocol.
+TEST(DanfeEscPos, TheTillsReceiptsComeFromTheXmlWithTheirCopyAndCancellation)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("travek.ini"));
+    const QString porta = dir.filePath(QStringLiteral("termica.bin"));
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(("[DANFE_POS]\nPORTA=" + porta + "\nCOLUNAS=48\n").toUtf8());
+    f.close();
+    tkavlo::fiscal::NFeEngine engine;
+    tkavlo::test::vendaComTextosDaLoja(engine);
+    const auto imprime = [&](const ImpressaoDanfe &impressao) {
+        QFile::remove(porta);
+        EXPECT_TRUE(imprimirDanfeEscPos(ini, &engine, nullptr, impressao));
+        QFile saida(porta);
+        EXPECT_TRUE(saida.open(QIODevice::ReadOnly));
+        return lerEpson(saida.readAll()).textos().join(u' ').simplified();
+    };
+    struct Caso {
+        const char *nome;
+        ImpressaoDanfe impressao;
+        QStringList tem, naoTem;
+    };
+    const CancelamentoDanfe cancelamento{QStringLiteral("143230000099999"),
+                                         *tkavlo::fiscal::DataHora::Ler("2023-01-15T10:40:05-03:00")};
+    const Caso casos[] = {
+        {"venda", {},
+         {"NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO", "CAFE ESPECIAL", "SAO LEOPOLDO"},
+         {"CAFÉ", "SÃO LEOPOLDO", "Via Empresa"}},
+        {"cancelada", {true, true, cancelamento},
+         {"NFC-e CANCELADA", "CAFE ESPECIAL", "Protocolo de Cancelamento: 143230000099999 15/01/2023 10:40:05"},
+         {"CAFÉ", "Via Empresa"}},
+    };
+    for (const Caso &c : casos) {
+        const QString texto = imprime(c.impressao);
+        for (const QString &t : c.tem)
+            EXPECT_TRUE(texto.contains(t)) << c.nome << ": " << t.toStdString() << "\n" << texto.toStdString();
+        for (const QString &t : c.naoTem)
+            EXPECT_FALSE(texto.contains(t)) << c.nome << ": " << t.toStdString();
+    }
+}
