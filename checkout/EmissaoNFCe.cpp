@@ -89,8 +89,9 @@ checkout::NfceCallbacks saidasDanfe(SaidaDanfe imprimir)
     if (imprimir) {
         cb.printDanfe = [imprimir](const checkout::NfceDanfeJob &job) {
             // A thermal printer named in travek.ini [DANFE_POS] takes the receipt in ESC/POS.
-            if (receipt::imprimirDanfeEscPos(InstallFolder::settingsFile(), &job.engine, &job.documento,
-                                             {job.cancelada, job.viaConsumidor, receipt::cancelamentoDoXml(job.procEventoNFe)}))
+            const receipt::ImpressaoDanfe impressao{job.cancelada, job.viaConsumidor,
+                                                    receipt::cancelamentoDoXml(job.procEventoNFe)};
+            if (receipt::imprimirDanfeEscPos(InstallFolder::settingsFile(), &job.engine, &job.documento, impressao))
                 return;
             receipt::TDANFCeReport danfe = danfeDo(job);
             danfe.Imprimir = imprimir;

@@ -45,7 +45,8 @@ void montarCancelamento(const DadosDanfe &d, const DANFCeSettings &cfg, DanfeSai
         b.centro(QStringLiteral("EMITIDA EM CONTINGÊNCIA"), negrito);
     b.centro(QStringLiteral("Número ") + zeros(n.ide.nNF, 9) + QStringLiteral(" - Série ") + zeros(n.ide.serie, 3),
              negrito);
-    b.centro(QStringLiteral("Emissão ") + formatarDataHora(noFusoDoEmitente(n.ide.dEmi, n.emit)) + QStringLiteral(" - ") + viaDanfe(cfg),
+    b.centro(QStringLiteral("Emissão ") + formatarDataHora(noFusoDoEmitente(n.ide.dEmi, n.emit)) + QStringLiteral(" - ")
+                 + viaDanfe(cfg),
              normal);
     b.centro(QStringLiteral("Consulte pela Chave de Acesso em ") + d.urlChave, normal);
     if (n.procNFe.cStat == 0) {
