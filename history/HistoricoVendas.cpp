@@ -510,7 +510,7 @@ void TfrmHistoricoVendas::reimprimeNfce()
         saida.impressora = m_principal.campoGerenciador(QStringLiteral("IMPRESSORA_NFCE")).toString();
         saida.configuracaoLocal = InstallFolder::settingsFile();
         saida.imprimir = imprimirDanfe;
-        saida.cancelada = r->value(QStringLiteral("STATUS")).toInt() == nfcestatus::kCancelada;
+        saida.cancelada = r->value(QStringLiteral("STATUS")).toInt() == checkout::nfcestatus::kCancelada;
         if (saida.cancelada) {
             // The cancellation event is filed beside the document.
             QFile evento(QFileInfo(arquivo).dir().filePath(

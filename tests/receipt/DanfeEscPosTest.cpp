@@ -108,6 +108,16 @@ TDANFCeEscPos danfeEm(TPosPrinterModelo modelo, int colunas)
     return d;
 }
 
+// A travek.ini whose [DANFE_POS] prints into the file `porta`, `colunas` wide.
+QString configuracaoComPorta(const QTemporaryDir &dir, const QString &porta, int colunas)
+{
+    const QString ini = dir.filePath(QStringLiteral("travek.ini"));
+    QFile f(ini);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[DANFE_POS]\nPORTA=%1\nCOLUNAS=%2\n").arg(porta).arg(colunas).toUtf8());
+    return ini;
+}
+
 } // namespace
 
 TEST(DanfeEscPos, AuthorisedReceiptLaidOutIn48And42Columns)
@@ -291,12 +301,8 @@ TEST(DanfeEscPos, SettingsChooseThePrinterOrLeaveTheSystemOne)
 TEST(DanfeEscPos, PrintsTheEnginesDocumentOnThePortOfTheSettings)
 {
     QTemporaryDir dir;
-    const QString ini = dir.filePath(QStringLiteral("travek.ini"));
     const QString porta = dir.filePath(QStringLiteral("termica.bin"));
-    QFile f(ini);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(("[DANFE_POS]\nPORTA=" + porta + "\nCOLUNAS=42\n").toUtf8());
-    f.close();
+    const QString ini = configuracaoComPorta(dir, porta, 42);
 
     tkavlo::fiscal::NFeEngine engine;
     engine.NotasFiscais.Add().NFe = tkavlo::test::nfceAutorizadaLida(kQr, "www.sefaz.rs.gov.br/nfce/consulta").nfe;
@@ -329,12 +335,8 @@ TEST(DanfeEscPos, CancelledReceiptFitsItsColumnsAndKeepsTheQrCode)
 TEST(DanfeEscPos, TheTillsReceiptsComeFromTheXmlWithTheirCopyAndCancellation)
 {
     QTemporaryDir dir;
-    const QString ini = dir.filePath(QStringLiteral("travek.ini"));
     const QString porta = dir.filePath(QStringLiteral("termica.bin"));
-    QFile f(ini);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(("[DANFE_POS]\nPORTA=" + porta + "\nCOLUNAS=48\n").toUtf8());
-    f.close();
+    const QString ini = configuracaoComPorta(dir, porta, 48);
     tkavlo::fiscal::NFeEngine engine;
     tkavlo::test::vendaComTextosDaLoja(engine);
     const auto imprime = [&](const ImpressaoDanfe &impressao) {
