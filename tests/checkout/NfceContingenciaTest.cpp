@@ -365,9 +365,10 @@ TEST(NfceEmContingencia, ConteudoDoDocumentoEmContingencia)
         {"município e mensagem do contribuinte do XML",
          [&] {
              EXPECT_TRUE(pdf.contains(elemento(xml, "xMun"))) << pdf.toStdString();
-             const QString infCpl = elemento(xml, "infCpl");
-             if (!infCpl.isEmpty())
-                 EXPECT_TRUE(pdf.contains(infCpl.replace(';', ' ').simplified())) << pdf.toStdString();
+             const QString infCpl = elemento(xml, "infCpl").replace(';', ' ').simplified();
+             if (!infCpl.isEmpty()) {
+                 EXPECT_TRUE(pdf.contains(infCpl)) << pdf.toStdString();
+             }
          }},
         {"duas vias impressas: a do consumidor e a do estabelecimento",
          [&] {
