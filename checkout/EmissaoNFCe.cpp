@@ -37,6 +37,7 @@ receipt::TDANFCeReport danfeDo(const checkout::NfceDanfeJob &job)
     danfe.PathPDF = job.pdfFolder;
     danfe.ViaConsumidor = job.viaConsumidor;
     danfe.NFeCancelada = job.cancelada;
+    danfe.Cancelamento = receipt::cancelamentoDoXml(job.procEventoNFe);
     danfe.MargemSuperior = danfe.MargemInferior = 0.8;
     danfe.MargemEsquerda = 1.5;
     danfe.MargemDireita = 0.5;
@@ -47,9 +48,9 @@ QString gravaPdfDanfe(const checkout::NfceDanfeJob &job)
 {
     receipt::TDANFCeReport danfe = danfeDo(job);
     if (job.cancelada)
-        danfe.ImprimirEVENTOPDF(&job.nota.NFe);
+        danfe.ImprimirEVENTOPDF(&job.documento);
     else
-        danfe.ImprimirDANFEPDF(&job.nota.NFe);
+        danfe.ImprimirDANFEPDF(&job.documento);
     return danfe.ArquivoPDF();
 }
 
@@ -89,14 +90,16 @@ checkout::NfceCallbacks saidasDanfe(SaidaDanfe imprimir)
     if (imprimir) {
         cb.printDanfe = [imprimir](const checkout::NfceDanfeJob &job) {
             // A thermal printer named in travek.ini [DANFE_POS] takes the receipt in ESC/POS.
-            if (receipt::imprimirDanfeEscPos(InstallFolder::settingsFile(), &job.engine, &job.nota.NFe, job.cancelada))
+            const receipt::ImpressaoDanfe impressao{job.cancelada, job.viaConsumidor,
+                                                    receipt::cancelamentoDoXml(job.procEventoNFe)};
+            if (receipt::imprimirDanfeEscPos(InstallFolder::settingsFile(), &job.engine, &job.documento, impressao))
                 return;
             receipt::TDANFCeReport danfe = danfeDo(job);
             danfe.Imprimir = imprimir;
             if (job.cancelada)
-                danfe.ImprimirDANFECancelado(&job.nota.NFe);
+                danfe.ImprimirDANFECancelado(&job.documento);
             else
-                danfe.ImprimirDANFE(&job.nota.NFe);
+                danfe.ImprimirDANFE(&job.documento);
         };
     }
     cb.writePdf = gravaPdfDanfe;

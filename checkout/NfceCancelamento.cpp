@@ -204,7 +204,7 @@ void NfceCancelamento::enviar(const Row &nfce, const QString &justificativa, Can
         c.mensagem = QStringLiteral("NFC-e nº %1 cancelada, protocolo %2.").arg(c.codNfce).arg(protocolo);
         engine.NotasFiscais.Clear();
         if (engine.NotasFiscais.LoadFromFile(arquivo.toStdString()))
-            c.erroImpressao = imprimirEGravarDanfe(m_cb, engine, settings, true, true, c.arquivoPdf);
+            c.erroImpressao = imprimirEGravarDanfe(m_cb, engine, settings, true, true, c.arquivoPdf, procEvento);
     };
 
     ex::ResultadoEvento r;

@@ -14,6 +14,7 @@
 #include "checkout/EmissaoNFCe.h"
 #include "checkout/NfceConfigurator.h"
 #include "checkout/NfceReconciliation.h"
+#include "checkout/SaleNfceState.h"
 #include "data/DbError.h"
 #include "engine.hpp"
 #include "shell/Dialogs.h"
@@ -23,6 +24,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -505,11 +507,19 @@ void TfrmHistoricoVendas::reimprimeNfce()
     if (!r)
         return;
     try {
-        carregaXml(*r);
+        const QString arquivo = carregaXml(*r);
         history::SaidaDanfe saida;
         saida.impressora = m_principal.campoGerenciador(QStringLiteral("IMPRESSORA_NFCE")).toString();
         saida.configuracaoLocal = InstallFolder::settingsFile();
         saida.imprimir = imprimirDanfe;
+        saida.cancelada = r->value(QStringLiteral("STATUS")).toInt() == checkout::nfcestatus::kCancelada;
+        if (saida.cancelada) {
+            // The cancellation event is filed beside the document.
+            QFile evento(QFileInfo(arquivo).dir().filePath(
+                r->value(QStringLiteral("NOTA_FISCAL_CHAVE")).toString().trimmed() + QStringLiteral("-procEventoNFe.xml")));
+            if (evento.open(QIODevice::ReadOnly))
+                saida.procEventoCancelamento = evento.readAll().toStdString();
+        }
         history::imprimeDanfe(*m_engine, saida);
     } catch (const std::exception &e) {
         dialogs().error(QString::fromUtf8(e.what()));

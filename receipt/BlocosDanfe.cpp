@@ -12,7 +12,7 @@ namespace tkavlo::receipt {
 
 QString qs(const std::string &s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).trimmed(); }
 
-QString linhaEnderecoEmitente(const fiscal::Emit &emit)
+QString linhaEnderecoEmitente(const fiscal::Emit &emit, bool comIE)
 {
     const fiscal::Endereco &e = emit.EnderEmit;
     QString linha = qs(e.xLgr);
@@ -30,9 +30,14 @@ QString linhaEnderecoEmitente(const fiscal::Emit &emit)
         linha += u' ' + reports::formatCep(qs(e.CEP));
     if (!qs(e.fone).isEmpty())
         linha += QStringLiteral(" Fone: ") + reports::formatFone(qs(e.fone));
-    if (!qs(emit.IE).isEmpty())
+    if (comIE && !qs(emit.IE).isEmpty())
         linha += QStringLiteral(" I.E.: ") + formatarIE(qs(emit.IE));
     return linha;
+}
+
+QString viaDanfe(const DANFCeSettings &cfg)
+{
+    return cfg.ViaConsumidor ? QStringLiteral("Via Consumidor") : QStringLiteral("Via do Estabelecimento");
 }
 
 bool consumidorIdentificado(const fiscal::Dest &dest)

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <string_view>
 
 #define SI_NO_CONVERSION  // plain 8-bit text, as the fiscal library reads INI files
 #include <SimpleIni.h>
@@ -184,12 +185,16 @@ int QRCode(const Opcoes& o) {
     return 0;
 }
 
+// The till's name for a signed document that never reached the authority.
+constexpr std::string_view kSufixoNaoEnviado = "-nfe-nao-enviada.xml";
+
 int Validar(const Opcoes& o) {
     std::string arquivo;
     if (!Arquivo(o, arquivo)) return 2;
     NFeEngine e;
     Configurar(e, o);
     if (!Carregar(e, arquivo)) return 1;
+    const bool naoEnviado = arquivo.ends_with(kSufixoNaoEnviado);
     int r = 0;
     for (std::size_t i = 0; i < e.NotasFiscais.Count(); ++i) {
         const std::string xml = TextoDoDocumento(e, i, arquivo);
@@ -213,7 +218,14 @@ int Validar(const Opcoes& o) {
             std::cout << rotulo << c.item << ": " << (c.ok ? "confere" : "não confere")
                       << (c.detalhe.empty() ? "" : " (" + c.detalhe + ")") << "\n";
         }
-        std::cout << rotulo << (valido ? "Documento válido" : "Documento inválido") << "\n";
+        if (naoEnviado) {
+            // Signed, but never sent: its number went out in contingency under another key.
+            std::cout << rotulo << "Documento não enviado à SEFAZ: o número foi emitido em contingência com outra "
+                                   "chave; este arquivo não tem valor fiscal\n";
+            valido = false;
+        } else {
+            std::cout << rotulo << (valido ? "Documento válido" : "Documento inválido") << "\n";
+        }
         if (!valido) r = 1;
     }
     return r;
