@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 
+#include <cerrno>
+
 namespace tkavlo {
 
 namespace {
@@ -46,6 +48,26 @@ QByteArray makeDpb(const DbCredentials &cred)
     return dpb;
 }
 
+// An attach refused because the file is not there: an I/O error on open whose
+// operating-system cause is "no such file". A server reports it the same way.
+bool fileIsMissing(const ISC_STATUS *status)
+{
+    bool ioError = false, noSuchFile = false;
+    for (const ISC_STATUS *p = status; *p != isc_arg_end;) {
+        const ISC_STATUS kind = *p++;
+        if (kind == isc_arg_cstring) {
+            p += 2; // length, then the text
+            continue;
+        }
+        const ISC_STATUS value = *p++;
+        if (kind == isc_arg_gds && value == isc_io_error)
+            ioError = true;
+        if (kind == isc_arg_unix && value == ENOENT)
+            noSuchFile = true;
+    }
+    return ioError && noSuchFile;
+}
+
 } // namespace
 
 void createDatabaseFile(const QString &location, const QString &charset)
@@ -78,7 +100,7 @@ void setForcedWrites(const QString &location, bool on)
     isc_detach_database(status, &db);
 }
 
-bool databaseExists(const QString &location, QString *error)
+DatabaseState probeDatabase(const QString &location, QString *error)
 {
     DbCredentials cred;
     try {
@@ -86,7 +108,7 @@ bool databaseExists(const QString &location, QString *error)
     } catch (const DbError &e) {
         if (error)
             *error = e.message();
-        return false;
+        return DatabaseState::Unusable;
     }
     const QByteArray path = location.toUtf8();
     const QByteArray dpb = makeDpb(cred);
@@ -95,10 +117,10 @@ bool databaseExists(const QString &location, QString *error)
     if (isc_attach_database(status, short(path.size()), path.constData(), &db, short(dpb.size()), dpb.constData())) {
         if (error)
             *error = statusText(status);
-        return false;
+        return fileIsMissing(status) ? DatabaseState::Missing : DatabaseState::Unusable;
     }
     isc_detach_database(status, &db);
-    return true;
+    return DatabaseState::Exists;
 }
 
 } // namespace tkavlo

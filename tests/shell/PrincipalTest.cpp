@@ -70,6 +70,16 @@ TEST_F(PrincipalTest, CreationReadsTheCompanyTheUserAndTheTillSettings)
     EXPECT_TRUE(dlg.shown().isEmpty());
 }
 
+TEST_F(PrincipalTest, SobreNamesTheProgramAndItsVersion)
+{
+    auto w = abre(1);
+    ASSERT_EQ(w->mnuSobre->actions().size(), 1) << "an empty menu looks broken";
+    w->mnuSobre->actions().first()->trigger();
+    ASSERT_EQ(dlg.shown().size(), 1);
+    EXPECT_TRUE(dlg.shown().first().text.contains(QStringLiteral(TKAVLO_VERSION))) << dlg.shown().first().text.toStdString();
+    EXPECT_FALSE(w->chkProg->toolTip().isEmpty()) << "the unlabelled box says what it does";
+}
+
 TEST(PrincipalTextoData, TheStatusBarNamesTheWeekdaySundayFirst)
 {
     const QDate sunday(2024, 3, 10);
