@@ -116,7 +116,15 @@ QAction *TfrmPrincipal::comando(const QString &objectName, const QString &text, 
     a->setObjectName(objectName);
     m_comandos.append({a, first, second});
     connect(a, &QAction::triggered, this, [this, first, second] {
-        CriaForm(second.isEmpty() ? first : nomePorLayout(first, second));
+        QWidget *w = CriaForm(second.isEmpty() ? first : nomePorLayout(first, second));
+        // The operator asked to see it: a window of its own that keeps itself minimised (the
+        // card console does, for the finalisation's sake) is brought into view, since a till
+        // may have no task bar to restore it from.
+        if (w && w->isWindow() && w->isMinimized()) {
+            w->showNormal();
+            w->raise();
+            w->activateWindow();
+        }
     });
     addAction(a); // shortcuts and programmatic triggers work without a visible entry
     return a;
