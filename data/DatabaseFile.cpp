@@ -48,11 +48,12 @@ QByteArray makeDpb(const DbCredentials &cred)
     return dpb;
 }
 
-// An attach refused because the file is not there: an I/O error on open whose
-// operating-system cause is "no such file". A server reports it the same way.
+// An attach refused because the file could not be opened: an I/O error on open. A local engine
+// adds the operating system's "no such file"; a server sends that cause as text only. Creating
+// on such an answer is safe: CREATE DATABASE never writes over a file that exists.
 bool fileIsMissing(const ISC_STATUS *status)
 {
-    bool ioError = false, noSuchFile = false;
+    bool ioError = false, openFailed = false;
     for (const ISC_STATUS *p = status; *p != isc_arg_end;) {
         const ISC_STATUS kind = *p++;
         if (kind == isc_arg_cstring) {
@@ -62,10 +63,10 @@ bool fileIsMissing(const ISC_STATUS *status)
         const ISC_STATUS value = *p++;
         if (kind == isc_arg_gds && value == isc_io_error)
             ioError = true;
-        if (kind == isc_arg_unix && value == ENOENT)
-            noSuchFile = true;
+        if ((kind == isc_arg_gds && value == isc_io_open_err) || (kind == isc_arg_unix && value == ENOENT))
+            openFailed = true;
     }
-    return ioError && noSuchFile;
+    return ioError && openFailed;
 }
 
 } // namespace

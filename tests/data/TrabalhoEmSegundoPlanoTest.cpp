@@ -1,6 +1,7 @@
 // Work nobody waits for runs beside the interface thread, on a connection of its own, and
 // hands its result back to the owner's thread.
 #include "data/TrabalhoEmSegundoPlano.h"
+#include "data/Conecta.h"
 #include "data/Sql.h"
 #include "settings/TechnicalLog.h"
 #include "tests/support/TestInstallation.h"

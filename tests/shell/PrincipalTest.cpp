@@ -3,6 +3,7 @@
 #include "settings/IniFile.h"
 #include "settings/LocalSettings.h"
 #include "data/Sql.h"
+#include "shell/Brand.h"
 #include "shell/FormRegistry.h"
 #include "shell/Principal.h"
 
@@ -76,7 +77,7 @@ TEST_F(PrincipalTest, SobreNamesTheProgramAndItsVersion)
     ASSERT_EQ(w->mnuSobre->actions().size(), 1) << "an empty menu looks broken";
     w->mnuSobre->actions().first()->trigger();
     ASSERT_EQ(dlg.shown().size(), 1);
-    EXPECT_TRUE(dlg.shown().first().text.contains(QStringLiteral(TKAVLO_VERSION))) << dlg.shown().first().text.toStdString();
+    EXPECT_TRUE(dlg.shown().first().text.contains(versaoPrograma())) << dlg.shown().first().text.toStdString();
     EXPECT_FALSE(w->chkProg->toolTip().isEmpty()) << "the unlabelled box says what it does";
 }
 
