@@ -78,12 +78,16 @@ void runInitCommand(const std::function<void(const QString &)> &say)
 
     const QString location = TdmConecta::databaseLocation(settings);
     QString attachError;
-    if (!databaseExists(location, &attachError)) {
-        // Only a missing local file is created; anything else (a file that is not a
-        // database, a server that is down, a wrong password) is reported as it is.
-        if (TdmConecta::isRemote(location) || QFileInfo::exists(location))
+    const DatabaseState state = probeDatabase(location, &attachError);
+    if (state != DatabaseState::Exists) {
+        // Only a missing file is created, here or on the server (with the deployment's
+        // credentials); anything else (a file that is not a database, a server that is
+        // down, a wrong password) is reported as it is.
+        const bool remote = TdmConecta::isRemote(location);
+        const bool missing = remote ? state == DatabaseState::Missing : !QFileInfo::exists(location);
+        if (!missing)
             throw DbError(QStringLiteral("Não foi possível abrir o banco de dados \"%1\": %2").arg(location, attachError));
-        if (!QFileInfo(QFileInfo(location).absolutePath()).isDir())
+        if (!remote && !QFileInfo(QFileInfo(location).absolutePath()).isDir())
             throw DbError(QStringLiteral("A pasta do banco de dados não existe: %1").arg(QFileInfo(location).absolutePath()));
         createDatabaseFile(location);
         say(QStringLiteral("Banco de dados criado: %1").arg(location));

@@ -159,7 +159,21 @@ void TfrmCadNfeFinaliza2::montaTela()
     edtCPF->setMaxLength(18);
     btnConsultar = new QPushButton(QStringLiteral("&Consultar"), this);
     btnConsultar->setObjectName(QStringLiteral("btnConsultar"));
-    connect(btnConsultar, &QPushButton::clicked, this, [this] { m_principal.actConsultaNFCe->trigger(); });
+    connect(btnConsultar, &QPushButton::clicked, this, [this] {
+        m_principal.actConsultaNFCe->trigger();
+        // When the query closes, the payment comes back to the front instead of staying hidden
+        // behind the sale screen.
+        QWidget *consulta = m_principal.findForm(QStringLiteral("frmConsultaNFCe"));
+        auto *esta = qobject_cast<QMdiSubWindow *>(parentWidget());
+        if (consulta && esta)
+            connect(consulta, &QObject::destroyed, esta, [esta] {
+                // After the area has picked its own next window.
+                QTimer::singleShot(0, esta, [esta] {
+                    if (QMdiArea *mdi = esta->mdiArea())
+                        mdi->setActiveSubWindow(esta);
+                });
+            });
+    });
     auto *lc = new QHBoxLayout;
     lc->addWidget(lblCpf);
     lc->addWidget(edtCPF, 1);

@@ -5,6 +5,7 @@
 #include "checkout/NfceIssue.h"
 #include "checkout/NfceReconciliation.h"
 #include "checkout/TransmissorContingencia.h"
+#include "data/TrabalhoEmSegundoPlano.h"
 #include "shell/Dialogs.h"
 #include "shell/StartUp.h"
 #include "engine.hpp"
@@ -128,30 +129,32 @@ checkout::ResultadoContingencia transmiteContingencias(QSqlDatabase db, std::opt
 namespace {
 
 // Every minute while the main window is open: pending contingency documents sent as soon as the
-// authority answers. Rejections are told at once, deadline warnings at most once an hour.
+// authority answers. The exchange runs off the interface thread, on its own connection, so an
+// unreachable authority never freezes the sale screen; what is found is told in a notice that
+// leaves the focus where it is. Rejections are told at once, deadline warnings at most once an hour.
 void vigiaContingencias(TfrmPrincipal &principal)
 {
     if (principal.findChild<QTimer *>(QStringLiteral("vigiaContingencias")))
         return;  // a later login of the same window
     auto *timer = new QTimer(&principal);
     timer->setObjectName(QStringLiteral("vigiaContingencias"));
+    auto *segundoPlano = new TrabalhoEmSegundoPlano(principal.qryTemp(), timer);
     auto ultimoAviso = std::make_shared<QDateTime>();
-    QObject::connect(timer, &QTimer::timeout, &principal, [&principal, ultimoAviso] {
-        checkout::ResultadoContingencia r;
-        try {
-            r = transmiteContingencias(principal.qryTemp(),
-                                       principal.gerenciador().value(QStringLiteral("COD_GERENCIADOR")).toInt());
-        } catch (const std::exception &) {
-            return;  // the settings or the database: the sale screen says it when it is used
-        }
-        const QDateTime agora = QDateTime::currentDateTimeUtc();
-        if (!r.avisosDePrazo.isEmpty() && ultimoAviso->isValid() && ultimoAviso->secsTo(agora) < 3600)
-            r.avisosDePrazo.clear();
-        else if (!r.avisosDePrazo.isEmpty())
-            *ultimoAviso = agora;
-        const QString resumo = checkout::TransmissorContingencia::resumo(r);
-        if (!resumo.isEmpty())
-            dialogs().information(resumo, QStringLiteral("TRAVEK - NFC-e em contingência"));
+    QObject::connect(timer, &QTimer::timeout, &principal, [&principal, segundoPlano, ultimoAviso] {
+        const int empresa = principal.gerenciador().value(QStringLiteral("COD_GERENCIADOR")).toInt();
+        segundoPlano->inicia([empresa, ultimoAviso](QSqlDatabase db) -> TrabalhoEmSegundoPlano::Continuacao {
+            checkout::ResultadoContingencia r = transmiteContingencias(db, empresa);
+            return [r, ultimoAviso]() mutable {
+                const QDateTime agora = QDateTime::currentDateTimeUtc();
+                if (!r.avisosDePrazo.isEmpty() && ultimoAviso->isValid() && ultimoAviso->secsTo(agora) < 3600)
+                    r.avisosDePrazo.clear();
+                else if (!r.avisosDePrazo.isEmpty())
+                    *ultimoAviso = agora;
+                const QString resumo = checkout::TransmissorContingencia::resumo(r);
+                if (!resumo.isEmpty())
+                    dialogs().notice(resumo, QStringLiteral("TRAVEK - NFC-e em contingência"));
+            };
+        });
     });
     timer->start(60 * 1000);
 }

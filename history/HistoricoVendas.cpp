@@ -50,6 +50,8 @@ namespace {
 
 const char *const kCaption = "TRAVEK - Histórico de Vendas Consumidor";
 const QString kValor = QStringLiteral("######0.00");
+// Quantities keep the three places a weighed item is sold with (0,452 kg), as on the sale screen.
+const QString kQuantidade = QStringLiteral("######0.000");
 
 QDateEdit *campoData(QWidget *parent, const QString &nome)
 {
@@ -108,7 +110,7 @@ QList<ColunaGrade> colunasItens(const char *campoItem, const char *campoDescrica
                          {QStringLiteral("COD_PRODUTO"), QStringLiteral("Código"), 60},
                          {QLatin1String(campoDescricao), QStringLiteral("Descrição"), 260},
                          {QStringLiteral("UNIDADE"), QStringLiteral("Unid."), 40},
-                         {QStringLiteral("QUANTIDADE"), QStringLiteral("Qtde"), 60, formato},
+                         {QStringLiteral("QUANTIDADE"), QStringLiteral("Qtde"), 60, kQuantidade},
                          {QStringLiteral("VALOR_UNITARIO"), QStringLiteral("Vlr.Unit."), 70, formato}};
     if (desconto)
         c.append({QStringLiteral("DESCONTO"), QStringLiteral("Desconto"), 70, formato});
