@@ -21,7 +21,8 @@ public:
 // Machine-local values (travek.ini and the installation folder).
 struct NfceLocalSettings {
     QString installFolder;
-    // [CSC] ID_CSC, as the sale screen read it when it was created.
+    // [CSC] ID_CSC, as the sale screen read it when it was created: the CSC identifier of a
+    // company whose record has none (GERENCIADOR.ID_CSC).
     QString idCSC;
     // [NFCE] AMBIENTE: 1 production, 2 homologation (demo and test installations, whose
     // documents must never count as real). Required: a till never issues in production

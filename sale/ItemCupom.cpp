@@ -2,6 +2,8 @@
 
 #include "data/Funcoes.h"
 
+#include <QRegularExpression>
+
 namespace tkavlo::itemcupom {
 
 namespace {
@@ -24,6 +26,15 @@ QVariant textoAte(const QVariant &valor, int largura)
     return valor.toString().left(largura);
 }
 
+QVariant ncmDoProduto(const QVariant &ncm)
+{
+    if (ncm.isNull())
+        return QVariant(QMetaType(QMetaType::QString));
+    QString digitos = ncm.toString();
+    digitos.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    return digitos.left(8);
+}
+
 void colunasDoProduto(sql::Row &item, const sql::Row &produto, const sql::Row &gerenciador)
 {
     item["COD_BARRAS"] = textoAte(produto.value("CODIGO_DE_BARRAS"), 13);
@@ -33,7 +44,7 @@ void colunasDoProduto(sql::Row &item, const sql::Row &produto, const sql::Row &g
     item["SUBST_TRIB"] = textoAte(produto.value("SUBST_TRIB"), 3);
     item["ORIGEM"] = produto.value("ORIGEM");
     item["ICMS_MODALIDADE"] = produto.value("ICMS_MODALIDADE");
-    item["NCM"] = textoAte(produto.value("NCM"), 8);
+    item["NCM"] = ncmDoProduto(produto.value("NCM"));
     item["CEST"] = textoAte(produto.value("CEST"), 20);
     if (gerenciador.value("ENQUADRAMENTO_FEDERAL").toInt() != 0)
         item["CSOSN"] = codigoCsosn(gerenciador.value("CSOSN"));
