@@ -2,6 +2,9 @@
 #include "till/BotoesFinalizacao.h"
 
 #include "checkout/ConclusaoVenda.h"
+#include "checkout/NfceSettings.h"
+#include "checkout/PerguntaIdentificacao.h"
+#include "settings/InstallFolder.h"
 #include "checkout/NfceConfigurator.h"
 #include "history/GradeModel.h"
 #include "sale/NumeroDigitado.h"
@@ -283,6 +286,7 @@ void TfrmCadNfeFinaliza2::caixaDeixada(QLineEdit *caixa)
         const int tipo = tipoAtendimento();
         if (tipo == 1) {
             valorVendaTef = caixa->text();
+            pagamentoTef = caixa == edtPagto02 ? QStringLiteral("04") : QStringLiteral("03");
             m_pendente = true;
             // After the focus change that left the box has ended.
             QTimer::singleShot(0, this, [this, caixa] {
@@ -340,6 +344,7 @@ void TfrmCadNfeFinaliza2::actChamaTEF()
     console->setDestinoPagamentos(m_destinoTef.get());
     console->showNormal();
     console->seValorInicialVenda->setText(valorVendaTef);
+    console->sugerePagamento(pagamentoTef);
     console->btEfetuarPagamentos->click();
     actAtualizaTotais();
 }
@@ -427,6 +432,14 @@ void TfrmCadNfeFinaliza2::finaliza()
 {
     aplicaCpf();
     painel->defineDevido(m_fechamento.prepara());  // posts the NFC-e row with its totals and the CPF
+    // From the state's limit the NFC-e names its consumer: asked before it is sent.
+    if (const std::optional<QString> cpf = checkout::pedeCpfAcimaDoLimite(
+            painel->devido(), edtCPF->text(),
+            checkout::NfceLocalSettings::limiteIdentificacao(InstallFolder::settingsFile()))) {
+        edtCPF->setText(*cpf);
+        aplicaCpf();
+        m_fechamento.prepara();
+    }
     actAtualizaTotais();
     const QList<sql::Row> linhas = m_grade->rows();
     VendaFechada venda = m_fechamento.fecha(resumoDe(linhas, painel->devido()), m_tela->comprador());

@@ -4,6 +4,7 @@
 #include "core/texto.hpp"
 #include "core/tipos.hpp"
 #include "data/Funcoes.h"
+#include "sale/ItemCupom.h"
 #include "model/nfe.hpp"
 
 #include <cmath>
@@ -45,7 +46,7 @@ std::string cfopDoItem(const QVariant &substTribProduto, const QVariant &cfopStE
 
 std::string ncmDoItem(const QVariant &ncm, const QVariant &tipoProduto)
 {
-    if (inteiro(tipoProduto).value_or(0) == kTipoProdutoServico)
+    if (inteiro(tipoProduto).value_or(0) == itemcupom::kTipoProdutoServico)
         return "00";
     return fiscal::SomenteNumeros(ncm.toString().toStdString());
 }

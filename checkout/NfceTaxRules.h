@@ -19,9 +19,6 @@ namespace tkavlo::checkout {
 // and not zero), else "5405"; "5102" for the others.
 std::string cfopDoItem(const QVariant &substTribProduto, const QVariant &cfopStEmpresa);
 
-// PRODUTOS.TIPO_PRODUTO of a service.
-constexpr int kTipoProdutoServico = 2;
-
 // NCM an item declares: "00" for a service (as the layout documents), else the digits of the
 // stored code ("2101.11.10" -> "21011110").
 std::string ncmDoItem(const QVariant &ncm, const QVariant &tipoProduto);

@@ -82,10 +82,11 @@ double impostoAproximado(double total, const std::optional<double> &aliquota)
 
 std::optional<double> aliquotaIbpt(QSqlDatabase db, const QVariant &ncm)
 {
-    if (ncm.isNull() || ncm.toString().isEmpty() || ncm.toString().size() > 20)
+    const QString digitos = ncmDoProduto(ncm).toString();  // the table is keyed by the digits
+    if (digitos.isEmpty())
         return std::nullopt;
     const QVariant v = sql::scalar(db, QStringLiteral("select ALIQNACIONAL_IBPT from IBPT where NCM_IBPT = ?"),
-                                   {ncm.toString()});
+                                   {digitos});
     if (!v.isValid() || v.isNull())
         return std::nullopt;
     return v.toDouble();

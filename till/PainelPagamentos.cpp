@@ -113,7 +113,7 @@ void PainelPagamentos::actAtualizaTotais()
     edtTotal->setText(formatoValor(p.pago()));
     edtTroco->setText(formatoValor(p.diferenca()));
     lblTroco->setText(p.suficiente() ? QStringLiteral("Troco:") : QStringLiteral("Falta:"));
-    if (p.suficiente())
+    if (p.recusa().isEmpty())
         Q_EMIT totalCoberto();
 }
 
@@ -141,8 +141,13 @@ void PainelPagamentos::normaliza(QLineEdit *box)
         return;
     m_normalizando = true;
     const bool feito = executaProtegido([&] {
-        box->setText(box->text().trimmed().isEmpty() ? kZero
-                                                     : formatoValor(numeroDigitado(box->text(), {QStringLiteral("pagamento")})));
+        const double valor = box->text().trimmed().isEmpty() ? 0.0 : numeroDigitado(box->text(), {QStringLiteral("pagamento")});
+        // Change comes only out of cash: a card or cheque above what is due is refused as a bad amount is.
+        Pagamentos p = pagamentos();
+        p.define(meioDa(box), valor);
+        if (const QString recusa = p.recusaDoTroco(); !recusa.isEmpty())
+            throw std::runtime_error(recusa.toStdString());
+        box->setText(formatoValor(valor));
         actAtualizaTotais();
     });
     m_normalizando = false;

@@ -72,11 +72,13 @@ public:
     Pagador() { tef::setTefDialogos(this); }
     ~Pagador() override { tef::setTefDialogos(nullptr); }
     QList<std::pair<QString, QString>> pagamentos;
+    QStringList sugeridos;  // the payment code each dialog started on
     int menu(QWidget *, const Menu &, int &) override { return QDialog::Rejected; }
     int campo(QWidget *, const Campo &, QString &) override { return QDialog::Rejected; }
     void mensagem(QWidget *, const QString &, int) override {}
     bool incluirPagamento(QWidget *, QString &codigo, QString &valor) override
     {
+        sugeridos << codigo;
         if (pagamentos.isEmpty())
             return false;
         std::tie(codigo, valor) = pagamentos.takeFirst();
@@ -255,6 +257,7 @@ TEST_F(CadNfeFinaliza2Test, ConsoleDeCartoesRegistraOsSeusPagamentosQueFicamAoMo
     pagador.pagamentos = {{QStringLiteral("03"), QStringLiteral("30,00")}};
     digita(f->edtPagto01, "30");
     EXPECT_TRUE(frmNfceSelecionaPagamento.isNull());
+    EXPECT_EQ(pagador.sugeridos, QStringList({QStringLiteral("03")}));
     ASSERT_EQ(formas(), QList<int>({1, 3}));
     EXPECT_DOUBLE_EQ(linhas()[1].value("VALOR").toDouble(), 30);  // the amount handed over
     EXPECT_FALSE(linhas()[1].value("CAUT").toString().isEmpty());  // the console's NSU
@@ -265,6 +268,13 @@ TEST_F(CadNfeFinaliza2Test, ConsoleDeCartoesRegistraOsSeusPagamentosQueFicamAoMo
     f = abre();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(formas(), QList<int>({3}));
+
+    // An amount typed in the debit box: the console's dialog starts on debit.
+    pagador.sugeridos.clear();
+    pagador.pagamentos = {{QStringLiteral("04"), QStringLiteral("13,80")}};
+    digita(f->edtPagto02, "13,80");
+    EXPECT_EQ(pagador.sugeridos, QStringList({QStringLiteral("04")}));
+    EXPECT_EQ(formas(), QList<int>({3, 4}));
     f->close();
     QTest::qWait(20);
     delete console;
