@@ -98,8 +98,8 @@ NotaFiscal &NfceDocumentBuilder::gerar(NFeEngine &engine, const Row &g, const Ro
     const QVariant cfopSt = g.value(QStringLiteral("CFOP_ST"));
     // Substitution flag and kind of every product of the items, read once (by product code only).
     QHash<QString, Row> produtos;
-    for (const Row &r : sql::select(m_db, QStringLiteral("select p.COD_PRODUTO, p.SUBST_TRIB, p.TIPO_PRODUTO from PRODUTOS p where "
-                                                         "p.COD_PRODUTO in (select i.COD_PRODUTO from NFCE_PRODUTOS i "
+    for (const Row &r : sql::select(m_db, QStringLiteral("select p.COD_PRODUTO, p.SUBST_TRIB, p.TIPO_PRODUTO from PRODUTOS p "
+                                                         "where p.COD_PRODUTO in (select i.COD_PRODUTO from NFCE_PRODUTOS i "
                                                          "where i.COD_NFCE = ? and i.COD_GERENCIADOR = ?)"),
                                     {nfce.value(QStringLiteral("COD_NFCE")), nfce.value(QStringLiteral("COD_GERENCIADOR"))}))
         produtos.insert(r.value(QStringLiteral("COD_PRODUTO")).toString(), r);

@@ -143,7 +143,7 @@ sql::Row doPedido(const sql::Row &linha, const sql::Row &produto, const sql::Row
         colunasDoProduto(item, produto, gerenciador);
     } else {
         // The product is gone: the line's own NCM, no tax codes.
-        item["NCM"] = textoAte(linha.value("NCM"), 8);
+        item["NCM"] = ncmDoProduto(linha.value("NCM"));
     }
     item["VLR_APROX_IMPOSTOS"] = impostoAproximado(total, aliquota);
     return item;

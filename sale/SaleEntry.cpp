@@ -178,7 +178,7 @@ VerificacaoProduto SaleEntry::verificaProduto(const ChaveProduto &chave) const
     } else if (ncm.isEmpty()) {
         v.avisos << Aviso{false, QStringLiteral("O produto %1 está sem NCM.").arg(nome)}
                  << Aviso{false, QStringLiteral("O produto não tem NCM.")};
-    } else if ((m_regras.exigeNcmDeOitoDigitos || viraNfce()) && !ncmDeclaravel(v.produto)) {
+    } else if (m_regras.exigeNcmDeOitoDigitos && !ncmDeclaravel(v.produto)) {
         v.avisos << Aviso{false, QStringLiteral("O produto %1 está com NCM inválido.").arg(nome)};
     } else if (viraNfce() && aberta() && quantidadeDeItens() >= kMaximoItensNfce) {
         v.avisos << Aviso{true, textoLimiteNfce()};
