@@ -129,6 +129,7 @@ void TfrmCadNfeFinaliza2::montaTela()
     edtDinheiro = painel->caixa(MeioPagamento::Dinheiro);
     edtPagto01 = painel->caixa(MeioPagamento::Credito);
     edtPagto02 = painel->caixa(MeioPagamento::Debito);
+    painel->defineRecusaDoTroco(false);  // the payment rows are the payments here: caixaDeixada checks them
     edtPagto03 = painel->caixa(MeioPagamento::Pix);
     auto *lp = new QVBoxLayout(principal);
     lp->setContentsMargins(18, 12, 18, 12);
@@ -283,6 +284,19 @@ void TfrmCadNfeFinaliza2::caixaDeixada(QLineEdit *caixa)
         // Only the cashier leaving the box hands its amount over: not a window taking the focus.
         if (!m_saidaDoCaixa || valorDaCaixa(caixa) == 0 || m_registrado.value(caixa) == caixa->text())
             return;
+        // Change comes only out of cash: nothing above what is still due goes to a card or cheque.
+        // The box's amount replaces the cashier's own row of its means (one charged stays).
+        const MeioPagamento meio = painel->meioDa(caixa);
+        QList<sql::Row> outras;
+        for (const sql::Row &r : m_grade->rows())
+            if (meioDoCodigo(r.value(QStringLiteral("FORMA_PAGAMENTO")).toInt()) != meio
+                || !r.value(QStringLiteral("CAUT")).toString().trimmed().isEmpty()
+                || !r.value(QStringLiteral("NREF")).toString().trimmed().isEmpty())
+                outras << r;
+        Pagamentos comEsta = resumoDe(outras, painel->devido());
+        comEsta.soma(meio, valorDaCaixa(caixa));
+        if (const QString recusa = comEsta.recusaDoTroco(); !recusa.isEmpty())
+            throw std::runtime_error(recusa.toStdString());
         const int tipo = tipoAtendimento();
         if (tipo == 1) {
             valorVendaTef = caixa->text();

@@ -142,11 +142,14 @@ void PainelPagamentos::normaliza(QLineEdit *box)
     m_normalizando = true;
     const bool feito = executaProtegido([&] {
         const double valor = box->text().trimmed().isEmpty() ? 0.0 : numeroDigitado(box->text(), {QStringLiteral("pagamento")});
-        // Change comes only out of cash: a card or cheque above what is due is refused as a bad amount is.
-        Pagamentos p = pagamentos();
-        p.define(meioDa(box), valor);
-        if (const QString recusa = p.recusaDoTroco(); !recusa.isEmpty())
-            throw std::runtime_error(recusa.toStdString());
+        // Change comes only out of cash: a card or cheque amount that takes the means other than
+        // cash above what is due is refused as a bad amount is.
+        if (m_recusaDoTroco && meioDa(box) != MeioPagamento::Dinheiro && valor > 0) {
+            Pagamentos p = pagamentos();
+            p.define(meioDa(box), valor);
+            if (const QString recusa = p.recusaDoTroco(); !recusa.isEmpty())
+                throw std::runtime_error(recusa.toStdString());
+        }
         box->setText(formatoValor(valor));
         actAtualizaTotais();
     });

@@ -181,7 +181,7 @@ TEST(NfceVendas, DeclaramOQueAconteceuNoCaixa)
              sql::updateRows(inst.db(), "GERENCIADOR", {{"CFOP_ST", QVariant()}}, {{"COD_GERENCIADOR", kEmpresa}});
          },
          {{"01", 6029}},
-         0, 289 + 230 + 0 + 145, 6029,
+         0, 289 + 230 + 303, 6029,  // the coffee keeps its IBPT rate through the dotted NCM; the service has none
          {"<cProd>1</cProd><cEAN>SEM GTIN</cEAN>", "<cProd>4</cProd><cEAN>SEM GTIN</cEAN>", "<NCM>09012100</NCM>",
           "<cProd>11</cProd><cEAN>SEM GTIN</cEAN>", "<NCM>00</NCM>", "<CFOP>5405</CFOP>"},
          {"2000012000003", "7891000000046", "<NCM>0901.", "<NCM>00000000</NCM>"},
