@@ -66,6 +66,12 @@ protected:
              + QStringLiteral("/NFCe/");
     }
     int contar(const QString &tabela) { return nfce.contar(QStringLiteral("select count(*) from ") + tabela); }
+    // The authorised document of a sale's answer (empty when there is none).
+    QByteArray xmlDe(const Resposta &r) const
+    {
+        QFile xml(pastaNfce() + r.json.value("chave").toString() + "-nfe.xml");
+        return xml.open(QIODevice::ReadOnly) ? xml.readAll() : QByteArray();
+    }
 
     NfceInstallation nfce{"100"};
 };
@@ -166,9 +172,7 @@ TEST_F(VenderTest, ASaleFromTheIdentificationLimitNeedsTheBuyersCpf)
         comCpf.replace("\"cpf\": \"\"", "\"cpf\": \"52998224725\"");
         const Resposta r = vende(comCpf);
         ASSERT_EQ(r.codigo, 0) << QJsonDocument(r.json).toJson().toStdString();
-        QFile xml(pastaNfce() + r.json.value("chave").toString() + "-nfe.xml");
-        ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(xml.readAll().contains("<dest><CPF>52998224725</CPF>"));
+        EXPECT_TRUE(xmlDe(r).contains("<dest><CPF>52998224725</CPF>"));
     }
 }
 
@@ -180,9 +184,7 @@ TEST_F(VenderTest, AnInStoreBarcodeIsDeclaredWithoutGtin)
     roteiro.replace("7891000000014", "2000012000003");
     const Resposta r = vende(roteiro);
     ASSERT_EQ(r.codigo, 0) << QJsonDocument(r.json).toJson().toStdString();
-    QFile xml(pastaNfce() + r.json.value("chave").toString() + "-nfe.xml");
-    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
-    const QByteArray texto = xml.readAll();
+    const QByteArray texto = xmlDe(r);
     EXPECT_TRUE(texto.contains("<cProd>1</cProd><cEAN>SEM GTIN</cEAN>")) << texto.toStdString();
     EXPECT_TRUE(texto.contains("<cEANTrib>SEM GTIN</cEANTrib>"));
     EXPECT_FALSE(texto.contains("2000012000003"));

@@ -457,6 +457,7 @@ TEST_F(WebServices, SimuladorRecusaConteudoComOCodigoDaAutoridade) {
         std::string x = nfceExemplo(p);
         for (const auto& [de, para] : caso.trocas) x = trocar(x, de, para);
         docs[0].xmlAssinado = assinarXml(x, *cert_);
+        docs[0].digestValue = lerAssinatura(docs[0].xmlAssinado).digestValue;
         if (caso.erro.empty()) {
             EXPECT_TRUE(ws_->envia(docs, "1"));
             EXPECT_EQ(docs[0].procNFe.cStat, 100);
