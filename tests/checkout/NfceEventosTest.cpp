@@ -310,16 +310,15 @@ TEST_F(Eventos, JustificativaLimpaComoODocumentoERecusaLocalDefinida)
         ASSERT_TRUE(destino.open(QIODevice::WriteOnly));
         destino.write(xsd);
     }
+    // (The program reads them afresh: this process keeps the schemas it compiled.)
     const sql::Row outra = vendaAutorizada();
     const QString outraChave = outra.value("NOTA_FISCAL_CHAVE").toString();
     const int pedidos = inst->sim().requisicoes("envEvento");
-    const CancelamentoNfce recusado = cancelar(outraChave);
-    EXPECT_EQ(recusado.resultado, CancelamentoNfce::Resultado::Recusada);
-    EXPECT_TRUE(recusado.mensagem.contains("não passou na validação do schema feita neste caixa"))
-        << recusado.mensagem.toStdString();
-    EXPECT_FALSE(recusado.mensagem.contains("não respondeu"));
-    const auto pelaLinha = programa({"--cancelar", outraChave, "--justificativa", kJustificativa});
-    EXPECT_EQ(pelaLinha.first, 1) << pelaLinha.second.toStdString();
+    const auto recusado = programa({"--cancelar", outraChave, "--justificativa", kJustificativa});
+    EXPECT_EQ(recusado.first, 1) << recusado.second.toStdString();
+    EXPECT_TRUE(recusado.second.contains("não passou na validação do schema feita neste caixa"))
+        << recusado.second.toStdString();
+    EXPECT_FALSE(recusado.second.contains("não respondeu"));
     EXPECT_EQ(inst->sim().requisicoes("envEvento"), pedidos);
     EXPECT_EQ(linha(outraChave).value("STATUS").toInt(), nfcestatus::kAutorizada);
 }
