@@ -268,7 +268,7 @@ TEST(VenderProgramaTest, AnswersOnStandardOutputWithTheExitCode)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(R"({"empresa": 2, "usuario": "caixa",
       "itens": [{"codigo": "7891000010013", "quantidade": "1"}, {"produto": 1002, "quantidade": "0,5"}],
-      "pagamentos": [{"forma": "cheque", "valor": "110,00"}]})");
+      "pagamentos": [{"forma": "cheque", "valor": "100,00"}, {"forma": "dinheiro", "valor": "10,00"}]})");
     f.close();
     const QStringList args{QStringLiteral("--vender"), f.fileName()};
 
@@ -283,7 +283,7 @@ TEST(VenderProgramaTest, AnswersOnStandardOutputWithTheExitCode)
     EXPECT_TRUE(r.json.value("nfce").isNull());
     const QString recibo = pdfText(r.json.value("pdf").toString());
     EXPECT_TRUE(recibo.contains(QStringLiteral("AZEITE EXTRA VIRGEM"))) << recibo.toStdString();
-    EXPECT_TRUE(recibo.contains(QStringLiteral("7,15"))) << "the change of 110,00 against 42,90 + 0,5 x 119,90";
+    EXPECT_TRUE(recibo.contains(QStringLiteral("7,15"))) << "the change of 110,00 against 42,90 + 0,5 x 119,90, out of the cash";
 }
 
 } // namespace
