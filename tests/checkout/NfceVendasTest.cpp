@@ -192,6 +192,21 @@ TEST(NfceVendas, DeclaramOQueAconteceuNoCaixa)
              EXPECT_EQ(n.det[3].prod.CFOP, "5405");
              EXPECT_EQ(n.det[0].prod.CFOP, "5102");
          }},
+        {"CSC da empresa",
+         // The company's own CSC identifier, not the till's [CSC] ID_CSC (000001).
+         {{1, 1, 18.9}},
+         {{Meio::Dinheiro, 18.9}},
+         0,
+         [](NfceInstallation &inst) {
+             sql::updateRows(inst.db(), "GERENCIADOR", {{"ID_CSC", "000007"}}, {{"COD_GERENCIADOR", kEmpresa}});
+         },
+         {{"01", 1890}},
+         0, 289, 1890,
+         {"|2|2|7|"},
+         {"|2|2|1|"},
+         {},
+         {},
+         {}},
         {"item sem alíquota",
          {{5, 1, 8.49}},  // no own rate and no IBPT row for its NCM
          {{Meio::Dinheiro, 10}},
