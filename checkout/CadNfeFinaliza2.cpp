@@ -2,10 +2,10 @@
 #include "till/BotoesFinalizacao.h"
 
 #include "checkout/ConclusaoVenda.h"
+#include "checkout/NfceConfigurator.h"
 #include "checkout/NfceSettings.h"
 #include "checkout/PerguntaIdentificacao.h"
 #include "settings/InstallFolder.h"
-#include "checkout/NfceConfigurator.h"
 #include "history/GradeModel.h"
 #include "sale/NumeroDigitado.h"
 #include "shell/Dialogs.h"
@@ -129,8 +129,8 @@ void TfrmCadNfeFinaliza2::montaTela()
     edtDinheiro = painel->caixa(MeioPagamento::Dinheiro);
     edtPagto01 = painel->caixa(MeioPagamento::Credito);
     edtPagto02 = painel->caixa(MeioPagamento::Debito);
-    painel->defineRecusaDoTroco(false);  // the payment rows are the payments here: caixaDeixada checks them
     edtPagto03 = painel->caixa(MeioPagamento::Pix);
+    painel->defineRecusaDoTroco(false);  // the payment rows are the payments here: caixaDeixada checks them
     auto *lp = new QVBoxLayout(principal);
     lp->setContentsMargins(18, 12, 18, 12);
     lp->addWidget(painel);
