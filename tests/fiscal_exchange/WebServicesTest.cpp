@@ -157,6 +157,18 @@ protected:
         return d;
     }
 
+    // Sends the batch: authorised (100) when `erro` is empty, else refused with that message and
+    // no protocol.
+    void confereVeredito(std::vector<DocumentoNFe>& docs, const std::string& erro) {
+        if (erro.empty()) {
+            EXPECT_TRUE(ws_->envia(docs, "1"));
+            EXPECT_EQ(docs[0].procNFe.cStat, 100);
+        } else {
+            EXPECT_EQ(erroDe([&] { ws_->envia(docs, "1"); }), erro);
+            EXPECT_TRUE(docs[0].procNFe.nProt.empty());
+        }
+    }
+
     std::string erroDe(const std::function<void()>& f) {
         try {
             f();
@@ -458,12 +470,7 @@ TEST_F(WebServices, SimuladorRecusaConteudoComOCodigoDaAutoridade) {
         for (const auto& [de, para] : caso.trocas) x = trocar(x, de, para);
         docs[0].xmlAssinado = assinarXml(x, *cert_);
         docs[0].digestValue = lerAssinatura(docs[0].xmlAssinado).digestValue;
-        if (caso.erro.empty()) {
-            EXPECT_TRUE(ws_->envia(docs, "1"));
-            EXPECT_EQ(docs[0].procNFe.cStat, 100);
-        } else {
-            EXPECT_EQ(erroDe([&] { ws_->envia(docs, "1"); }), caso.erro);
-        }
+        confereVeredito(docs, caso.erro);
     }
 }
 
@@ -498,13 +505,7 @@ TEST_F(WebServices, SimuladorRecusaAssinaturaDeOutroElementoOuDeOutroCnpj) {
         docs[0].xmlAssinado = caso.assinar(docs[0]);
         ASSERT_FALSE(docs[0].xmlAssinado.empty());
         docs[0].digestValue = lerAssinatura(docs[0].xmlAssinado).digestValue;
-        if (caso.erro.empty()) {
-            EXPECT_TRUE(ws_->envia(docs, "1"));
-            EXPECT_EQ(docs[0].procNFe.cStat, 100);
-        } else {
-            EXPECT_EQ(erroDe([&] { ws_->envia(docs, "1"); }), caso.erro);
-            EXPECT_TRUE(docs[0].procNFe.nProt.empty());
-        }
+        confereVeredito(docs, caso.erro);
     }
 }
 
