@@ -55,8 +55,9 @@ TEST(PagamentosTest, ChangeComesOnlyOutOfCash)
         p.define(MeioPagamento::Cheque, c.cheque);
         EXPECT_EQ(p.recusa().isEmpty(), c.aceito) << p.recusa().toStdString();
         EXPECT_EQ(p.recusaDoTroco().isEmpty(), c.aceito);
-        if (c.aceito)
+        if (c.aceito) {
             EXPECT_NEAR(p.troco(), c.troco, 1e-9);
+        }
     }
     Pagamentos p(18.90);
     p.define(MeioPagamento::Debito, 100.00);
