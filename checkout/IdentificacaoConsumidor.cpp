@@ -15,10 +15,11 @@ QString reais(long long centavos)
     return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(double(centavos) / 100.0, 'f', 2);
 }
 
+// A CPF's 11 digits or a CNPJ's 14 characters (an alphanumeric CNPJ's letters included).
 bool identificado(const QString &cpfCnpj)
 {
-    const std::string digitos = fiscal::SomenteNumeros(cpfCnpj.toStdString());
-    return digitos.size() == 11 || digitos.size() == 14;
+    const std::string caracteres = fiscal::SomenteAlfanumericos(cpfCnpj.toStdString());
+    return caracteres.size() == 11 || caracteres.size() == 14;
 }
 
 } // namespace

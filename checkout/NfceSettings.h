@@ -41,6 +41,8 @@ struct NfceLocalSettings {
     // must be identified, in cents. R$ 10.000,00 unless the state sets a lower one; a value
     // above it or not a positive amount is refused.
     long long limiteIdentificacaoCentavos = 1'000'000;
+    // travek.ini itself: the [IBSCBS] rates are read from it when a document is built.
+    QString settingsFile;
 
     // Raises LocalSettingsError when a setting the NFC-e depends on is ambiguous or invalid:
     // [NFCE] AMBIENTE missing or other than 1 or 2; the sections [NFCE], [CSC] or [CAIXA]
@@ -69,6 +71,10 @@ struct NfceEngineSettings {
 
     // <saveFolder>NFCe/<key>-nfe.xml: where the engine keeps the document of a key.
     QString documentPath(const QString &chave) const;
+    // <saveFolder>NFCe/<key>-nfe-nao-enviada.xml: a signed document that never reached the
+    // authority and whose number went out in contingency under another key, kept apart so the
+    // folder's -nfe.xml files are exactly the documents the authority knows of.
+    QString unsentDocumentPath(const QString &chave) const;
 };
 
 } // namespace tkavlo::checkout

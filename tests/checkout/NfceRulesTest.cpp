@@ -1,6 +1,7 @@
 // Item tax rules, amount conversion and the engine configuration (no network).
 #include <gtest/gtest.h>
 
+#include "checkout/IdentificacaoConsumidor.h"
 #include "checkout/NfceConfigurator.h"
 #include "checkout/NfcePagamentos.h"
 #include "checkout/NfceTaxRules.h"
@@ -214,6 +215,23 @@ TEST(NfceRegras, IndicadorDoPagamento)
     const int esperado[] = {0, 0, 1, 0, 0, 1};
     for (std::size_t i = 0; i < 6; ++i)
         EXPECT_EQ(pag.detPag[i].indPag, esperado[i]) << pag.detPag[i].tPag;
+}
+
+// From the limit the consumer is named: by a CPF, or a CNPJ masked or with letters.
+TEST(NfceRegras, IdentificacaoAPartirDoLimite)
+{
+    const struct {
+        double total;
+        const char *cpfCnpj;
+        bool recusada;
+    } casos[] = {
+        {99.99, "", false},      {100.00, "", true},  {100.00, "529.982.247-25", false},
+        {100.00, "11.222.333/0001-81", false},        {100.00, "12.ABC.345/01DE-35", false},
+        {100.00, "12345", true}, {250.00, "  ", true},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(!recusaSemIdentificacao(c.total, QString::fromLatin1(c.cpfCnpj), 10'000).isEmpty(), c.recusada)
+            << c.total << " " << c.cpfCnpj;
 }
 
 TEST(NfceConfiguracao, VerificacaoPreviaDoCadastro)
