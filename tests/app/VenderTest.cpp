@@ -158,15 +158,15 @@ TEST_F(VenderTest, ASaleFromTheIdentificationLimitNeedsTheBuyersCpf)
     IniFile(nfce.home() + "/travek.ini").writeString("NFCE", "LIMITE_IDENTIFICACAO", "40,00");
     for (int tipoCupom : {1, 3}) {
         SCOPED_TRACE(tipoCupom);
-        sql::exec(db(), "delete from CUPOM");
-        sql::exec(db(), "delete from NFCE");
+        // The rows of the first pass stay: the authority keeps the number it authorised.
+        const int cupons = contar("CUPOM"), nfces = contar("NFCE");
         empresa(QStringLiteral("TIPO_CUPOM"), tipoCupom);
         const Resposta semCpf = vende(kRoteiro);  // 40,42
         EXPECT_EQ(semCpf.codigo, 2) << QJsonDocument(semCpf.json).toJson().toStdString();
         EXPECT_TRUE(semCpf.json.value("mensagem").toString().contains("consumidor deve ser identificado"))
             << semCpf.json.value("mensagem").toString().toStdString();
-        EXPECT_EQ(contar("CUPOM"), 0);
-        EXPECT_EQ(contar("NFCE"), 0);  // no number drawn
+        EXPECT_EQ(contar("CUPOM"), cupons);
+        EXPECT_EQ(contar("NFCE"), nfces);  // no number drawn
 
         QByteArray comCpf = kRoteiro;
         comCpf.replace("\"cpf\": \"\"", "\"cpf\": \"52998224725\"");
