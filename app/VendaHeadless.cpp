@@ -3,8 +3,10 @@
 
 #include "checkout/ConclusaoVenda.h"
 #include "checkout/EmissaoNFCe.h"
-#include "checkout/NfceIbsCbs.h"
+#include "checkout/IdentificacaoConsumidor.h"
 #include "checkout/NfceFalha.h"
+#include "checkout/NfceIbsCbs.h"
+#include "checkout/NfceSettings.h"
 #include "checkout/Recibos.h"
 #include "data/Conecta.h"
 #include "data/DbError.h"
@@ -261,6 +263,14 @@ ResultadoVender vender(QSqlDatabase db, const RoteiroVenda &roteiro, const std::
                     falha(recusas.join(QLatin1Char('\n')));
             }
             const Pagamentos pagamentos = pagamentosDo(roteiro, fechamento.totalAPagar());
+            // From the state's limit an NFC-e names its consumer: refused here, before a number is drawn.
+            const int tipoCupom = sessao.tipoCupom();
+            if (tipoCupom == 1 || tipoCupom == 3)
+                if (const QString r = checkout::recusaSemIdentificacao(
+                        fechamento.totalAPagar(), roteiro.cpf,
+                        checkout::NfceLocalSettings::limiteIdentificacao(InstallFolder::settingsFile()));
+                    !r.isEmpty())
+                    falha(r);
             const QString comprador = roteiro.cpf.isEmpty() ? QStringLiteral("Sem Identificação") : roteiro.cpf;
             if (!segundoLeiaute) {
                 fechada = fechamento.fecha(pagamentos, comprador);

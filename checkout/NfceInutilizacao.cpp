@@ -7,6 +7,7 @@
 #include "core/uf.hpp"
 #include "data/DbError.h"
 #include "data/NumberedInsert.h"
+#include "fiscal/exchange/Erro.h"
 #include "fiscal/exchange/Inutilizacao.h"
 #include "fiscal/exchange/Soap.h"
 #include "settings/TechnicalLog.h"
@@ -181,6 +182,10 @@ InutilizacaoNfce NfceInutilizacao::inutilizar(int codGerenciador, int serie, int
         try {
             r = ex::inutilizar(servicos.webServices(), pedido, ex::assinarInutilizacao(pedido, servicos.certificado()),
                                servicos.pastaSchemas());
+        } catch (const ex::ErroValidacaoLocal &e) {
+            // Refused here before sending: a definite answer, the authority never saw it.
+            TechnicalLog::write(QStringLiteral("inutilização"), QString::fromUtf8(e.what()));
+            return recusar(mensagemDaValidacaoLocal(QStringLiteral("O pedido de inutilização"), e));
         } catch (const std::exception &e) {
             TechnicalLog::write(QStringLiteral("inutilização"), QString::fromUtf8(e.what()));
             resultado.mensagem = QStringLiteral("A SEFAZ não respondeu à inutilização. Consulte a faixa ou repita o pedido: "

@@ -1,5 +1,6 @@
 #include "checkout/NfceIssue.h"
 
+#include "checkout/IdentificacaoConsumidor.h"
 #include "checkout/NfceConfigurator.h"
 #include "checkout/NfceDocumentBuilder.h"
 #include "checkout/NfceFalha.h"
@@ -96,13 +97,17 @@ NfceOutcome NfceIssue::emitir(const NfceSale &venda)
 {
     if (venda.codNfce != 0)
         return emitirDigitada(venda);
-    // The buyer's CPF/CNPJ is checked with the company record, before any number is drawn.
-    const QStringList comprador = NfceConfigurator::preflightComprador(
+    // The buyer's CPF/CNPJ is checked with the company record, before any number is drawn, and
+    // so is the identification the state's limit demands.
+    const QString cpf =
         sql::scalar(m_db, QStringLiteral("select CPF from CUPOM where COD_CUPOM = ? and COD_GERENCIADOR = ?"),
                     {venda.codCupom, venda.codGerenciador})
-            .toString());
+            .toString();
+    const QStringList comprador = NfceConfigurator::preflightComprador(cpf);
     if (!comprador.isEmpty())
         falhar(comprador.join(QLatin1Char('\n')));
+    if (const QString r = recusaSemIdentificacao(venda.totalAPagar, cpf, m_local.limiteIdentificacaoCentavos); !r.isEmpty())
+        falhar(r);
     // So is the IBS/CBS classification of each product.
     const QStringList classificacoes = preflightIbsCbs(m_db, m_gerenciador, venda.codCupom);
     if (!classificacoes.isEmpty())
@@ -185,6 +190,10 @@ NfceOutcome NfceIssue::emitirDigitada(const NfceSale &venda)
     const QStringList comprador = NfceConfigurator::preflightComprador(nfce.value(QStringLiteral("CPF")).toString());
     if (!comprador.isEmpty())
         falhar(comprador.join(QLatin1Char('\n')));
+    if (const QString r = recusaSemIdentificacao(venda.totalAPagar, nfce.value(QStringLiteral("CPF")).toString(),
+                                                 m_local.limiteIdentificacaoCentavos);
+        !r.isEmpty())
+        falhar(r);
     configurar(QDate::currentDate());
     // Held from the settlement of an earlier send to the record of this one.
     const ReservaNfce reserva(m_db, nfce);

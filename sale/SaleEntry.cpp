@@ -22,6 +22,13 @@ namespace tkavlo {
 
 namespace {
 
+// An NFC-e declares the NCM's 8 digits (stored with or without dots), or "00" for a service.
+bool ncmDeclaravel(const sql::Row &produto)
+{
+    return produto.value("TIPO_PRODUTO").toInt() == itemcupom::kTipoProdutoServico
+           || itemcupom::ncmDoProduto(produto.value("NCM")).toString().size() == 8;
+}
+
 constexpr int kLarguraCodigoDeBarras = 20; // PRODUTOS.CODIGO_DE_BARRAS
 
 double money(long double v) { return double(RoundFin(2, v)); }
@@ -171,7 +178,7 @@ VerificacaoProduto SaleEntry::verificaProduto(const ChaveProduto &chave) const
     } else if (ncm.isEmpty()) {
         v.avisos << Aviso{false, QStringLiteral("O produto %1 está sem NCM.").arg(nome)}
                  << Aviso{false, QStringLiteral("O produto não tem NCM.")};
-    } else if (m_regras.exigeNcmDeOitoDigitos && v.produto.value("NCM").toString().size() != 8) {
+    } else if (m_regras.exigeNcmDeOitoDigitos && !ncmDeclaravel(v.produto)) {
         v.avisos << Aviso{false, QStringLiteral("O produto %1 está com NCM inválido.").arg(nome)};
     } else if (viraNfce() && aberta() && quantidadeDeItens() >= kMaximoItensNfce) {
         v.avisos << Aviso{true, textoLimiteNfce()};

@@ -42,8 +42,10 @@ struct RecibosGravados : ImpressoraRecibos {
 struct EstradaDeTeste : EstradaNFCe {
     static inline QString falha;          // thrown: the NFC-e was not issued
     static inline QString erroImpressao;  // returned: issued, then the printing failed
+    static inline int emitidas = 0;
     checkout::NfceOutcome emite(QSqlDatabase, const VendaFechada &, const ProgressoNfce &progresso) override
     {
+        ++emitidas;
         progresso.appendLine("enviado");
         if (!falha.isEmpty())
             throw std::runtime_error(falha.toStdString());
@@ -180,7 +182,7 @@ TEST_F(CadNfeFinalizaTest, PaymentBoxesAreNormalisedAndGiveTheChange)
         {f->edtDinheiro, "", "0,00", "0,00", "Falta:", "-42,80"},
         {f->edtCartaoCredito, "20", "20,00", "20,00", "Falta:", "-22,80"},
         {f->edtCartaoDebito, "20", "20,00", "40,00", "Falta:", "-2,80"},
-        {f->edtCheque, "10,00", "10,00", "50,00", "Troco:", "7,20"},
+        {f->edtDinheiro, "10,00", "10,00", "50,00", "Troco:", "7,20"},  // the change comes out of the cash
     };
     for (const Caso &c : casos) {
         paga(c.box, c.digitado);
@@ -399,6 +401,76 @@ TEST_F(CadNfeFinalizaTest, FinalizarIsRefusedWhileTheAmountTenderedIsShort)
         flushDeletes();
         EXPECT_TRUE(frmCadNfeFinaliza.isNull());
     }
+}
+
+// From the state's identification limit (here R$ 40,00) "Finalizar" asks for the buyer's CPF
+// before the NFC-e road draws a number; without a valid one the NFC-e is not issued.
+TEST_F(CadNfeFinalizaTest, FromTheIdentificationLimitTheCpfIsAskedBeforeTheNfce)
+{
+    setEstradaNFCe([] { return std::make_unique<EstradaDeTeste>(); });
+    EstradaDeTeste::falha.clear();
+    EstradaDeTeste::erroImpressao.clear();
+    IniFile(InstallFolder::settingsFile()).writeString("NFCE", "LIMITE_IDENTIFICACAO", "40,00");
+    struct Caso {
+        const char *nome;
+        std::optional<QString> resposta;
+        QString erro;  // empty: issued with the CPF
+    } casos[] = {
+        {"prompt cancelado", std::nullopt, QStringLiteral("a partir de R$ 40,00 o consumidor deve ser identificado")},
+        {"CPF inválido", QStringLiteral("123.456.789-00"), QStringLiteral("CPF inválido!")},
+        {"CPF digitado", QStringLiteral("529.982.247-25"), {}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        principal.reset();
+        flushDeletes();
+        EstradaDeTeste::emitidas = 0;
+        vendaDeDoisItens(1);  // 42,80 without a CPF
+        TfrmCadNfeFinaliza *f = finaliza();
+        ASSERT_NE(f, nullptr);
+        paga(f->edtDinheiro, "50");
+        if (c.resposta)
+            dlg.answerInput(*c.resposta);
+        else
+            dlg.cancelInput();
+        f->btnFinalizar->click();
+        ASSERT_FALSE(dlg.shown().isEmpty());
+        EXPECT_EQ(dlg.shown().first().text, QStringLiteral("Insira o CPF"));
+        if (c.erro.isEmpty()) {
+            EXPECT_TRUE(dlg.texts(Kind::Error).isEmpty()) << dlg.texts(Kind::Error).join("").toStdString();
+            EXPECT_EQ(EstradaDeTeste::emitidas, 1);
+            EXPECT_EQ(sql::scalar(db(), "select CPF from CUPOM where COD_GERENCIADOR = 1 order by COD_CUPOM desc").toString(),
+                      QStringLiteral("52998224725"));
+            esperaReinicio();
+        } else {
+            ASSERT_EQ(dlg.texts(Kind::Error).size(), 1);
+            EXPECT_TRUE(dlg.texts(Kind::Error).first().contains(c.erro)) << dlg.texts(Kind::Error).first().toStdString();
+            EXPECT_EQ(EstradaDeTeste::emitidas, 0);  // the road never started: no number drawn
+            EXPECT_FALSE(frmCadNfeFinaliza.isNull());
+        }
+    }
+}
+
+// Change comes only out of cash: a card amount above what is due is refused as a bad amount is.
+TEST_F(CadNfeFinalizaTest, ACardAboveTheAmountDueIsRefused)
+{
+    vendaDeDoisItens(0);  // 42,80
+    TfrmCadNfeFinaliza *f = finaliza();
+    ASSERT_NE(f, nullptr);
+    paga(f->edtCartaoDebito, "100,00");
+    ASSERT_EQ(dlg.texts(Kind::Error).size(), 1);
+    EXPECT_TRUE(dlg.texts(Kind::Error).first().contains(QStringLiteral("o troco só é dado em dinheiro")));
+    dlg.clear();
+    f->btnFinalizar->click();
+    EXPECT_EQ(dlg.texts(Kind::Error).size(), 1) << "nor is the sale concluded with it";
+    EXPECT_TRUE(recibos.chamadas.isEmpty());
+    dlg.clear();
+    paga(f->edtCartaoDebito, "42,80");
+    paga(f->edtDinheiro, "10,00");
+    EXPECT_EQ(f->edtTroco->text(), QStringLiteral("10,00"));  // the change out of the cash
+    f->btnFinalizar->click();
+    EXPECT_TRUE(dlg.texts(Kind::Error).isEmpty()) << dlg.texts(Kind::Error).join("").toStdString();
+    esperaReinicio();
 }
 
 TEST_F(CadNfeFinalizaTest, StockLoweringSumsEachProductAndSkipsProductsThatAreGone)

@@ -385,6 +385,8 @@ std::string Simulador::autorizar(void*, void* enviPtr, const Cenario& cenario, b
                                    std::atol(chave.substr(25, 9).c_str()), std::atol(chave.substr(25, 9).c_str())))
         return lote(104, "Lote processado",
                     protocolo(tpAmb, chave, "", digVal, 206, "Rejeicao: NF-e ja esta inutilizada na Base de dados da SEFAZ"));
+    if (const auto r = regrasDoConteudo(inf, config_.limiteIdentificacaoCentavos))
+        return lote(104, "Lote processado", protocolo(tpAmb, chave, "", digVal, r->cStat, r->xMotivo));
     fs::path autorizada = config_.dados / "autorizadas" / (chave + ".xml");
     if (fs::exists(autorizada)) {
         auto anterior = XmlLido::ler(lerTexto(autorizada));
