@@ -102,10 +102,13 @@ NotaFiscal &NfceDocumentBuilder::gerar(NFeEngine &engine, const Row &g, const Ro
                                                          "where i.COD_NFCE = ? and i.COD_GERENCIADOR = ?)"),
                                     {nfce.value(QStringLiteral("COD_NFCE")), nfce.value(QStringLiteral("COD_GERENCIADOR"))}))
         substituicao.insert(r.value(QStringLiteral("COD_PRODUTO")).toString(), r.value(QStringLiteral("SUBST_TRIB")));
+    // The document numbers its items 1..n in their order; the rows keep their own numbers,
+    // which have gaps where an item was cancelled.
+    int nItem = 0;
     for (const Row &i : itens) {
         Det det;
         Prod &p = det.prod;
-        p.nItem = i.value(QStringLiteral("COD_ITEM")).toInt();
+        p.nItem = ++nItem;
         p.cProd = str(i, "COD_PRODUTO");
         p.cEAN = p.cEANTrib = str(i, "PRODUTO_EAN");
         const QString descricao = i.value(QStringLiteral("DESCRICAO_PRODUTO")).toString();

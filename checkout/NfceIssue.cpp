@@ -8,6 +8,7 @@
 #include "checkout/NfceTransmitter.h"
 #include "checkout/SaleBookkeeping.h"
 #include "data/DbError.h"
+#include "data/UnitOfWork.h"
 #include "engine.hpp"
 #include "fiscal/exchange/Certificado.h"
 #include "fiscal/exchange/WebServices.h"
@@ -151,7 +152,39 @@ NfceOutcome NfceIssue::emitir(const NfceSale &venda)
 
 NfceOutcome NfceIssue::emitirNova(const NfceSale &venda)
 {
-    return enviar(NfceRecords(m_db).criarNfce(venda.codGerenciador, venda.codCupom), venda);  // actCriarNFCE
+    // The number is drawn together with the proof that the sale's document fits in what the
+    // authority accepts: a sale too large leaves no number behind.
+    Row nfce;
+    tudoOuNada(m_db, [&] {
+        m_engine->NotasFiscais.Clear();
+        nfce = NfceRecords(m_db).criarNfce(venda.codGerenciador, venda.codCupom);  // actCriarNFCE
+        try {
+            const NfceEngineSettings settings = configurar(nfce.value("DATA_LANCAMENTO").toDate());
+            fiscal::NotaFiscal &nf = NfceDocumentBuilder(m_db, m_local.cpfSemAutorizados)
+                                         .gerar(*m_engine, m_gerenciador, nfce,
+                                                NfceRecords(m_db).itens(venda.codGerenciador, numeroDe(nfce)), venda);
+            NfceTransmitter(*m_engine, settings, m_certificado).assinar(nf);
+            exigirTamanhoAceito(nf);
+        } catch (...) {
+            m_engine->NotasFiscais.Clear();
+            throw;
+        }
+        m_engine->NotasFiscais.Clear();
+    });
+    return enviar(nfce, venda);
+}
+
+void NfceIssue::exigirTamanhoAceito(const fiscal::NotaFiscal &nf)
+{
+    const std::size_t tamanho = NfceTransmitter::tamanhoDoEnvio(nf);
+    if (tamanho <= fiscal::exchange::kTamanhoMaximoLote)
+        return;
+    throw FalhaNfce(FalhaNfce::Classe::Recusada,
+                    QStringLiteral("A NFC-e desta venda ficaria com %1 KB, acima do limite de %2 KB que a SEFAZ aceita: "
+                                   "ela não foi emitida nem transmitida. Divida a venda em duas ou mais vendas menores "
+                                   "e finalize cada uma.")
+                        .arg((tamanho + 1023) / 1024)
+                        .arg(fiscal::exchange::kTamanhoMaximoLote / 1024));
 }
 
 NfceOutcome NfceIssue::emitirDigitada(const NfceSale &venda)
@@ -217,6 +250,7 @@ NfceOutcome NfceIssue::enviar(const Row &nfce, const NfceSale &venda)
     if (modo.ativo(empresa()))
         return emitirEmContingencia(nfce, venda, settings);
     const QList<Row> itens = records.itens(venda.codGerenciador, out.codNfce);
+    m_engine->NotasFiscais.Clear();
     fiscal::NotaFiscal &nf =                                                         // actGeraNfce
         NfceDocumentBuilder(m_db, m_local.cpfSemAutorizados).gerar(*m_engine, m_gerenciador, nfce, itens, venda);
 
@@ -226,8 +260,11 @@ NfceOutcome NfceIssue::enviar(const Row &nfce, const NfceSale &venda)
     linha(QStringLiteral("Salvando Arquivo... OK"));
     NfceTransmitter transmissor(*m_engine, settings, m_certificado);
     // The key is stored once the signed document is on disk: a row with a key always has the
-    // very document that may have reached the authority, to be consulted or sent again.
-    transmissor.preparar(nf);
+    // very document that may have reached the authority, to be consulted or sent again. A
+    // document too large to send is never saved: its row stays unsent, a gap to void.
+    transmissor.assinar(nf);
+    exigirTamanhoAceito(nf);
+    nf.GravarXML();
     linha(QStringLiteral("Transmitindo... "));
     out.chave = QString::fromStdString(nf.NFe.infNFe.ID).mid(3);
     records.gravarChave(nfce.value("SEQUENCIAL").toInt(), out.chave);
@@ -237,6 +274,8 @@ NfceOutcome NfceIssue::enviar(const Row &nfce, const NfceSale &venda)
         envio = transmissor.transmitir(nf);
     } catch (const FalhaTransmissao &f) {
         using T = FalhaTransmissao::Tipo;
+        if (f.tipo == T::Rejeicao && f.cStat == kNumeroInutilizadoNaSefaz)
+            return numeroInutilizado(nfce, venda, f);
         if (f.tipo == T::Rejeicao) {
             modo.respondeu(empresa());
             records.marcarRejeitada(nfce.value("SEQUENCIAL").toInt(), f.cStat);
@@ -287,6 +326,27 @@ NfceOutcome NfceIssue::enviar(const Row &nfce, const NfceSale &venda)
     return out;
 }
 
+NfceOutcome NfceIssue::numeroInutilizado(const Row &nfce, const NfceSale &venda, const FalhaTransmissao &f)
+{
+    ModoContingencia::doProcesso().respondeu(empresa());
+    const int numero = numeroDe(nfce);
+    falhaDaTransmissao(f, numero);  // logged
+    // Recorded as voided: it is no gap to void, and no sale uses it again.
+    NfceRecords(m_db).marcarNumeroInutilizado(nfce, f.cStat);
+    if (venda.codNfce == 0) {
+        linha(QStringLiteral("O nº %1 já está inutilizado na SEFAZ: a NFC-e segue com o próximo número.").arg(numero));
+        return emitirNova(venda);
+    }
+    throw FalhaNfce(FalhaNfce::Classe::Rejeicao,
+                    QStringLiteral("A NFC-e nº %1 não foi emitida: a SEFAZ informa que esse número já está inutilizado "
+                                   "(%2 - %3). Ele foi registrado como inutilizado. Cancele esta venda e registre-a de novo: "
+                                   "ela recebe outro número.")
+                        .arg(numero)
+                        .arg(f.cStat)
+                        .arg(f.xMotivo),
+                    f.cStat);
+}
+
 int NfceIssue::empresa() const { return m_gerenciador.value(QStringLiteral("COD_GERENCIADOR")).toInt(); }
 
 int NfceIssue::statusDoServico()
@@ -325,7 +385,9 @@ NfceOutcome NfceIssue::emitirEmContingencia(const Row &nfce, const NfceSale &ven
     ide.dhCont = fiscal::DataHora::DoInstante(std::min<qint64>(desde, ide.dEmi.Instante()),
                                               ide.dEmi.offsetMinutos.value_or(0));
     ide.xJust = (estado.justificativa.isEmpty() ? justificativaSemConexao() : estado.justificativa).toStdString();
-    NfceTransmitter(*m_engine, settings, m_certificado).preparar(nf);
+    NfceTransmitter(*m_engine, settings, m_certificado).assinar(nf);
+    exigirTamanhoAceito(nf);  // it could never be transmitted
+    nf.GravarXML();
     out.chave = QString::fromStdString(nf.NFe.infNFe.ID).mid(3);
     try {
         SaleBookkeeping(m_db).registrarContingencia(nfce, out.chave, m_relogio(), m_gerenciador);

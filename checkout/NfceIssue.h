@@ -28,6 +28,10 @@ class Certificado;
 namespace tkavlo::checkout {
 
 class NfceTransmitter;
+class FalhaTransmissao;
+
+// The authority's answer for a document whose number was voided: "NF-e já está inutilizada".
+constexpr int kNumeroInutilizadoNaSefaz = 206;
 
 // One DANFE NFC-e to print or to write as PDF.
 struct NfceDanfeJob {
@@ -136,6 +140,12 @@ private:
     NfceOutcome emitirDigitada(const NfceSale &venda);
     // Builds, signs, sends and records one NFCE row's document.
     NfceOutcome enviar(const sql::Row &nfce, const NfceSale &venda);
+    // The authority holds the row's number as voided (206): recorded so, and the first
+    // layout's sale issued under the next number.
+    // Raises FalhaNfce (Recusada) when the signed document would not fit in the authority's
+    // batch message: the cashier is told to split the sale.
+    void exigirTamanhoAceito(const fiscal::NotaFiscal &nf);
+    NfceOutcome numeroInutilizado(const sql::Row &nfce, const NfceSale &venda, const FalhaTransmissao &f);
     void registrarVeredito(const sql::Row &nfce, NfceOutcome &out);
     void registrarAutorizacao(const sql::Row &nfce, const QString &chave, const QString &protocolo, int cStat);
     void imprimirEGravarPdf(const NfceEngineSettings &settings, bool imprimir, NfceOutcome &out);
