@@ -29,6 +29,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <optional>
 #include <stdexcept>
 
 namespace tkavlo {
@@ -297,6 +298,9 @@ ResultadoVender vender(QSqlDatabase db, const RoteiroVenda &roteiro, const std::
         // Refused before any NFC-e number was drawn or anything was sent: no sale stays behind.
         r.mensagem = mensagemDe(e);
         r.situacao = QStringLiteral("recusada");
+        if (entrada->regras().tipo == TipoDocumento::Nfce)
+            sql::deleteRows(db, QStringLiteral("NFCE_PAGAMENTOS"),
+                            {{"COD_NFCE", entrada->numero()}, {"COD_GERENCIADOR", entrada->codGerenciador()}});
         entrada->cancela();
         r.cupom = 0;
     } catch (const std::exception &e) {

@@ -7,6 +7,8 @@
 
 #include <QComboBox>
 #include <QMdiSubWindow>
+
+#include <functional>
 #include <QPushButton>
 #include <QTableView>
 
@@ -323,11 +325,23 @@ TEST_F(CadNFCe2Test, ClosingDestroysTheWindowAndLeavesTheNfceStored)
     abre2();
     inicia2();
     escaneia2(kCafe);
-    QTest::keyClick(tela2->edtCodigoBarras, Qt::Key_Escape);
-    EXPECT_EQ(dlg.texts(Kind::Error), QStringList{QStringLiteral("Venda em andamento!")});
-    ASSERT_FALSE(tela2.isNull());
+    // The key and the click follow one rule: refused while the NFC-e is open.
+    const QList<std::pair<const char *, std::function<void()>>> saidas{
+        {"Esc", [&] { QTest::keyClick(tela2->edtCodigoBarras, Qt::Key_Escape); }},
+        {"Sair (ESC)", [&] { QTest::mouseClick(tela2->lblSair, Qt::LeftButton); }},
+    };
+    for (const auto &[nome, sai] : saidas) {
+        SCOPED_TRACE(nome);
+        dlg.clear();
+        sai();
+        flushDeletes();
+        EXPECT_EQ(dlg.texts(Kind::Error), QStringList{QStringLiteral("Venda em andamento!")});
+        ASSERT_FALSE(tela2.isNull());
+        EXPECT_TRUE(tela2->vendaAberta());
+    }
 
-    QTest::mouseClick(tela2->lblSair, Qt::LeftButton);
+    // Closed by its window frame, the window goes and the open NFC-e stays stored.
+    tela2->fecha();
     flushDeletes();
     EXPECT_TRUE(tela2.isNull());
     EXPECT_TRUE(frmCadNFCe2.isNull());
@@ -339,13 +353,19 @@ TEST_F(CadNFCe2Test, ClosingDestroysTheWindowAndLeavesTheNfceStored)
     EXPECT_FALSE(tela2->vendaAberta()) << "a new window, no sale open";
     EXPECT_EQ(tela2->lblTotal->text(), QStringLiteral("0,00"));
 
-    // After the finalisation's reset Esc closes the window.
-    inicia2();
-    tela2->reiniciaVenda();
-    EXPECT_EQ(tela2->lblCupom->text(), QString());
-    QTest::keyClick(tela2->edtCodigoBarras, Qt::Key_Escape);
-    flushDeletes();
-    EXPECT_TRUE(frmCadNFCe2.isNull());
+    // After the finalisation's reset Esc, or the click, closes the window.
+    for (const auto &[nome, sai] : saidas) {
+        SCOPED_TRACE(nome);
+        principal->actNFCe->trigger();
+        tela2 = frmCadNFCe2;
+        ASSERT_FALSE(tela2.isNull());
+        inicia2();
+        tela2->reiniciaVenda();
+        EXPECT_EQ(tela2->lblCupom->text(), QString());
+        sai();
+        flushDeletes();
+        EXPECT_TRUE(frmCadNFCe2.isNull());
+    }
 }
 
 } // namespace
