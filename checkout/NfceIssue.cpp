@@ -84,6 +84,7 @@ NfceOutcome NfceIssue::emitir(const VendaFechada &venda)
 
 NfceOutcome NfceIssue::emitir(const NfceSale &venda)
 {
+    m_numerosSaltados = 0;
     if (venda.codNfce != 0)
         return emitirDigitada(venda);
     // The buyer's CPF/CNPJ is checked with the company record, before any number is drawn.
@@ -333,7 +334,9 @@ NfceOutcome NfceIssue::numeroInutilizado(const Row &nfce, const NfceSale &venda,
     falhaDaTransmissao(f, numero);  // logged
     // Recorded as voided: it is no gap to void, and no sale uses it again.
     NfceRecords(m_db).marcarNumeroInutilizado(nfce, f.cStat);
-    if (venda.codNfce == 0) {
+    // Bounded: a range voided elsewhere is crossed one refused send at a time.
+    constexpr int kSaltosPorVenda = 50;
+    if (venda.codNfce == 0 && ++m_numerosSaltados <= kSaltosPorVenda) {
         linha(QStringLiteral("O nº %1 já está inutilizado na SEFAZ: a NFC-e segue com o próximo número.").arg(numero));
         return emitirNova(venda);
     }

@@ -158,6 +158,7 @@ private:
     std::unique_ptr<fiscal::NFeEngine> m_engine;
     std::shared_ptr<fiscal::exchange::Certificado> m_certificado;
     Relogio m_relogio;
+    int m_numerosSaltados = 0;  // numbers of this sale the authority answered as voided
 };
 
 } // namespace tkavlo::checkout

@@ -6,6 +6,7 @@
 #include "checkout/NfceFalha.h"
 #include "checkout/NfceInutilizacao.h"
 #include "checkout/NfceIssue.h"
+#include "checkout/NfceRecords.h"
 #include "checkout/NfceServicosEmpresa.h"
 #include "data/DemoData.h"
 #include "engine.hpp"

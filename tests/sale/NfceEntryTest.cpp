@@ -314,8 +314,9 @@ TEST_F(NfceEntryTest, AnOrderIsBilledOnceWithItsFreightAndItsCustomer)
         const int itensAntes = p.venda.quantidadeDeItens();
         const std::string r = importa(p.venda, p.pedido);
         EXPECT_EQ(r.rfind(p.resultado, 0), 0u) << r;
-        if (!std::isdigit(static_cast<unsigned char>(p.resultado[0])))
+        if (!std::isdigit(static_cast<unsigned char>(p.resultado[0]))) {
             EXPECT_EQ(p.venda.quantidadeDeItens(), itensAntes) << "a refused import adds nothing";
+        }
     }
     EXPECT_FLOAT_EQ(outraNfce.totais().total, 58.29f) << "the order's total, freight included";
 
