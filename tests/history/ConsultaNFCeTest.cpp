@@ -11,6 +11,7 @@
 #include "history/XmlArmazenado.h"
 #include "key/chave.hpp"
 #include "PrintTestKit.h"
+#include "reports/ReportPageView.h"
 #include "reports/ReportPreviewDialog.h"
 #include "settings/IniFile.h"
 
