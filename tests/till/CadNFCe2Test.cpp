@@ -263,13 +263,15 @@ TEST_F(CadNFCe2Test, CustomerRepresentativeAndTheBuyerLabel)
 
 TEST_F(CadNFCe2Test, AnImportedOrderSpreadsItsFreightOverTheLines)
 {
-    sql::insertRow(db(), "PEDIDOS", {{"SEQUENCIAL", 1}, {"COD_PEDIDO", 60}, {"COD_GERENCIADOR", 1}, {"FRETE_VALOR", 10.0},
-                                     {"TOTAL_PEDIDO", 100.0}, {"CAIXA", 9}});
-    for (int n = 1; n <= 3; ++n)
-        sql::insertRow(db(), "PEDIDOS_PRODUTOS",
-                       {{"SEQUENCIAL", n}, {"COD_PEDIDO", 60}, {"COD_GERENCIADOR", 1}, {"NRO_ITEM", n}, {"COD_PRODUTO", n},
-                        {"DESCRICAO", QStringLiteral("LINHA %1").arg(n)}, {"UNIDADE", "UN"}, {"QUANTIDADE", 1.0},
-                        {"VALOR_UNITARIO", 30.0}, {"DESCONTO", 0.0}, {"VALOR_TOTAL", 30.0}});
+    for (const int pedido : {60, 61}) {
+        sql::insertRow(db(), "PEDIDOS", {{"SEQUENCIAL", pedido}, {"COD_PEDIDO", pedido}, {"COD_GERENCIADOR", 1},
+                                         {"FRETE_VALOR", 10.0}, {"TOTAL_PEDIDO", 100.0}, {"CAIXA", 9}});
+        for (int n = 1; n <= 3; ++n)
+            sql::insertRow(db(), "PEDIDOS_PRODUTOS",
+                           {{"SEQUENCIAL", pedido * 10 + n}, {"COD_PEDIDO", pedido}, {"COD_GERENCIADOR", 1}, {"NRO_ITEM", n},
+                            {"COD_PRODUTO", n}, {"DESCRICAO", QStringLiteral("LINHA %1").arg(n)}, {"UNIDADE", "UN"},
+                            {"QUANTIDADE", 1.0}, {"VALOR_UNITARIO", 30.0}, {"DESCONTO", 0.0}, {"VALOR_TOTAL", 30.0}});
+    }
     abre2();
     tela2->edtPedido->setText(QStringLiteral("60"));
     dlg.answerConfirm(true);
@@ -285,8 +287,19 @@ TEST_F(CadNFCe2Test, AnImportedOrderSpreadsItsFreightOverTheLines)
     EXPECT_EQ(nfce().value("CAIXA").toInt(), 9) << "the order's till";
     EXPECT_FLOAT_EQ(nfce().value("DESPESAS_ACESSORIAS").toFloat(), 10.f);
 
-    // A second import goes to the open sale; each order's lines carry that order's freight.
+    // The same order again is refused: it is billed once.
     dlg.clear();
+    dlg.answerConfirm(true);
+    tela2->btnImportar->click();
+    EXPECT_EQ(dlg.texts(Kind::Error),
+              (QStringList{QStringLiteral("Venda já inicializada!"),
+                           QStringLiteral("O pedido nº 60 já foi importado em uma venda que não foi cancelada: ele não é "
+                                          "importado de novo.")}));
+    EXPECT_EQ(tela2->lblTotal->text(), QStringLiteral("100,00"));
+
+    // Another order goes to the open sale; each order's lines carry that order's freight.
+    dlg.clear();
+    tela2->edtPedido->setText(QStringLiteral("61"));
     dlg.answerConfirm(true);
     tela2->btnImportar->click();
     EXPECT_EQ(dlg.texts(Kind::Error), QStringList{QStringLiteral("Venda já inicializada!")});
