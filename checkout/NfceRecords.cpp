@@ -169,7 +169,9 @@ void NfceRecords::registrarInutilizacao(int codGerenciador, int serie, int ano, 
                                         const QString &justificativa, const QString &protocolo,
                                         const QString &dhRecebimento, const QString &arquivo)
 {
-    const auto ouNulo = [](const QString &texto) { return texto.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(texto); };
+    const auto ouNulo = [](const QString &texto) {
+        return texto.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(texto);
+    };
     insertNumbered(m_db, QStringLiteral("NFCE_INUTILIZACOES"),
                    {{"COD_GERENCIADOR", codGerenciador},
                     {"MODELO", 65},
