@@ -140,11 +140,11 @@ private:
     NfceOutcome emitirDigitada(const NfceSale &venda);
     // Builds, signs, sends and records one NFCE row's document.
     NfceOutcome enviar(const sql::Row &nfce, const NfceSale &venda);
-    // The authority holds the row's number as voided (206): recorded so, and the first
-    // layout's sale issued under the next number.
     // Raises FalhaNfce (Recusada) when the signed document would not fit in the authority's
     // batch message: the cashier is told to split the sale.
     void exigirTamanhoAceito(const fiscal::NotaFiscal &nf);
+    // The authority holds the row's number as voided (206): recorded so, and the first
+    // layout's sale issued under the next number.
     NfceOutcome numeroInutilizado(const sql::Row &nfce, const NfceSale &venda, const FalhaTransmissao &f);
     void registrarVeredito(const sql::Row &nfce, NfceOutcome &out);
     void registrarAutorizacao(const sql::Row &nfce, const QString &chave, const QString &protocolo, int cStat);
