@@ -1,7 +1,7 @@
 #pragma once
 // The DANFE NFC-e of a document held by a fiscal engine, as the after-sale windows print
-// it: the company's printer, no preview, margins top/bottom 0.8 and left 1.5, quantities and
-// unit prices with two decimals, item lines in "Lucida Console".
+// it: the company's printer (the preview when the machine has none), margins top/bottom 0.8
+// and left 1.5, quantities and unit prices with two decimals, item lines in "Lucida Console".
 #include "reports/ReportPreviewDialog.h"
 
 #include <QByteArray>
