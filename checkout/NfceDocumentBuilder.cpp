@@ -109,10 +109,13 @@ NotaFiscal &NfceDocumentBuilder::gerar(NFeEngine &engine, const Row &g, const Ro
                                     {nfce.value(QStringLiteral("COD_NFCE")), nfce.value(QStringLiteral("COD_GERENCIADOR"))}))
         produtos.insert(r.value(QStringLiteral("COD_PRODUTO")).toString(), r);
     const reforma::AliquotasIbsCbs aliquotas = aliquotasIbsCbs(m_settingsFile, d.ide.dEmi.ano);
+    // The document numbers its items 1..n in their order; the rows keep their own numbers,
+    // which have gaps where an item was cancelled.
+    int nItem = 0;
     for (const Row &i : itens) {
         Det det;
         Prod &p = det.prod;
-        p.nItem = i.value(QStringLiteral("COD_ITEM")).toInt();
+        p.nItem = ++nItem;
         p.cProd = str(i, "COD_PRODUTO");
         const Row produto = produtos.value(i.value(QStringLiteral("COD_PRODUTO")).toString());
         p.cEAN = p.cEANTrib = GtinDeclarado(str(i, "PRODUTO_EAN"));

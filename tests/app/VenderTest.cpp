@@ -209,6 +209,13 @@ TEST_F(VenderTest, OutcomesAndExitCodes)
     debitoAlto.replace("\"50,00\"", "\"0,00\"").replace("\"10,00\"", "\"100,00\"");
     QByteArray semNcm = kRoteiro;
     semNcm.replace("7891000000014", "7891000000113");
+    // 990 items of a long description: a document above the authority's 500 KB.
+    sql::updateRows(db(), "PRODUTOS", {{"DESCRICAO", QString(90, QLatin1Char('L')) + QStringLiteral(" LEITE 1L")}},
+                    {{"COD_PRODUTO", 12}});
+    QByteArray grande = R"({"empresa": 1, "usuario": "CAIXA", "cpf": "", "itens": [)";
+    for (int i = 0; i < 990; ++i)
+        grande += QByteArray(i ? "," : "") + R"({"produto": 12})";
+    grande += R"(], "pagamentos": [{"forma": "dinheiro", "valor": "6000,00"}]})";
     const Caso casos[] = {
         {"recibo", 0, "100", kRoteiro, "caixa", 0, "recibo", "finalizada", 1},
         {"pouco pago", 1, "100", poucoPago, "caixa", 2, "indefinida", "menor que o total a pagar", 0},
@@ -218,6 +225,9 @@ TEST_F(VenderTest, OutcomesAndExitCodes)
         {"produto sem NCM", 1, "100", semNcm, "caixa", 2, "indefinida", "está sem Unidade de Medida e NCM", 0},
         {"senha errada", 1, "100", kRoteiro, "errada", 2, "indefinida", "Senha Inválida", 0},
         {"roteiro ruim", 1, "100", "{\"empresa\": 1}", "caixa", 2, "indefinida", "Roteiro", 0},
+        // Refused before any NFC-e number is drawn, in both layouts; never "perhaps authorised".
+        {"grande demais", 1, "100", grande, "caixa", 2, "recusada", "Divida a venda", 0},
+        {"grande demais, segundo leiaute", 3, "100", grande, "caixa", 2, "recusada", "Divida a venda", 0},
         // Last: the program stays in contingency until the authority is back.
         {"SEFAZ fora do ar", 1, "fora-do-ar", kRoteiro, "caixa", 0, "contingencia", "emitida em contingência", 1},
     };
@@ -227,11 +237,17 @@ TEST_F(VenderTest, OutcomesAndExitCodes)
         sql::exec(db(), "delete from NFCE");
         empresa(QStringLiteral("TIPO_CUPOM"), c.tipoCupom);
         nfce.sim().definirCenario(c.cenario);
+        const int enviosAntes = nfce.sim().requisicoes("enviNFe");
         const Resposta r = vende(c.roteiro, c.senha);
         EXPECT_EQ(r.codigo, c.codigo) << QJsonDocument(r.json).toJson().toStdString();
         EXPECT_EQ(r.json.value("situacao").toString(), c.situacao);
         EXPECT_TRUE(r.json.value("mensagem").toString().contains(c.mensagem)) << r.json.value("mensagem").toString().toStdString();
         EXPECT_EQ(contar("CUPOM"), c.cupons);
+        if (c.situacao == QLatin1String("recusada")) {
+            EXPECT_EQ(contar("NFCE"), 0) << "no NFC-e number drawn";
+            EXPECT_TRUE(r.json.value("nfce").isNull());
+            EXPECT_EQ(nfce.sim().requisicoes("enviNFe"), enviosAntes) << "nothing sent";
+        }
         if (c.situacao == QLatin1String("recibo")) {
             const QString recibo = pdfText(r.json.value("pdf").toString());
             EXPECT_TRUE(recibo.contains("CAFE TORRADO")) << recibo.toStdString();

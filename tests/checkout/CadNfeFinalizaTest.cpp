@@ -8,7 +8,9 @@
 #include "checkout/RegisterCheckout.h"
 #include "checkout/SaleBookkeeping.h"
 #include "PrintTestKit.h"
+#include "reports/ReportPreviewDialog.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace tkavlo::test {
 namespace {
@@ -249,20 +252,53 @@ TEST_F(CadNfeFinalizaTest, TipoCupomZeroPrintsTheRollLowersStockAndWritesTheCash
     EXPECT_EQ(fluxo()[1].value("COMPLEMENTO").toString(), QStringLiteral("Venda Cupom Nº:2"));
 }
 
-TEST_F(CadNfeFinalizaTest, AFailedReceiptStopsBeforeStockAndCashFlow)
+TEST_F(CadNfeFinalizaTest, TheRollSaleIsBookedFirstAndItsReceiptNeverUndoesIt)
 {
-    vendaDeDoisItens(0);
-    recibos.falha = true;
-    TfrmCadNfeFinaliza *f = finaliza();
-    paga(f->edtDinheiro, "50");
-    f->btnFinalizar->click();
-    EXPECT_EQ(dlg.texts(Kind::Error), QStringList{QStringLiteral("Impressora desligada")});
-    EXPECT_TRUE(fluxo().isEmpty());
-    EXPECT_DOUBLE_EQ(estoque(1), 100.0);
-    EXPECT_EQ(trocoGravado(), QStringLiteral("7,20")) << "the change is written first";
-    EXPECT_FALSE(frmCadNfeFinaliza.isNull());
-    EXPECT_EQ(f->edtDinheiro->text(), QStringLiteral("50,00"));
-    EXPECT_EQ(statusVenda, QStringLiteral("S"));
+    // No printer on the machine: the roll receipt goes to the preview, after the booking.
+    RecibosDoRelatorio semImpressora;
+    struct Caso {
+        const char *nome;
+        ImpressoraRecibos *saida;
+        bool falha;
+        QStringList erros;
+        bool preview;
+    } casos[] = {
+        {"the printer fails", &recibos, true, {QStringLiteral("Erro na impressão do recibo: Impressora desligada")}, false},
+        {"no printer", &semImpressora, false, {}, true},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.preview && reports::printerExists(QStringLiteral("Default")))
+            GTEST_SKIP() << "this machine has a default printer";
+        setRecibos(c.saida);
+        recibos.falha = c.falha;
+        principal.reset();
+        flushDeletes();
+        dlg.clear();
+        sql::exec(db(), "delete from FLUXO_DE_CAIXA");
+        sql::updateRows(db(), "PRODUTOS", {{"ESTOQUE", 100}}, {{"COD_PRODUTO", 1}});
+        vendaDeDoisItens(0);
+        TfrmCadNfeFinaliza *f = finaliza();
+        paga(f->edtDinheiro, "50");
+        int fluxosNoPreview = -1;
+        QTimer vigia;
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            if (auto *d = qobject_cast<reports::ReportPreviewDialog *>(QApplication::activeModalWidget())) {
+                fluxosNoPreview = fluxo().size();
+                d->accept();
+            }
+        });
+        vigia.start(20);
+        f->btnFinalizar->click();
+        vigia.stop();
+        setRecibos(&recibos);
+        recibos.falha = false;
+        EXPECT_EQ(dlg.texts(Kind::Error), c.erros);
+        EXPECT_EQ(fluxosNoPreview, c.preview ? 1 : -1) << "shown once the sale was booked";
+        EXPECT_EQ(fluxo().size(), 1);
+        EXPECT_DOUBLE_EQ(estoque(1), 99.0);
+        esperaReinicio();
+    }
 }
 
 TEST_F(CadNfeFinalizaTest, TipoCupomTwoAndOtherValuesLeaveStockAndCashFlowAlone)
