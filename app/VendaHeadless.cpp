@@ -267,7 +267,7 @@ ResultadoVender vender(QSqlDatabase db, const RoteiroVenda &roteiro, const std::
             }
             const Pagamentos pagamentos = pagamentosDo(roteiro, fechamento.totalAPagar());
             // From the state's limit an NFC-e names its consumer: refused here, before a number is drawn.
-            const int tipoCupom = sessao.tipoCupom();
+            const int tipoCupom = sessao->tipoCupom();
             if (tipoCupom == 1 || tipoCupom == 3)
                 if (const QString r = checkout::recusaSemIdentificacao(
                         fechamento.totalAPagar(), roteiro.cpf,
