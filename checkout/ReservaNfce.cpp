@@ -5,6 +5,10 @@
 
 #include <QFile>
 #include <QHash>
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
 #include <QSysInfo>
 
 #include <unistd.h>
@@ -28,10 +32,11 @@ QString inicioDoProcesso(qint64 pid)
     return campos.size() > 19 ? QString::fromLatin1(campos.at(19)) : QString();
 }
 
-// Claims this process holds, with their nesting depth.
+// Claims this thread holds, with their nesting depth. Per thread: the minute's transmission of
+// offline documents runs beside the interface thread, and must not take the other's row for its own.
 QHash<int, int> &reservasDoProcesso()
 {
-    static QHash<int, int> r;
+    thread_local QHash<int, int> r;
     return r;
 }
 
@@ -43,13 +48,19 @@ const QString &ReservaNfce::processo()
                                  .arg(QSysInfo::machineHostName())
                                  .arg(::getpid())
                                  .arg(inicioDoProcesso(::getpid()));
-    return p;
+    // The interface thread keeps the process's own name; any other thread adds its number.
+    static std::atomic<int> threads{0};
+    const QCoreApplication *app = QCoreApplication::instance();
+    thread_local const QString meu =
+        !app || QThread::currentThread() == app->thread() ? p : p + QStringLiteral(":t%1").arg(++threads);
+    return meu;
 }
 
 bool ReservaNfce::vivo(const QString &dono)
 {
+    // "host:pid:start", or with ":tN" for a thread other than the interface's: the process decides.
     const QStringList partes = dono.split(QLatin1Char(':'));
-    if (partes.size() != 3 || partes.at(0) != QSysInfo::machineHostName())
+    if ((partes.size() != 3 && partes.size() != 4) || partes.at(0) != QSysInfo::machineHostName())
         return true;  // another host: only the claim's age tells
     bool ok = false;
     const qint64 pid = partes.at(1).toLongLong(&ok);

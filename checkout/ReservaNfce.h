@@ -25,7 +25,8 @@ public:
     ReservaNfce(const ReservaNfce &) = delete;
     ReservaNfce &operator=(const ReservaNfce &) = delete;
 
-    // This process: "host:pid:start", the start in clock ticks since boot.
+    // This process: "host:pid:start", the start in clock ticks since boot; a thread other than
+    // the interface's adds ":tN", so two threads of one till never share a claim.
     static const QString &processo();
     // Whether the process a claim names may still be running: false only when it ran on this
     // host and is gone.

@@ -4,6 +4,7 @@
 #include "NfceFixture.h"
 #include "checkout/NfceFalha.h"
 #include "checkout/NfceIssue.h"
+#include "checkout/ReservaNfce.h"
 #include "checkout/TransmissorContingencia.h"
 #include "checkout/ServiceOverride.h"
 #include "settings/TechnicalLog.h"
@@ -13,6 +14,8 @@
 
 #include <QFile>
 #include <QProcess>
+
+#include <thread>
 
 using namespace tkavlo;
 using namespace tkavlo::checkout;
@@ -318,3 +321,44 @@ TEST(NfceEmissao, SemConexaoAMesmaNumeracaoVaiEmContingenciaETransmitidaDepois)
     EXPECT_EQ(fluxos(inst, cupom), 1);
     EXPECT_FALSE(ModoContingencia::doProcesso().ativo(kEmpresa));
 }
+
+namespace tkavlo::checkout {
+namespace {
+
+// The minute's transmission runs beside the interface thread of the same till: a row one of
+// them holds is another owner's for the other, and each keeps its own nesting.
+TEST(ReservaNfceTest, TwoThreadsOfOneTillNeverShareAClaim)
+{
+    test::TestInstallation inst;
+    QSqlDatabase db = inst.module().Connection();
+    sql::insertRow(db, "NFCE", {{"SEQUENCIAL", 900}, {"COD_GERENCIADOR", 1}, {"COD_NFCE", 900}, {"COD_CUPOM", 900}, {"STATUS", 0}});
+    const sql::Row nfce = sql::select(db, "select * from NFCE where SEQUENCIAL = 900").value(0);
+
+    ReservaNfce daInterface(db, nfce);
+    { ReservaNfce aninhada(db, nfce); } // the same thread nests, and keeps its claim after
+    EXPECT_EQ(sql::scalar(db, "select RESERVA_PROCESSO from NFCE where SEQUENCIAL = 900").toString(),
+              ReservaNfce::processo());
+
+    QString recusa, donoDoOutro;
+    std::thread outro([&] {
+        {
+            QSqlDatabase propria = QSqlDatabase::cloneDatabase(db.connectionName(), QStringLiteral("reserva-outro"));
+            ASSERT_TRUE(propria.open());
+            donoDoOutro = ReservaNfce::processo();
+            try {
+                ReservaNfce tentativa(propria, nfce);
+            } catch (const std::exception &e) {
+                recusa = QString::fromUtf8(e.what());
+            }
+            propria.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("reserva-outro"));
+    });
+    outro.join();
+    EXPECT_NE(donoDoOutro, ReservaNfce::processo());
+    EXPECT_TRUE(ReservaNfce::vivo(donoDoOutro)) << "a thread's claim lives as long as its process";
+    EXPECT_TRUE(recusa.contains(QStringLiteral("outro processo"))) << recusa.toStdString();
+}
+
+} // namespace
+} // namespace tkavlo::checkout
