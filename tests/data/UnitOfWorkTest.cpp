@@ -86,4 +86,41 @@ TEST_F(UnitOfWorkTest, WhatAnotherTillStoresMeanwhileIsSeenByTheNextAttempt)
     }
 }
 
+TEST_F(UnitOfWorkTest, AStatementUsedAgainSeesWhatOtherTillsCommittedSinceAndWorksAfterEveryEnding)
+{
+    // Statements are prepared once per connection: each use must run in the transaction of
+    // that moment, never in the one it was first prepared or run in.
+    const QString conta = QStringLiteral("select count(*) from FLUXO_DE_CAIXA where COD_GERENCIADOR = ?");
+    const QString grava = QStringLiteral("insert into FLUXO_DE_CAIXA (COD_FLUXO_DE_CAIXA, COD_GERENCIADOR) values (?, 1)");
+    int proximo = 1;
+    auto outroGrava = [&] { sql::exec(outro, grava, {proximo++}); };
+    auto contaAqui = [&] { return sql::scalar(db, conta, {1}).toInt(); };
+    auto gravaAqui = [&] { sql::exec(db, grava, {proximo++}); };
+
+    EXPECT_EQ(contaAqui(), 0);
+    outroGrava();
+    EXPECT_EQ(contaAqui(), 1) << "outside a unit";
+    tudoOuNada(db, [&] { gravaAqui(); });
+    outroGrava();
+    EXPECT_EQ(contaAqui(), 3) << "after a unit that committed";
+    EXPECT_ANY_THROW(tudoOuNada(db, [&] {
+        gravaAqui();
+        throw std::runtime_error("desiste");
+    }));
+    outroGrava();
+    EXPECT_EQ(contaAqui(), 4) << "after a unit rolled back: its row is gone, the other's is seen";
+    tudoOuNada(db, [&] {
+        EXPECT_EQ(contaAqui(), 4);
+        gravaAqui();
+        EXPECT_EQ(contaAqui(), 5) << "a unit sees its own rows";
+    });
+    gravaAqui();
+    EXPECT_EQ(sql::scalar(outro, conta, {1}).toInt(), 6) << "the other till sees every commit";
+    // Affected-row counts and RETURNING come from the statement used again, too.
+    for (int vez = 0; vez < 2; ++vez)
+        EXPECT_EQ(sql::updateRows(db, "FLUXO_DE_CAIXA", {{"COMPLEMENTO", QStringLiteral("ç %1").arg(vez)}},
+                                  {{"COD_GERENCIADOR", 1}}), 6);
+    EXPECT_EQ(sql::scalar(outro, "select max(COMPLEMENTO) from FLUXO_DE_CAIXA").toString(), QStringLiteral("ç 1"));
+}
+
 } // namespace
