@@ -44,7 +44,7 @@ int nextNumber(QSqlDatabase db, const QString &table, const NumberRule &rule, co
 }
 
 sql::Row insertNumbered(QSqlDatabase db, const QString &table, sql::Row values,
-                        const QList<NumberRule> &rules)
+                        const QList<NumberRule> &rules, const QStringList &storedValues)
 {
     sql::requireIdentifier(table);
     // Numbers are read and the row inserted by one statement, in one transaction.
@@ -63,14 +63,20 @@ sql::Row insertNumbered(QSqlDatabase db, const QString &table, sql::Row values,
         exprs << QLatin1Char('(') + nextNumberQuery(table, rule, values, params) + QLatin1Char(')');
         numbered << rule.field;
     }
+    QStringList returning = numbered;
+    for (const QString &col : storedValues) {
+        sql::requireIdentifier(col);
+        if (!returning.contains(col))
+            returning << col;
+    }
     const QString statement = QStringLiteral("insert into %1 (%2) values (%3) returning %4")
                                   .arg(table, cols.join(QLatin1Char(',')), exprs.join(QLatin1Char(',')),
-                                       numbered.join(QLatin1Char(',')));
+                                       returning.join(QLatin1Char(',')));
     // Alone, the insert is a unit of work of its own: a number another till took at the
     // same moment makes it run again on fresh data, as any unit does.
     tudoOuNada(db, [&] {
         const sql::Row returned = sql::execReturning(db, statement, params);
-        for (const QString &field : numbered)
+        for (const QString &field : returning)
             values.insert(field, returned.value(field));
     });
     return values;

@@ -19,8 +19,9 @@ struct NumberRule {
 // number. Several tills may number the same table at the same moment: the unique
 // constraints of the schema refuse the loser's insert, and its unit of work (the
 // caller's tudoOuNada, or one of its own) runs again on fresh numbers.
-// Returns the row as stored.
-sql::Row insertNumbered(QSqlDatabase db, const QString &table, sql::Row values, const QList<NumberRule> &rules);
+// Returns the row with its numbers, and the columns of `storedValues` as the table stored them.
+sql::Row insertNumbered(QSqlDatabase db, const QString &table, sql::Row values, const QList<NumberRule> &rules,
+                        const QStringList &storedValues = {});
 
 // The next number for one rule, given the row's scope values.
 int nextNumber(QSqlDatabase db, const QString &table, const NumberRule &rule, const sql::Row &values);
