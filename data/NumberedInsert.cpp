@@ -1,6 +1,9 @@
 #include "NumberedInsert.h"
 #include "DbError.h"
+#include "SchemaDefinition.h"
 #include "UnitOfWork.h"
+
+#include <QHash>
 
 #include <algorithm>
 
@@ -34,7 +37,44 @@ QString nextNumberQuery(const QString &table, const NumberRule &rule, const sql:
     return query;
 }
 
+// Whether the connection's database has the sequence (a database `--init-db` has not
+// completed yet numbers as before). Asked once per connection and name.
+bool hasSequence(QSqlDatabase db, const QString &name)
+{
+    static QHash<QString, bool> known;
+    const QString key = db.connectionName() + QLatin1Char('/') + db.databaseName() + QLatin1Char('/') + name;
+    auto it = known.constFind(key);
+    if (it != known.constEnd())
+        return *it;
+    const bool found =
+        sql::scalar(db, QStringLiteral("select 1 from RDB$GENERATORS where RDB$GENERATOR_NAME = ?"), {name}).isValid();
+    if (found)
+        known.insert(key, true); // a missing one may be created meanwhile: asked again
+    return found;
+}
+
 } // namespace
+
+QString sequenceFor(const QString &table, const QString &field)
+{
+    const TableDef *t = schemaTable(table);
+    if (!t || t->key != field || (field != QLatin1String("SEQUENCIAL") && field != QLatin1String("COD_FLUXO_DE_CAIXA")))
+        return {};
+    return (QStringLiteral("GEN_") + table).left(31);
+}
+
+qint64 syncSequence(QSqlDatabase db, const QString &table, const QString &field)
+{
+    const QString seq = sequenceFor(table, field);
+    sql::requireIdentifier(table);
+    sql::requireIdentifier(field);
+    sql::requireIdentifier(seq);
+    // gen_id is outside transactions: two tills moving it at once only leave a gap.
+    return sql::scalar(db, QStringLiteral("select gen_id(%1, maxvalue(0, (select coalesce(max(%2), 0) from %3) - gen_id(%1, 0))) "
+                                          "from RDB$DATABASE")
+                               .arg(seq, field, table))
+        .toLongLong();
+}
 
 int nextNumber(QSqlDatabase db, const QString &table, const NumberRule &rule, const sql::Row &values)
 {
@@ -58,9 +98,16 @@ sql::Row insertNumbered(QSqlDatabase db, const QString &table, sql::Row values,
         exprs << QStringLiteral("?");
         params << it.value();
     }
+    QStringList sequenced;
     for (const NumberRule &rule : rules) {
         cols << rule.field;
-        exprs << QLatin1Char('(') + nextNumberQuery(table, rule, values, params) + QLatin1Char(')');
+        const QString seq = rule.scope.isEmpty() ? sequenceFor(table, rule.field) : QString();
+        if (!seq.isEmpty() && hasSequence(db, seq)) {
+            exprs << QStringLiteral("next value for ") + seq;
+            sequenced << rule.field;
+        } else {
+            exprs << QLatin1Char('(') + nextNumberQuery(table, rule, values, params) + QLatin1Char(')');
+        }
         numbered << rule.field;
     }
     QStringList returning = numbered;
@@ -75,7 +122,17 @@ sql::Row insertNumbered(QSqlDatabase db, const QString &table, sql::Row values,
     // Alone, the insert is a unit of work of its own: a number another till took at the
     // same moment makes it run again on fresh data, as any unit does.
     tudoOuNada(db, [&] {
-        const sql::Row returned = sql::execReturning(db, statement, params);
+        sql::Row returned;
+        try {
+            returned = sql::execReturning(db, statement, params);
+        } catch (const DbError &e) {
+            // A number another program took as "highest + 1": the sequence moves past it
+            // and the unit runs again.
+            if (e.isUniqueViolation())
+                for (const QString &field : sequenced)
+                    syncSequence(db, table, field);
+            throw;
+        }
         for (const QString &field : returning)
             values.insert(field, returned.value(field));
     });

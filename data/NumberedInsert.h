@@ -30,4 +30,14 @@ int nextNumber(QSqlDatabase db, const QString &table, const NumberRule &rule, co
 NumberRule wholeTable(const QString &field);
 NumberRule perCompany(const QString &field);
 
+// A table's own row number (its key, numbered over the whole table) draws from a Firebird
+// sequence named after the table, so tills never take the same one. `tkavlo --init-db`
+// creates it; the suite's other programs still number such rows as "highest + 1", so a
+// number they took is skipped when met: the sequence moves past the highest value and the
+// unit runs again. Numbers scoped by company or document (document numbers, item numbers)
+// stay "highest + 1" and gapless. Empty when the table's key has no sequence.
+QString sequenceFor(const QString &table, const QString &field);
+// Moves the sequence past the highest value of its column (never back); returns its value.
+qint64 syncSequence(QSqlDatabase db, const QString &table, const QString &field);
+
 } // namespace tkavlo
