@@ -171,7 +171,10 @@ NfceEnvio NfceTransmitter::enviarDocumento(ex::DocumentoNFe &doc)
         falhou(e, true);
     }
     doc = docs[0];
-    return {doc.procNFe.cStat, QString::fromStdString(doc.procNFe.nProt), QString::fromStdString(doc.procNFe.xMotivo)};
+    // A protocol is attached to the document only when it names the document's key.
+    const ex::ProtocoloNFe &prot = doc.procNFe;
+    const bool confere = !prot.nProt.empty() && !prot.digVal.empty() && prot.digVal == doc.digestValue;
+    return {prot.cStat, QString::fromStdString(prot.nProt), QString::fromStdString(prot.xMotivo), confere};
 }
 
 NfceEnvio NfceTransmitter::transmitir(NotaFiscal &nf)
