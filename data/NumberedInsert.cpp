@@ -66,14 +66,26 @@ QString sequenceFor(const QString &table, const QString &field)
 qint64 syncSequence(QSqlDatabase db, const QString &table, const QString &field)
 {
     const QString seq = sequenceFor(table, field);
+    if (seq.isEmpty() || !hasSequence(db, seq))
+        return 0;
     sql::requireIdentifier(table);
     sql::requireIdentifier(field);
-    sql::requireIdentifier(seq);
     // gen_id is outside transactions: two tills moving it at once only leave a gap.
     return sql::scalar(db, QStringLiteral("select gen_id(%1, maxvalue(0, (select coalesce(max(%2), 0) from %3) - gen_id(%1, 0))) "
                                           "from RDB$DATABASE")
                                .arg(seq, field, table))
         .toLongLong();
+}
+
+qint64 reserveNumbers(QSqlDatabase db, const QString &table, const QString &field, int count)
+{
+    sql::requireIdentifier(table);
+    sql::requireIdentifier(field);
+    const QString seq = sequenceFor(table, field);
+    if (!seq.isEmpty() && hasSequence(db, seq))
+        return sql::scalar(db, QStringLiteral("select gen_id(%1, cast(? as integer)) - cast(? as integer) from RDB$DATABASE").arg(seq), {count, count})
+            .toLongLong();
+    return sql::scalar(db, QStringLiteral("select coalesce(max(%1), 0) from %2").arg(field, table)).toLongLong();
 }
 
 int nextNumber(QSqlDatabase db, const QString &table, const NumberRule &rule, const sql::Row &values)

@@ -37,7 +37,13 @@ NumberRule perCompany(const QString &field);
 // unit runs again. Numbers scoped by company or document (document numbers, item numbers)
 // stay "highest + 1" and gapless. Empty when the table's key has no sequence.
 QString sequenceFor(const QString &table, const QString &field);
-// Moves the sequence past the highest value of its column (never back); returns its value.
+// Reserves `count` consecutive row numbers of `table`.`field` for one statement that
+// numbers several rows ("base + row_number()"); returns the base (first number - 1). Draws
+// from the table's sequence when it has one, else reads the highest stored number. A
+// unique-key refusal of that statement should call syncSequence before the unit runs again.
+qint64 reserveNumbers(QSqlDatabase db, const QString &table, const QString &field, int count);
+// Moves the sequence past the highest value of its column (never back); returns its value
+// (0 when the table has no sequence in this database).
 qint64 syncSequence(QSqlDatabase db, const QString &table, const QString &field);
 
 } // namespace tkavlo
