@@ -1,6 +1,7 @@
 #include "DatabaseFile.h"
 #include "DbCredentials.h"
 #include "DbError.h"
+#include "FbStatements.h"
 
 #include <ibase.h>
 
@@ -9,19 +10,6 @@
 namespace tkavlo {
 
 namespace {
-
-QString statusText(const ISC_STATUS *status)
-{
-    QString text;
-    char buf[512];
-    const ISC_STATUS *p = status;
-    while (fb_interpret(buf, sizeof buf, &p)) {
-        if (!text.isEmpty())
-            text += QStringLiteral(" - ");
-        text += QString::fromUtf8(buf);
-    }
-    return text;
-}
 
 QByteArray quoted(const QString &s)
 {
@@ -60,7 +48,7 @@ void createDatabaseFile(const QString &location, const QString &charset)
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
     if (isc_dsql_execute_immediate(status, &db, &tr, 0, stmt.constData(), 3, nullptr))
-        throw DbError(QStringLiteral("Não foi possível criar o banco de dados \"%1\": %2").arg(location, statusText(status)));
+        throw DbError(QStringLiteral("Não foi possível criar o banco de dados \"%1\": %2").arg(location, fb::statusText(status)));
     isc_detach_database(status, &db);
 }
 
@@ -74,7 +62,7 @@ void setForcedWrites(const QString &location, bool on)
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
     if (isc_attach_database(status, short(path.size()), path.constData(), &db, short(dpb.size()), dpb.constData()))
-        throw DbError(QStringLiteral("Não foi possível abrir o banco de dados \"%1\": %2").arg(location, statusText(status)));
+        throw DbError(QStringLiteral("Não foi possível abrir o banco de dados \"%1\": %2").arg(location, fb::statusText(status)));
     isc_detach_database(status, &db);
 }
 
@@ -94,7 +82,7 @@ bool databaseExists(const QString &location, QString *error)
     isc_db_handle db = 0;
     if (isc_attach_database(status, short(path.size()), path.constData(), &db, short(dpb.size()), dpb.constData())) {
         if (error)
-            *error = statusText(status);
+            *error = fb::statusText(status);
         return false;
     }
     isc_detach_database(status, &db);

@@ -70,14 +70,7 @@ QHash<QString, Attachment> &attachments()
 // The driver's text of a failed call, as the Qt driver reports it.
 QSqlError errorOf(const ISC_STATUS *status, const char *what)
 {
-    QString text;
-    char buffer[1024];
-    const ISC_STATUS *p = status;
-    while (fb_interpret(buffer, sizeof buffer, &p)) {
-        if (!text.isEmpty())
-            text += QLatin1Char(' ');
-        text += QString::fromUtf8(buffer);
-    }
+    const QString text = statusText(status);
     const ISC_LONG code = isc_sqlcode(status);
     return QSqlError(QString::fromLatin1(what), text, QSqlError::StatementError,
                      code != -1 ? QString::number(code) : QString());
@@ -167,25 +160,28 @@ std::shared_ptr<Prepared> prepare(QSqlDatabase db, Attachment &a, isc_tr_handle 
     auto p = std::make_shared<Prepared>();
     if (isc_dsql_allocate_statement(status, &a.handle, &p->handle))
         fail(db, status, "Unable to create statement");
-    p->out = newDa(16);
-    const QByteArray sql = encode(a, text);
-    if (isc_dsql_prepare(status, tr, &p->handle, 0, sql.constData(), kDialect, p->out.get())) {
-        const QSqlError error = errorOf(status, "Could not prepare statement");
+    // A statement that cannot be prepared or described is released before the error is raised.
+    auto falha = [&](const char *what) {
+        const QSqlError error = errorOf(status, what);
         freeStatement(*p);
         raiseDbError(db, error);
-    }
+    };
+    p->out = newDa(16);
+    const QByteArray sql = encode(a, text);
+    if (isc_dsql_prepare(status, tr, &p->handle, 0, sql.constData(), kDialect, p->out.get()))
+        falha("Could not prepare statement");
     if (p->out->sqld > p->out->sqln) {
         p->out = newDa(p->out->sqld);
         if (isc_dsql_describe(status, &p->handle, kDialect, p->out.get()))
-            fail(db, status, "Could not describe statement");
+            falha("Could not describe statement");
     }
     p->in = newDa(16);
     if (isc_dsql_describe_bind(status, &p->handle, kDialect, p->in.get()))
-        fail(db, status, "Could not describe input statement");
+        falha("Could not describe input statement");
     if (p->in->sqld > p->in->sqln) {
         p->in = newDa(p->in->sqld);
         if (isc_dsql_describe_bind(status, &p->handle, kDialect, p->in.get()))
-            fail(db, status, "Could not describe input statement");
+            falha("Could not describe input statement");
     }
     for (int i = 0; i < p->in->sqld; ++i) {
         const XSQLVAR &v = p->in->sqlvar[i];
@@ -605,6 +601,20 @@ void rollback(QSqlDatabase db) noexcept
     ISC_STATUS_ARRAY status;
     isc_rollback_transaction(status, &it->unit);
     it->unit = 0;
+}
+
+QString statusText(const intptr_t *status)
+{
+    static_assert(sizeof(ISC_STATUS) == sizeof(intptr_t));
+    QString text;
+    char buffer[1024];
+    const ISC_STATUS *p = status;
+    while (fb_interpret(buffer, sizeof buffer, &p)) {
+        if (!text.isEmpty())
+            text += QStringLiteral(" - ");
+        text += QString::fromUtf8(buffer);
+    }
+    return text;
 }
 
 void forget(const QSqlDatabase &db)

@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <cstdint>
+
 // Statements run through the Firebird client library on the attachment a Qt
 // connection opened. Each statement text is prepared once per attachment and kept;
 // every execution runs in the transaction current at that moment (the open unit of
@@ -31,5 +33,8 @@ void rollback(QSqlDatabase db) noexcept;
 
 // Forgets the statements and transaction of a connection that was closed or lost.
 void forget(const QSqlDatabase &db);
+
+// The client library's messages for a failed call's status vector (ISC_STATUS *).
+QString statusText(const intptr_t *status);
 
 } // namespace tkavlo::fb
