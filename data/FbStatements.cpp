@@ -306,7 +306,10 @@ void bind(QSqlDatabase db, Attachment &a, isc_tr_handle *tr, Prepared &p, const 
             default:
                 data = value.metaType().id() == QMetaType::QByteArray ? value.toByteArray() : encode(a, value.toString());
                 type = SQL_TEXT;
-                len = short(std::min<qsizetype>(data.size(), 32767));
+                if (data.size() > 32765) // the longest text a parameter holds: refused, never cut
+                    throw DbError(QStringLiteral("Erro no banco de dados: texto longo demais (%1 bytes) para o campo.")
+                                      .arg(data.size()));
+                len = short(data.size());
                 break;
             }
         }
