@@ -1,4 +1,5 @@
 #include "checkout/NfceCancelamento.h"
+#include "checkout/XmlDaNfce.h"
 
 #include "checkout/JustificativaFiscal.h"
 #include "checkout/NfceServicosEmpresa.h"
@@ -100,7 +101,7 @@ int NfceCancelamento::prazoConfigurado(const QString &settingsFile)
 std::optional<Row> NfceCancelamento::nfceDaChave(QSqlDatabase db, const QString &chave)
 {
     const QList<Row> rows =
-        sql::select(db, QStringLiteral("select * from NFCE where NOTA_FISCAL_CHAVE = ?"), {chave.trimmed()});
+        sql::select(db, QStringLiteral("select * from NFCE where NOTA_FISCAL_CHAVE = ?"), {chave.trimmed().toUpper()});
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first();
@@ -109,7 +110,7 @@ std::optional<Row> NfceCancelamento::nfceDaChave(QSqlDatabase db, const QString 
 CancelamentoNfce NfceCancelamento::cancelar(const QString &chave, const QString &justificativa)
 {
     CancelamentoNfce c;
-    c.chave = chave.trimmed();
+    c.chave = chave.trimmed().toUpper();  // an alphanumeric CNPJ's letters are kept in capitals
     auto recusar = [&c](const QString &mensagem) {
         c.resultado = Resultado::Recusada;
         c.mensagem = mensagem;
@@ -151,6 +152,7 @@ void NfceCancelamento::enviar(const Row &nfce, const QString &justificativa, Can
     fiscal::NFeEngine &engine = servicos.engine();
     const NfceEngineSettings &settings = servicos.settings();
     const QString arquivo = settings.documentPath(c.chave);
+    restaurarXml(m_db, c.chave, arquivo);  // authorised on another till: the database has it
     const std::optional<Autorizacao> autorizacao = autorizacaoDoArquivo(arquivo);
     if (!autorizacao)
         throw std::runtime_error(
@@ -202,7 +204,7 @@ void NfceCancelamento::enviar(const Row &nfce, const QString &justificativa, Can
         c.mensagem = QStringLiteral("NFC-e nº %1 cancelada, protocolo %2.").arg(c.codNfce).arg(protocolo);
         engine.NotasFiscais.Clear();
         if (engine.NotasFiscais.LoadFromFile(arquivo.toStdString()))
-            c.erroImpressao = imprimirEGravarDanfe(m_cb, engine, settings, true, true, c.arquivoPdf);
+            c.erroImpressao = imprimirEGravarDanfe(m_cb, engine, settings, true, true, c.arquivoPdf, procEvento);
     };
 
     ex::ResultadoEvento r;

@@ -8,6 +8,7 @@
 #include "checkout/NfceSettings.h"
 #include "checkout/SaleNfceState.h"
 #include "data/Sql.h"
+#include "model/nfe.hpp"
 #include "sale/VendaFechada.h"
 
 #include <QList>
@@ -16,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace tkavlo::fiscal {
 class NFeEngine;
@@ -32,11 +34,12 @@ class NfceTransmitter;
 // One DANFE NFC-e to print or to write as PDF.
 struct NfceDanfeJob {
     fiscal::NFeEngine &engine;
-    const fiscal::NotaFiscal &nota;
+    const fiscal::NFe &documento;  // read back from the signed (authorised) XML: what the DANFE prints
     QString printerName;
     QString pdfFolder;
-    bool viaConsumidor = false;
-    bool cancelada = false;  // the cancellation layout ("NFC-e CANCELADA")
+    bool viaConsumidor = true;  // false: the establishment's copy of a contingency document
+    bool cancelada = false;     // the cancellation layout ("NFC-e CANCELADA")
+    std::string procEventoNFe;  // the registered cancellation (its protocol and time are printed)
 };
 
 // What the road reports to the window.
@@ -80,10 +83,12 @@ struct NfceOutcome {
 };
 
 // Prints (when `imprimir` and the callback is set) and writes as PDF the DANFE of the engine's
-// first document. Returns the failures, one line each (empty when none); `arquivoPdf` gets the
-// PDF written.
+// first document, drawn from its signed XML. The consumer's copy is printed and written; a
+// document issued offline and not yet authorised also prints the establishment's copy.
+// `procEventoNFe`: the cancellation registered, for the cancelled layout. Returns the failures,
+// one line each (empty when none); `arquivoPdf` gets the PDF written.
 QString imprimirEGravarDanfe(const NfceCallbacks &cb, fiscal::NFeEngine &engine, const NfceEngineSettings &settings,
-                             bool imprimir, bool cancelada, QString &arquivoPdf);
+                             bool imprimir, bool cancelada, QString &arquivoPdf, const std::string &procEventoNFe = {});
 
 class NfceIssue {
 public:
@@ -109,7 +114,10 @@ public:
     // and when the authority has no verdict the same signed document sent again. An authorised
     // or denied verdict is recorded (authorised: row, stock and cash flow once) and the DANFE
     // printed (authorised only) and written as PDF. Returns Autorizada, Denegada or Rejeitada
-    // (recorded in CSTAT); raises FalhaNfce when it stays unknown.
+    // (recorded in CSTAT); raises FalhaNfce when it stays unknown. It acts under the row's
+    // claim (ReservaNfce) and on the row as it is then: one another process settled meanwhile
+    // is returned as that process recorded it. An authorised row without its authorised procNFe
+    // gets it (from this till's file, or its signed document consulted); nothing else changes.
     SituacaoNfce resolver(const sql::Row &nfce, NfceOutcome &out);
 
     // NFeStatusServico4 for the company: 107 in operation, 108/109 paused. Raises
@@ -134,11 +142,22 @@ private:
     // The second layout: the NFC-e row already written, issued under its own number (again
     // after a rejection, settled first when its outcome is unknown).
     NfceOutcome emitirDigitada(const NfceSale &venda);
-    // Builds, signs, sends and records one NFCE row's document.
+    // Builds, signs, sends and records one NFCE row's document, under the row's claim.
     NfceOutcome enviar(const sql::Row &nfce, const NfceSale &venda);
+    // enviar() once the key is stored: the send, the query, the verdict recorded.
+    NfceOutcome transmitirComChave(const sql::Row &nfce, const NfceSale &venda, const NfceEngineSettings &settings,
+                                   NfceTransmitter &transmissor, fiscal::NotaFiscal &nf, NfceOutcome &out);
     void registrarVeredito(const sql::Row &nfce, NfceOutcome &out);
-    void registrarAutorizacao(const sql::Row &nfce, const QString &chave, const QString &protocolo, int cStat);
+    // After a write that was to record an outcome: when it changed no row, the row as it is now
+    // decides; unless `jaRegistrado` finds that very outcome there, raises falhaDeRegistro.
+    void conferir(bool alterou, const sql::Row &nfce, const QString &chave,
+                  const std::function<bool(const sql::Row &)> &jaRegistrado);
+    // The row as it is now, read once this process holds its claim.
+    sql::Row linhaReservada(const sql::Row &lida);
     void imprimirEGravarPdf(const NfceEngineSettings &settings, bool imprimir, NfceOutcome &out);
+    // The signed normal document of a number that goes out in contingency never reached the
+    // authority: renamed <key>-nfe-nao-enviada.xml.
+    void separarNaoEnviado(const NfceEngineSettings &settings, const QString &chave);
     void linha(const QString &texto);
 
     QSqlDatabase m_db;

@@ -51,6 +51,7 @@ NfceLocalSettings NfceLocalSettings::read(const QString &settingsFile, const QSt
     const StrictReader ini(settingsFile);
     NfceLocalSettings s;
     s.installFolder = installFolder;
+    s.settingsFile = settingsFile;
     s.idCSC = ini.read(QStringLiteral("CSC"), QStringLiteral("ID_CSC"));
     ini.read(QStringLiteral("CAIXA"), QStringLiteral("COD_CAIXA"));  // stored in every NFC-e row
     const QString ambiente = ini.read(kSecaoNfce, QStringLiteral("AMBIENTE"));
@@ -77,6 +78,11 @@ NfceLocalSettings NfceLocalSettings::read(const QString &settingsFile, const QSt
 QString NfceEngineSettings::documentPath(const QString &chave) const
 {
     return saveFolder + QStringLiteral("NFCe/") + chave + QStringLiteral("-nfe.xml");
+}
+
+QString NfceEngineSettings::unsentDocumentPath(const QString &chave) const
+{
+    return saveFolder + QStringLiteral("NFCe/") + chave + QStringLiteral("-nfe-nao-enviada.xml");
 }
 
 } // namespace tkavlo::checkout

@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 
+#include <cerrno>
+
 namespace tkavlo {
 
 namespace {
@@ -32,6 +34,27 @@ QByteArray makeDpb(const DbCredentials &cred)
     if (!cred.password.isEmpty())
         add(char(isc_dpb_password), cred.password.toUtf8());
     return dpb;
+}
+
+// An attach refused because the file could not be opened: an I/O error on open. A local engine
+// adds the operating system's "no such file"; a server sends that cause as text only. Creating
+// on such an answer is safe: CREATE DATABASE never writes over a file that exists.
+bool fileIsMissing(const ISC_STATUS *status)
+{
+    bool ioError = false, openFailed = false;
+    for (const ISC_STATUS *p = status; *p != isc_arg_end;) {
+        const ISC_STATUS kind = *p++;
+        if (kind == isc_arg_cstring) {
+            p += 2; // length, then the text
+            continue;
+        }
+        const ISC_STATUS value = *p++;
+        if (kind == isc_arg_gds && value == isc_io_error)
+            ioError = true;
+        if ((kind == isc_arg_gds && value == isc_io_open_err) || (kind == isc_arg_unix && value == ENOENT))
+            openFailed = true;
+    }
+    return ioError && openFailed;
 }
 
 } // namespace
@@ -66,7 +89,7 @@ void setForcedWrites(const QString &location, bool on)
     isc_detach_database(status, &db);
 }
 
-bool databaseExists(const QString &location, QString *error)
+DatabaseState probeDatabase(const QString &location, QString *error)
 {
     DbCredentials cred;
     try {
@@ -74,7 +97,7 @@ bool databaseExists(const QString &location, QString *error)
     } catch (const DbError &e) {
         if (error)
             *error = e.message();
-        return false;
+        return DatabaseState::Unusable;
     }
     const QByteArray path = location.toUtf8();
     const QByteArray dpb = makeDpb(cred);
@@ -83,10 +106,10 @@ bool databaseExists(const QString &location, QString *error)
     if (isc_attach_database(status, short(path.size()), path.constData(), &db, short(dpb.size()), dpb.constData())) {
         if (error)
             *error = fb::statusText(status);
-        return false;
+        return fileIsMissing(status) ? DatabaseState::Missing : DatabaseState::Unusable;
     }
     isc_detach_database(status, &db);
-    return true;
+    return DatabaseState::Exists;
 }
 
 } // namespace tkavlo

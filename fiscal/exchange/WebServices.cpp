@@ -92,9 +92,29 @@ void lerCabecalho(xmlNodePtr ret, ResultadoWS& r) {
 }  // namespace
 
 bool statusProcessado(int c) { return c == 100 || c == 110 || c == 150 || c == 301 || c == 302 || c == 303; }
+
 bool statusCancelado(int c) { return c == 101 || c == 135 || c == 151 || c == 155; }
 
-bool chaveValida(std::string_view chave) { return chave.size() == 44 && SoNumeros(chave) && ValidarChave(chave); }
+bool statusRejeicao(int c) {
+    return (c >= 201 && c <= 999 && c != 204 && !statusProcessado(c)) || (c >= 1000 && c <= 1199);
+}
+
+namespace {
+// Status codes the till knows besides the rejections: results of the services, authorisations,
+// denials, cancellations and events.
+bool statusConhecido(int c) {
+    return statusRejeicao(c) || statusProcessado(c) || statusCancelado(c) || c == 204 || (c >= 102 && c <= 109) ||
+           c == 111 || c == 112 || c == 124 || c == 128 || c == 136;
+}
+}  // namespace
+
+bool autorizaComStatusDesconhecido(const ProtocoloNFe& p) {
+    const std::string& n = p.nProt;
+    return !statusConhecido(p.cStat) && !p.digVal.empty() && (n.size() == 15 || n.size() == 17) &&
+           n.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool chaveValida(std::string_view chave) { return FormatoChave(chave) && ValidarChave(chave); }
 
 struct WebServicesNFe::Troca {
     std::string operacao;  // service name, also used in messages
@@ -251,7 +271,7 @@ bool WebServicesNFe::enviar(std::vector<DocumentoNFe>& docs, const std::string& 
                            "nfeResultMsg", "nfeResultMsgZip", "nfeRecepcaoLote2Result"};
     // Named after the document's key, not the batch number: every sale sends batch "1", and
     // one sale's request and answer must not replace another's.
-    t.prefixo = docs.size() == 1 ? SomenteNumeros(primeiro.chave) : lote;
+    t.prefixo = docs.size() == 1 ? ChaveDe(primeiro.chave) : lote;
     if (t.prefixo.empty()) t.prefixo = lote;
     t.parteEnvio = "env-lot";
     t.parteResposta = sincrono ? "pro-lot" : "rec";
@@ -285,11 +305,12 @@ bool WebServicesNFe::enviar(std::vector<DocumentoNFe>& docs, const std::string& 
     if (!prot.xMotivo.empty()) enviar_.xMotivo = prot.xMotivo;
     enviar_.Msg = enviar_.xMotivo;
 
-    bool ok = (statusLote == 104 && statusProcessado(prot.cStat)) || (statusLote == 103 && !enviar_.Recibo.empty());
+    bool ok = (statusLote == 104 && (statusProcessado(prot.cStat) || autorizaComStatusDesconhecido(prot))) ||
+              (statusLote == 103 && !enviar_.Recibo.empty());
     if (ok && protNFe) {
         enviar_.Protocolo = prot.nProt;
         for (auto& d : docs)
-            if (SomenteNumeros(d.chave) == SomenteNumeros(prot.chNFe))
+            if (ChaveDe(d.chave) == ChaveDe(prot.chNFe))
                 anexarProtocolo(d, prot, textoProtocolo(enviar_.respostaBruta, protNFe, 0), primeiro.versao, false);
     }
     return ok;
@@ -312,7 +333,7 @@ void WebServicesNFe::anexarProtocolo(DocumentoNFe& doc, const ProtocoloNFe& prot
 void WebServicesNFe::gravarNFeDFe(const DocumentoNFe& doc, const std::string& versao, const std::string& eventos,
                                   const std::string& versaoEventos) {
     const std::filesystem::path pasta = doc.nomeArq.empty() ? config_.pastaArquivos : doc.nomeArq.parent_path();
-    gravarArquivo(pasta / (SomenteNumeros(doc.chave) + "-NFeDFe.xml"),
+    gravarArquivo(pasta / (ChaveDe(doc.chave) + "-NFeDFe.xml"),
                   std::string(kDeclaracaoUtf8) + "<NFeDFe xmlns=\"" + kNs + "\"><procNFe versao=\"" + versao + "\">" +
                       conteudoDaRaiz(doc.xmlAssinado, "nfeProc") + "</procNFe><procEventoNFe versao=\"" +
                       (versaoEventos.empty() ? "1.00" : versaoEventos) + "\">" + eventos + "</procEventoNFe></NFeDFe>");
@@ -326,7 +347,7 @@ bool WebServicesNFe::retorno(std::vector<DocumentoNFe>& docs, const std::string&
     // Documents that matched a protocol of the previous query lose that protocol.
     for (const auto& p : retorno_.protocolos)
         for (auto& d : docs)
-            if (SomenteNumeros(d.chave) == SomenteNumeros(p.chNFe)) d.procNFe = ProtocoloNFe{};
+            if (ChaveDe(d.chave) == ChaveDe(p.chNFe)) d.procNFe = ProtocoloNFe{};
     retorno_ = ResultadoRetorno{};
     retorno_.Recibo = recibo;
     const int tentativas = config_.tentativas <= 0 ? 5 : config_.tentativas;
@@ -374,7 +395,7 @@ bool WebServicesNFe::retorno(std::vector<DocumentoNFe>& docs, const std::string&
         ProtocoloNFe p = lerProtocolo(protocolos[i]);
         retorno_.protocolos.push_back(p);
         for (auto& d : docs) {
-            if (SomenteNumeros(d.chave) != SomenteNumeros(p.chNFe)) continue;
+            if (ChaveDe(d.chave) != ChaveDe(p.chNFe)) continue;
             if (statusProcessado(p.cStat)) {
                 anexarProtocolo(d, p, textoProtocolo(retorno_.respostaBruta, protocolos[i], i), d.versao, false);
             } else {
@@ -429,7 +450,7 @@ int WebServicesNFe::statusServico() {
 }
 
 bool WebServicesNFe::consulta(std::vector<DocumentoNFe>& docs, const std::string& chaveTexto) {
-    std::string chave = SomenteNumeros(chaveTexto);
+    std::string chave = ChaveDe(chaveTexto);
     if (!ValidarChave(chave)) throw ErroFiscal("Chave \"" + chaveTexto + "\" inválida.");
     consulta_ = ResultadoConsulta{};
     consulta_.NFeChave = chave;
@@ -497,13 +518,18 @@ bool WebServicesNFe::consulta(std::vector<DocumentoNFe>& docs, const std::string
         consulta_.Msg = consulta_.protNFe.xMotivo;
     }
 
-    const bool resultado = statusProcessado(consulta_.cStat) || statusCancelado(consulta_.cStat);
+    const bool autorizadaSemStatusConhecido =
+        consulta_.protNFe.cStat == consulta_.cStat && autorizaComStatusDesconhecido(consulta_.protNFe);
+    const bool resultado =
+        statusProcessado(consulta_.cStat) || statusCancelado(consulta_.cStat) || autorizadaSemStatusConhecido;
     if (!resultado) return false;
     for (auto& d : docs) {
-        if (SomenteNumeros(d.chave) != chave) continue;
+        if (ChaveDe(d.chave) != chave) continue;
         const bool cancelado = statusCancelado(consulta_.cStat);
         bool atualizar = protNFe && (!cancelado || config_.atualizarXMLCancelado);
-        if (statusProcessado(consulta_.protNFe.cStat) && !(cancelado && !config_.atualizarXMLCancelado)) atualizar = true;
+        if ((statusProcessado(consulta_.protNFe.cStat) || autorizadaSemStatusConhecido) &&
+            !(cancelado && !config_.atualizarXMLCancelado))
+            atualizar = true;
         if (config_.validarDigest && !consulta_.protNFe.digVal.empty() && !d.digestValue.empty() &&
             semCaixa(consulta_.protNFe.digVal) != semCaixa(d.digestValue))
             throw ErroFiscal("DigestValue do documento " + d.chave + " não confere.");

@@ -15,6 +15,7 @@
 
 #include <QDateEdit>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -189,9 +190,25 @@ TEST_F(ReimpressaoDanfe, ThermalPrinterOfTheLocalSettingsTakesTheReprint)
     EXPECT_TRUE(bytes.endsWith(QByteArray("\x1DV\x01\n", 4))) << "ESC/POS, cut at the end";
 }
 
-TEST_F(ReimpressaoDanfe, MissingXmlShowsTheLoadErrorAndPrintsNothing)
+TEST_F(ReimpressaoDanfe, XmlMissingFromThisTillIsWrittenBackFromTheDatabase)
+{
+    // Authorised on another till: this one's folder has no file, the shared database has it.
+    ASSERT_TRUE(QFile::remove(saida.arquivoXml));
+    TfrmHistoricoVendas *w = pesquisa(QDate::currentDate());
+    w->btnNfceReimprimir->click();
+    EXPECT_EQ(dlg.texts(Kind::Error), QStringList());
+    ASSERT_EQ(impressos.size(), 1);
+    EXPECT_TRUE(impressos.first().contains(saida.protocolo));
+    QFile f(saida.arquivoXml);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains(saida.protocolo.toLatin1()));
+}
+
+TEST_F(ReimpressaoDanfe, XmlNowhereShowsTheLoadErrorAndPrintsNothing)
 {
     ASSERT_TRUE(QFile::remove(saida.arquivoXml));
+    // A row recorded before the database kept the document.
+    sql::updateRows(db(), "NFCE", {{"XML_NFCE", QVariant()}}, {{"NOTA_FISCAL_CHAVE", saida.chave}});
     TfrmHistoricoVendas *w = pesquisa(QDate::currentDate());
     w->btnNfceReimprimir->click();
     ASSERT_EQ(dlg.texts(Kind::Error).size(), 1);
@@ -311,4 +328,16 @@ TEST_F(ReimpressaoDanfe, CancelsTheCurrentNfcePrintsItsCancellationAndShowsItCan
     EXPECT_TRUE(dlg.texts(Kind::Message).first().startsWith("101 - ")) << dlg.texts(Kind::Message).first().toStdString();
     EXPECT_TRUE(dlg.texts(Kind::Message).first().contains(protocolo));
     EXPECT_EQ(impressos.size(), 1);
+    // The cancelled DANFE lists the items and carries the cancellation's protocol.
+    const QString cancelado = impressos.first().simplified();
+    EXPECT_TRUE(cancelado.contains("Protocolo de Cancelamento: " + protocolo)) << cancelado.toStdString();
+    EXPECT_TRUE(cancelado.contains(QRegularExpression("\\b001 \\d+ \\S"))) << cancelado.toStdString();  // item 001
+
+    // Reprinted from the history, a cancelled document is the cancelled DANFE, not a sale's.
+    w->btnNfceReimprimir->click();
+    EXPECT_EQ(dlg.texts(Kind::Error), QStringList());
+    ASSERT_EQ(impressos.size(), 2);
+    const QString reimpresso = impressos.last().simplified();
+    for (const QString &parte : {QStringLiteral("NFC-e CANCELADA"), "Protocolo de Cancelamento: " + protocolo})
+        EXPECT_TRUE(reimpresso.contains(parte)) << parte.toStdString() << "\n" << reimpresso.toStdString();
 }

@@ -93,6 +93,24 @@ TEST_F(HistoricoVendas, NfceSearchShowsTheLastRowWithItsLinesAndMarksOutcomes)
     }
 }
 
+TEST_F(HistoricoVendas, AWeighedQuantityIsShownWithItsThreePlaces)
+{
+    nfce(1, 1, "43240112345678000195650010000000011000000011");
+    sql::exec(db(), "update NFCE_PRODUTOS set QUANTIDADE = 0.452 where COD_NFCE = 1");
+    abre();
+    TfrmHistoricoVendas *w = historico();
+    w->pgcHistorico->setCurrentIndex(TfrmHistoricoVendas::AbaNfce);
+    w->dtpNfceInicial->setDate(QDate::currentDate().addDays(-1));
+    QTest::mouseClick(w->btnNfcePesquisar, Qt::LeftButton);
+    ASSERT_EQ(w->produtosNfce().size(), 1);
+    const auto *m = qobject_cast<const history::GradeModel *>(w->grdNfceProdutos->model());
+    ASSERT_NE(m, nullptr);
+    QStringList textos;
+    for (int c = 0; c < m->columnCount(); ++c)
+        textos << m->texto(0, c);
+    EXPECT_TRUE(textos.contains(QStringLiteral("0,452"))) << textos.join(" | ").toStdString();
+}
+
 TEST_F(HistoricoVendas, ButtonsWithoutACurrentRowSayThereIsNothingToPrint)
 {
     abre();
