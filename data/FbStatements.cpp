@@ -61,9 +61,12 @@ struct Attachment {
     QHash<QString, std::shared_ptr<Prepared>> statements;
 };
 
+// The attachments of this thread's connections, by connection name. A Qt connection is used
+// only by the thread that opened it (the background worker opens its own clone), so nothing
+// here is shared between threads, and a worker's statements go when its thread ends.
 QHash<QString, Attachment> &attachments()
 {
-    static QHash<QString, Attachment> all;
+    thread_local QHash<QString, Attachment> all;
     return all;
 }
 
@@ -584,16 +587,16 @@ void begin(QSqlDatabase db)
 
 void commit(QSqlDatabase db)
 {
-    Attachment &a = attachments()[db.connectionName()];
-    if (!a.unit)
+    auto it = attachments().find(db.connectionName());
+    if (it == attachments().end() || !it->unit)
         return;
     ISC_STATUS_ARRAY status;
-    if (isc_commit_transaction(status, &a.unit)) {
+    if (isc_commit_transaction(status, &it->unit)) {
         const QSqlError error = errorOf(status, "Unable to commit transaction");
         rollback(db);
         raiseDbError(db, error);
     }
-    a.unit = 0;
+    it->unit = 0;
 }
 
 void rollback(QSqlDatabase db) noexcept

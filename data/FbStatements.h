@@ -14,6 +14,8 @@
 // work's, or one of its own committed at once), so a statement used again always
 // sees what other connections committed before its transaction began. Column names
 // are read once, when the statement is prepared: no catalogue query per row.
+// Statements and transactions belong to one connection, kept by the thread that uses it
+// (a Qt connection is used only by the thread that opened it): threads share nothing here.
 namespace tkavlo::fb {
 
 struct Result {

@@ -41,7 +41,7 @@ QString nextNumberQuery(const QString &table, const NumberRule &rule, const sql:
 // completed yet numbers as before). Asked once per connection and name.
 bool hasSequence(QSqlDatabase db, const QString &name)
 {
-    static QHash<QString, bool> known;
+    thread_local QHash<QString, bool> known; // connections belong to one thread
     const QString key = db.connectionName() + QLatin1Char('/') + db.databaseName() + QLatin1Char('/') + name;
     auto it = known.constFind(key);
     if (it != known.constEnd())

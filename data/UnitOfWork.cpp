@@ -14,10 +14,10 @@ namespace tkavlo {
 
 namespace {
 
-// Connection names with a unit running: the helpers run on one thread.
+// Names of this thread's connections with a unit running (a connection belongs to one thread).
 QSet<QString> &ativas()
 {
-    static QSet<QString> names;
+    thread_local QSet<QString> names;
     return names;
 }
 
