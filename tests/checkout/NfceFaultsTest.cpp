@@ -455,11 +455,12 @@ const Linha kLinhas[] = {
          const QStringList linhas = QString::fromUtf8(reconciliador->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
          EXPECT_TRUE(linhas.contains(k2 + " contingencia autorizada")) << linhas.join('|').toStdString();
          EXPECT_EQ(c.autorizadasNoSimulador(), QStringList{k2});
-         // The authority itself: K1, signed and never sent, is a second key for number 1.
+         // The authority itself: K1, signed and never sent (kept apart as unsent), is a second key
+         // for number 1.
          NfceServicosEmpresa servicos(c.inst.db(), kEmpresa, c.inst.local(), QDate::currentDate());
          NfceTransmitter transmissor(servicos.engine(), servicos.settings());
          try {
-             transmissor.reenviar(k1, servicos.settings().documentPath(k1));
+             transmissor.reenviar(k1, servicos.settings().unsentDocumentPath(k1));
              ADD_FAILURE() << "the authority took a second key for an authorised number";
          } catch (const FalhaTransmissao &f) {
              EXPECT_EQ(f.tipo, FalhaTransmissao::Tipo::Rejeicao);
