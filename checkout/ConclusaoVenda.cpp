@@ -22,16 +22,17 @@ ResultadoConclusao ConclusaoVenda::conclui(const VendaFechada &venda, const Prog
     }
     switch (venda.gerenciador.value(QStringLiteral("TIPO_CUPOM")).toInt()) {
     case 0:
-        m_recibos.pprCupom(dadosRecibo(venda));
+        // Booked first: the receipt is printed after, and a printing failure never undoes the sale.
         checkout::SaleBookkeeping(m_db).concluirCupom(venda.codGerenciador, venda.numero,
                                                       venda.documento.value(QStringLiteral("VALOR_TOTAL")).toDouble());
+        r.erroImpressao = imprimeRecibo([&] { m_recibos.pprCupom(dadosRecibo(venda)); });
         break;
     case 1:
         r.nfce = criaEstradaNFCe()->emite(m_db, venda, progresso);
         r.erroImpressao = r.nfce->erroImpressao;
         break;
     case 2:
-        m_recibos.pprCupomA4(dadosRecibo(venda));
+        r.erroImpressao = imprimeRecibo([&] { m_recibos.pprCupomA4(dadosRecibo(venda)); });
         break;
     default:
         break;

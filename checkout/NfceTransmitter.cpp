@@ -103,6 +103,17 @@ ex::WebServicesNFe &NfceTransmitter::ws()
 
 void NfceTransmitter::preparar(NotaFiscal &nf)
 {
+    assinar(nf);
+    nf.GravarXML();
+}
+
+std::size_t NfceTransmitter::tamanhoDoEnvio(const NotaFiscal &nf)
+{
+    return ex::mensagemDoLote("4.00", "1", true, {nf.XMLAssinado()}).size();
+}
+
+void NfceTransmitter::assinar(NotaFiscal &nf)
+{
     abrirCertificado();
     if (nf.XMLOriginal().empty())
         nf.GerarXML();
@@ -120,7 +131,6 @@ void NfceTransmitter::preparar(NotaFiscal &nf)
     nf.GerarXML();
 
     ex::validarNFe(nf.XMLAssinado(), m_engine.Configuracoes.PastaSchemas(), "4.00", nf.Alertas);
-    nf.GravarXML();
 }
 
 void NfceTransmitter::falhou(const std::exception &e, bool envio)

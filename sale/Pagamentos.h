@@ -38,13 +38,18 @@ public:
     double troco() const;
     double falta() const;
     bool suficiente() const { return centavosPagos() >= m_devido; }
-    // Why "Finalizar" is refused (empty when the amount tendered covers the amount due).
+    // Change comes only out of cash: why the means other than cash (cards, cheque, instant
+    // payment, other) are refused when together they exceed the amount due; empty otherwise.
+    QString recusaDoTroco() const;
+    // Why "Finalizar" is refused (empty when the amount tendered covers the amount due and any
+    // change comes out of cash).
     QString recusa() const;
     // The means actually used, in the finalisation's order (cash, credit, debit, cheque, pix, other).
     QList<Pagamento> lista() const;
 
 private:
     long long centavosPagos() const;
+    long long centavosSemDinheiro() const;
 
     long long m_devido = 0;
     long long m_centavos[6] = {0, 0, 0, 0, 0, 0};
