@@ -72,20 +72,19 @@ void registraItens(SaleEntry &venda, const RoteiroVenda &r)
     int n = 0;
     for (const RoteiroVenda::Item &i : r.itens) {
         ++n;
-        const VerificacaoProduto p = venda.verificaProduto({i.codigoDeBarras, i.codProduto});
+        const SaleEntry::Registro registro = venda.registra({i.codigoDeBarras, i.codProduto}, i.quantidade);
+        const VerificacaoProduto &p = registro.verificacao;
         if (!p.aceito()) {
             QStringList textos;
             for (const Aviso &a : p.avisos)
                 textos << a.texto;
             falha(QStringLiteral("Item %1 (%2): %3").arg(n).arg(i.codigoDeBarras + i.codProduto, textos.join(QLatin1Char(' '))));
         }
-        const double quantidade = SaleEntry::quantidadeDigitada(i.quantidade);
-        std::optional<double> preco = venda.precoDoProduto(p.produto);
-        if (!preco && i.valor.isEmpty())
+        if (registro.item)
+            continue;
+        if (i.valor.isEmpty())
             falha(QStringLiteral("Item %1: produto sem valor; informe \"valor\" no roteiro.").arg(n));
-        if (!preco)
-            preco = SaleEntry::precoDigitado(i.valor);
-        venda.adicionaItem(p.produto, quantidade, *preco);
+        venda.adicionaItem(p.produto, SaleEntry::quantidadeDigitada(i.quantidade), SaleEntry::precoDigitado(i.valor));
     }
 }
 

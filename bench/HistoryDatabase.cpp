@@ -80,6 +80,7 @@ void build(const QString &file)
             std::fprintf(stderr, "history database: sales %d to %d\n", first, first + kBlock - 1);
             sql::exec(db, QString::fromUtf8(kFill), {first, first + kBlock - 1});
         }
+        applySchema(db); // the row-number sequences start past the rows just stored
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("history"));
@@ -92,7 +93,7 @@ QString historyDatabase()
     QString cache = qEnvironmentVariable("TKAVLO_BENCH_CACHE");
     if (cache.isEmpty())
         cache = QDir::homePath() + QStringLiteral("/.cache/tkavlo-bench");
-    const QString folder = cache + QStringLiteral("/history-v1");
+    const QString folder = cache + QStringLiteral("/history-v2");
     const QString file = folder + QStringLiteral("/KAVLO.GDB");
     if (QFile::exists(file))
         return file;

@@ -1,7 +1,7 @@
 // Scan-to-totals latency of the sale screen: each iteration scans one barcode through the
 // screen's add-item action (product look-up, item + totals unit of work, grid, totals
 // shown). The item is then cancelled (not timed), so the sale keeps the size given.
-// Arguments: items already in the sale (1, 100, 1000); database: 0 the demo database,
+// Arguments: items in the sale after the scan (1, 100, 990: an NFC-e's limit); database: 0 the demo database,
 // 1 the history database (1,000,000 stored item rows of each kind); forced writes: 1 on, as
 // a shop's database should run, 0 off, to tell the program's work from the disk's.
 // Reports p50 and p99.
@@ -72,6 +72,7 @@ void BM_ScanToTotals(benchmark::State &state)
         state.PauseTiming();
         if (!tela->venda().cancelaItem(tela->itens().last().value("COD_ITEM").toInt()))
             state.SkipWithError("a scan was not stored");
+        tela->venda().quantidadeDeItens(); // the sums read again after the cancellation, untimed
         state.ResumeTiming();
     }
     state.counters["p50_ms"] = percentil(ms, 0.50);
@@ -82,7 +83,7 @@ void BM_ScanToTotals(benchmark::State &state)
 
 BENCHMARK(BM_ScanToTotals)
     ->ArgNames({"items", "history", "fw"})
-    ->ArgsProduct({{1, 100, 1000}, {0, 1}, {1, 0}})
+    ->ArgsProduct({{1, 100, 990}, {0, 1}, {1, 0}})
     ->Iterations(200)
     ->Unit(benchmark::kMillisecond);
 

@@ -2,7 +2,8 @@
 // the contention test), forced writes on. Reports the p50 and p99 of the units of work that
 // draw numbers (sale started, item + totals, NFC-e + items, authorisation + stock + cash
 // flow), on a database holding only the demo data (history 0) and on the history database
-// (history 1). Needs root and firebird3.0-server, like the contention test.
+// (history 1), back to back (pause 0) and with a cashier's pause before each scan (pause in
+// ms). Needs root and firebird3.0-server, like the contention test.
 #include "HistoryDatabase.h"
 
 #include "data/DatabaseFile.h"
@@ -49,7 +50,8 @@ void BM_EightTills(benchmark::State &state)
         QList<QProcess *> tills;
         for (int i = 0; i < kTills; ++i) {
             auto *p = new QProcess;
-            p->start(TKAVLO_WORKER, {settings, QString::number(1 + i % 2), QString::number(kSales), QString::number(kItems)});
+            p->start(TKAVLO_WORKER, {settings, QString::number(1 + i % 2), QString::number(kSales), QString::number(kItems),
+                                     QString::number(state.range(1))});
             tills << p;
         }
         for (QProcess *p : tills) {
@@ -70,6 +72,10 @@ void BM_EightTills(benchmark::State &state)
     state.counters["p99_ms"] = percentil(ms, 0.99);
 }
 
-BENCHMARK(BM_EightTills)->ArgName("history")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EightTills)
+    ->ArgNames({"history", "pause"})
+    ->ArgsProduct({{0, 1}, {0, 100}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,7 +2,10 @@
 // the same document and key, and a send + consultation round trip against sefaz-sim.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <fstream>
+
+#include <openssl/evp.h>
 
 #include "KitTeste.h"
 #include "NFeExemplo.h"
@@ -47,6 +50,41 @@ void SomenteAssinar50Itens(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(assinarXml(xml, *cert));
 }
 BENCHMARK(SomenteAssinar50Itens)->Unit(benchmark::kMillisecond);
+
+// The floor of signing: one RSA-SHA1 signature with the certificate's own key over a
+// SignedInfo-sized text (what signing adds on top is canonicalising and digesting).
+void SomenteRsaDaChave(benchmark::State& state) {
+    EVP_PKEY* chave = certificado()->chavePrivada();
+    const std::string texto(600, 'x');
+    unsigned char saida[1024];
+    for (auto _ : state) {
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        size_t n = sizeof saida;
+        EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, chave);
+        EVP_DigestSign(ctx, saida, &n, reinterpret_cast<const unsigned char*>(texto.data()), texto.size());
+        EVP_MD_CTX_free(ctx);
+        benchmark::DoNotOptimize(saida);
+    }
+}
+BENCHMARK(SomenteRsaDaChave)->Unit(benchmark::kMillisecond);
+
+// `openssl speed rsa2048` in the same run: its sign time, as the counter openssl_sign_ms.
+void OpensslSpeedRsa2048(benchmark::State& state) {
+    double ms = 0;
+    for (auto _ : state) {
+        FILE* p = popen("openssl speed -seconds 2 -mr rsa2048 2>/dev/null", "r");
+        char linha[512];
+        while (p && fgets(linha, sizeof linha, p)) {
+            // "+F2:<n>:<bits>:<signs/s>:<verifies/s>" in machine-readable output.
+            int n = 0, bits = 0;
+            double sign = 0, verify = 0;
+            if (std::sscanf(linha, "+F2:%d:%d:%lf:%lf", &n, &bits, &sign, &verify) == 4 && bits == 2048 && sign > 0) ms = 1000.0 / sign;
+        }
+        if (p) pclose(p);
+    }
+    state.counters["openssl_sign_ms"] = ms;
+}
+BENCHMARK(OpensslSpeedRsa2048)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // Validation of the text just signed (its parsed document is reused).
 void SomenteValidar50Itens(benchmark::State& state) {

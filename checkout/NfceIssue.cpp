@@ -365,21 +365,24 @@ NfceOutcome NfceIssue::transmitirComChave(const Row &nfce, const NfceSale &venda
     if (m_cb.replaceText)
         m_cb.replaceText(lerXml(out.arquivoXml));
 
-    // The query confirms the send's verdict. When it gives none (the key not found yet, the
-    // service busy or paused) or cannot be made, the send's protocol, whose digest matched
-    // the document, decides.
+    // An authorisation whose protocol names this key and carries this document's digest is
+    // final: one exchange per sale. Any other answer is confirmed by a query; when that gives
+    // no verdict (the key not found yet, the service busy or paused) or cannot be made, the
+    // send's protocol decides.
     out.cStat = envio.cStat;
     out.protocolo = envio.protocolo;
     out.xMotivo = envio.xMotivo;
-    try {
-        const NfceConsulta consulta = transmissor.consultar(out.chave);
-        if (consulta.executada && fiscal::exchange::statusProcessado(consulta.cStat)) {
-            out.cStat = consulta.cStat;
-            out.protocolo = consulta.protocolo;
-            out.xMotivo = consulta.xMotivo;
+    if (!(envio.protocoloConfere && cStatAutorizado(envio.cStat))) {
+        try {
+            const NfceConsulta consulta = transmissor.consultar(out.chave);
+            if (consulta.executada && fiscal::exchange::statusProcessado(consulta.cStat)) {
+                out.cStat = consulta.cStat;
+                out.protocolo = consulta.protocolo;
+                out.xMotivo = consulta.xMotivo;
+            }
+        } catch (const FalhaTransmissao &f) {
+            falhaDaTransmissao(f, out.codNfce);  // logged only
         }
-    } catch (const FalhaTransmissao &f) {
-        falhaDaTransmissao(f, out.codNfce);  // logged only
     }
     m_engine->NotasFiscais.Clear();
     m_engine->NotasFiscais.LoadFromFile(settings.documentPath(out.chave).toStdString(), false);

@@ -2,6 +2,7 @@
 
 #include "checkout/NfceTaxRules.h"
 #include "checkout/ReservaNfce.h"
+#include "data/DbError.h"
 #include "data/Funcoes.h"
 #include "checkout/SaleNfceState.h"
 #include "data/NumberedInsert.h"
@@ -62,7 +63,7 @@ Row NfceRecords::criarNfce(int codGerenciador, int codCupom)
 void NfceRecords::copiarItens(int codNfce, int codGerenciador, int codCupom)
 {
     // One statement for the whole sale: the items keep their order and numbers, and take
-    // consecutive SEQUENCIAL numbers after the highest stored one.
+    // consecutive SEQUENCIAL numbers reserved together.
     static const QString copia = [] {
         const auto dinheiro = [](const QString &coluna) {
             return roundFinSql(2, QStringLiteral("coalesce(%1, 0)").arg(coluna));
@@ -89,11 +90,24 @@ void NfceRecords::copiarItens(int codNfce, int codGerenciador, int codCupom)
             origem << QStringLiteral("i.") + QLatin1String(col);
         }
         return QStringLiteral("insert into NFCE_PRODUTOS (%1) select %2 from CUPOM_ITENS i "
-                              "cross join (select coalesce(max(SEQUENCIAL), 0) as BASE from NFCE_PRODUTOS) n "
+                              "cross join (select cast(? as bigint) as BASE from RDB$DATABASE) n "
                               "where i.COD_CUPOM = ? and i.COD_GERENCIADOR = ?")
             .arg(destino.join(QLatin1Char(',')), origem.join(QLatin1Char(',')));
     }();
-    sql::exec(m_db, copia, {codNfce, codCupom, codGerenciador});
+    const int quantos = sql::scalar(m_db, QStringLiteral("select count(*) from CUPOM_ITENS where COD_CUPOM = ? and "
+                                                         "COD_GERENCIADOR = ?"),
+                                    {codCupom, codGerenciador})
+                            .toInt();
+    const QString tabela = QStringLiteral("NFCE_PRODUTOS"), campo = QStringLiteral("SEQUENCIAL");
+    try {
+        sql::exec(m_db, copia, {codNfce, reserveNumbers(m_db, tabela, campo, quantos), codCupom, codGerenciador});
+    } catch (const DbError &e) {
+        // Numbers another program took as "highest + 1": the sequence moves past them and
+        // the unit runs again.
+        if (e.isUniqueViolation())
+            syncSequence(m_db, tabela, campo);
+        throw;
+    }
 }
 
 QList<Row> NfceRecords::itens(int codGerenciador, int codNfce) const

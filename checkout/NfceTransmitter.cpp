@@ -207,7 +207,9 @@ NfceEnvio NfceTransmitter::enviarDocumento(ex::DocumentoNFe &doc)
     if (!p.xMsg.empty())
         motivo += QStringLiteral(" (mensagem da SEFAZ %1: %2)")
                       .arg(QString::fromStdString(p.cMsg), QString::fromStdString(p.xMsg));
-    return {cStat, QString::fromStdString(p.nProt), motivo};
+    // A protocol is attached to the document only when it names the document's key.
+    const bool confere = !p.nProt.empty() && !p.digVal.empty() && p.digVal == doc.digestValue;
+    return {cStat, QString::fromStdString(p.nProt), motivo, confere};
 }
 
 NfceEnvio NfceTransmitter::transmitir(NotaFiscal &nf)

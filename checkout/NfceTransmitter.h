@@ -25,6 +25,9 @@ struct NfceEnvio {
     int cStat = 0;       // processed status of the document (100, 110, 150, 301-303)
     QString protocolo;
     QString xMotivo;
+    // The answer carried the document's protocol and its digest (digVal) is the signed
+    // document's: the verdict needs no confirmation.
+    bool protocoloConfere = false;
 };
 
 struct NfceConsulta {

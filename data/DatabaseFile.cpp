@@ -1,6 +1,7 @@
 #include "DatabaseFile.h"
 #include "DbCredentials.h"
 #include "DbError.h"
+#include "FbStatements.h"
 
 #include <ibase.h>
 
@@ -11,19 +12,6 @@
 namespace tkavlo {
 
 namespace {
-
-QString statusText(const ISC_STATUS *status)
-{
-    QString text;
-    char buf[512];
-    const ISC_STATUS *p = status;
-    while (fb_interpret(buf, sizeof buf, &p)) {
-        if (!text.isEmpty())
-            text += QStringLiteral(" - ");
-        text += QString::fromUtf8(buf);
-    }
-    return text;
-}
 
 QByteArray quoted(const QString &s)
 {
@@ -83,7 +71,7 @@ void createDatabaseFile(const QString &location, const QString &charset)
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
     if (isc_dsql_execute_immediate(status, &db, &tr, 0, stmt.constData(), 3, nullptr))
-        throw DbError(QStringLiteral("Não foi possível criar o banco de dados \"%1\": %2").arg(location, statusText(status)));
+        throw DbError(QStringLiteral("Não foi possível criar o banco de dados \"%1\": %2").arg(location, fb::statusText(status)));
     isc_detach_database(status, &db);
 }
 
@@ -97,7 +85,7 @@ void setForcedWrites(const QString &location, bool on)
     ISC_STATUS_ARRAY status{};
     isc_db_handle db = 0;
     if (isc_attach_database(status, short(path.size()), path.constData(), &db, short(dpb.size()), dpb.constData()))
-        throw DbError(QStringLiteral("Não foi possível abrir o banco de dados \"%1\": %2").arg(location, statusText(status)));
+        throw DbError(QStringLiteral("Não foi possível abrir o banco de dados \"%1\": %2").arg(location, fb::statusText(status)));
     isc_detach_database(status, &db);
 }
 
@@ -117,7 +105,7 @@ DatabaseState probeDatabase(const QString &location, QString *error)
     isc_db_handle db = 0;
     if (isc_attach_database(status, short(path.size()), path.constData(), &db, short(dpb.size()), dpb.constData())) {
         if (error)
-            *error = statusText(status);
+            *error = fb::statusText(status);
         return fileIsMissing(status) ? DatabaseState::Missing : DatabaseState::Unusable;
     }
     isc_detach_database(status, &db);

@@ -1,6 +1,9 @@
 #include "NumberedInsert.h"
 #include "DbError.h"
+#include "SchemaDefinition.h"
 #include "UnitOfWork.h"
+
+#include <QHash>
 
 #include <algorithm>
 
@@ -50,7 +53,56 @@ QString nextNumberQuery(const QString &table, const NumberRule &rule, const sql:
     return QStringLiteral("maxvalue((%1), (%2)) + 1").arg(daTabela, acima);
 }
 
+// Whether the connection's database has the sequence (a database `--init-db` has not
+// completed yet numbers as before). Asked once per connection and name.
+bool hasSequence(QSqlDatabase db, const QString &name)
+{
+    thread_local QHash<QString, bool> known; // connections belong to one thread
+    const QString key = db.connectionName() + QLatin1Char('/') + db.databaseName() + QLatin1Char('/') + name;
+    auto it = known.constFind(key);
+    if (it != known.constEnd())
+        return *it;
+    const bool found =
+        sql::scalar(db, QStringLiteral("select 1 from RDB$GENERATORS where RDB$GENERATOR_NAME = ?"), {name}).isValid();
+    if (found)
+        known.insert(key, true); // a missing one may be created meanwhile: asked again
+    return found;
+}
+
 } // namespace
+
+QString sequenceFor(const QString &table, const QString &field)
+{
+    const TableDef *t = schemaTable(table);
+    if (!t || t->key != field || (field != QLatin1String("SEQUENCIAL") && field != QLatin1String("COD_FLUXO_DE_CAIXA")))
+        return {};
+    return (QStringLiteral("GEN_") + table).left(31);
+}
+
+qint64 syncSequence(QSqlDatabase db, const QString &table, const QString &field)
+{
+    const QString seq = sequenceFor(table, field);
+    if (seq.isEmpty() || !hasSequence(db, seq))
+        return 0;
+    sql::requireIdentifier(table);
+    sql::requireIdentifier(field);
+    // gen_id is outside transactions: two tills moving it at once only leave a gap.
+    return sql::scalar(db, QStringLiteral("select gen_id(%1, maxvalue(0, (select coalesce(max(%2), 0) from %3) - gen_id(%1, 0))) "
+                                          "from RDB$DATABASE")
+                               .arg(seq, field, table))
+        .toLongLong();
+}
+
+qint64 reserveNumbers(QSqlDatabase db, const QString &table, const QString &field, int count)
+{
+    sql::requireIdentifier(table);
+    sql::requireIdentifier(field);
+    const QString seq = sequenceFor(table, field);
+    if (!seq.isEmpty() && hasSequence(db, seq))
+        return sql::scalar(db, QStringLiteral("select gen_id(%1, cast(? as integer)) - cast(? as integer) from RDB$DATABASE").arg(seq), {count, count})
+            .toLongLong();
+    return sql::scalar(db, QStringLiteral("select coalesce(max(%1), 0) from %2").arg(field, table)).toLongLong();
+}
 
 int nextNumber(QSqlDatabase db, const QString &table, const NumberRule &rule, const sql::Row &values)
 {
@@ -60,7 +112,7 @@ int nextNumber(QSqlDatabase db, const QString &table, const NumberRule &rule, co
 }
 
 sql::Row insertNumbered(QSqlDatabase db, const QString &table, sql::Row values,
-                        const QList<NumberRule> &rules)
+                        const QList<NumberRule> &rules, const QStringList &storedValues)
 {
     sql::requireIdentifier(table);
     // Numbers are read and the row inserted by one statement, in one transaction.
@@ -74,19 +126,42 @@ sql::Row insertNumbered(QSqlDatabase db, const QString &table, sql::Row values,
         exprs << QStringLiteral("?");
         params << it.value();
     }
+    QStringList sequenced;
     for (const NumberRule &rule : rules) {
         cols << rule.field;
-        exprs << QLatin1Char('(') + nextNumberQuery(table, rule, values, params) + QLatin1Char(')');
+        const QString seq = rule.scope.isEmpty() ? sequenceFor(table, rule.field) : QString();
+        if (!seq.isEmpty() && hasSequence(db, seq)) {
+            exprs << QStringLiteral("next value for ") + seq;
+            sequenced << rule.field;
+        } else {
+            exprs << QLatin1Char('(') + nextNumberQuery(table, rule, values, params) + QLatin1Char(')');
+        }
         numbered << rule.field;
+    }
+    QStringList returning = numbered;
+    for (const QString &col : storedValues) {
+        sql::requireIdentifier(col);
+        if (!returning.contains(col))
+            returning << col;
     }
     const QString statement = QStringLiteral("insert into %1 (%2) values (%3) returning %4")
                                   .arg(table, cols.join(QLatin1Char(',')), exprs.join(QLatin1Char(',')),
-                                       numbered.join(QLatin1Char(',')));
+                                       returning.join(QLatin1Char(',')));
     // Alone, the insert is a unit of work of its own: a number another till took at the
     // same moment makes it run again on fresh data, as any unit does.
     tudoOuNada(db, [&] {
-        const sql::Row returned = sql::execReturning(db, statement, params);
-        for (const QString &field : numbered)
+        sql::Row returned;
+        try {
+            returned = sql::execReturning(db, statement, params);
+        } catch (const DbError &e) {
+            // A number another program took as "highest + 1": the sequence moves past it
+            // and the unit runs again.
+            if (e.isUniqueViolation())
+                for (const QString &field : sequenced)
+                    syncSequence(db, table, field);
+            throw;
+        }
+        for (const QString &field : returning)
             values.insert(field, returned.value(field));
     });
     return values;

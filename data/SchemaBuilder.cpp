@@ -1,5 +1,6 @@
 #include "SchemaBuilder.h"
 #include "DbError.h"
+#include "NumberedInsert.h"
 #include "SchemaDefinition.h"
 #include "Sql.h"
 
@@ -162,6 +163,21 @@ void completeItemTrigger(QSqlDatabase db, const TableDef &t, QStringList &report
     report << QStringLiteral("Itens de %1 passam a ser excluídos com o documento (%2)").arg(t.name, t.parentTable);
 }
 
+// The sequence of a table's row numbers, started past the highest number stored.
+void completeSequence(QSqlDatabase db, const TableDef &t, QStringList &report)
+{
+    const QString seq = sequenceFor(t.name, t.key);
+    if (seq.isEmpty())
+        return;
+    if (!exists(db, QStringLiteral("select 1 from RDB$GENERATORS where RDB$GENERATOR_NAME = ?"), seq))
+        tryDdl(db, QStringLiteral("create sequence %1").arg(seq), QStringLiteral("Sequência %1 criada").arg(seq), report);
+    try {
+        syncSequence(db, t.name, t.key);
+    } catch (const DbError &e) {
+        report << QStringLiteral("AVISO: sequência %1 não ajustada: %2").arg(seq, e.message());
+    }
+}
+
 } // namespace
 
 QStringList applySchema(QSqlDatabase db)
@@ -178,6 +194,8 @@ QStringList applySchema(QSqlDatabase db)
     }
     for (const TableDef &t : schemaTables())
         completeItemTrigger(db, t, report);
+    for (const TableDef &t : schemaTables())
+        completeSequence(db, t, report);
     return report;
 }
 

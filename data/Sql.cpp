@@ -1,40 +1,21 @@
 #include "Sql.h"
 #include "DbError.h"
-#include "DbFailure.h"
+#include "FbStatements.h"
 
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStringList>
 
 namespace tkavlo::sql {
 
 namespace {
 
-// The statement is released before the error is raised: a lost connection is closed then.
-[[noreturn]] void fail(QSqlDatabase db, QSqlQuery &q)
+Row rowOf(const fb::Result &r, qsizetype at)
 {
-    const QSqlError error = q.lastError();
-    q = QSqlQuery();
-    raiseDbError(db, error);
-}
-
-QSqlQuery run(QSqlDatabase db, const QString &statement, const QVariantList &params, bool forwardOnly)
-{
-    ensureOpen(db);
-    QSqlQuery q(db);
-    q.setForwardOnly(forwardOnly);
-    if (!q.prepare(statement))
-        fail(db, q);
-    for (const QVariant &p : params)
-        q.addBindValue(p);
-    // The driver commits a statement's own transaction right after executing it and
-    // still answers true when that commit fails (deferred DDL work, a lost
-    // connection): the error it records is the real outcome.
-    if (!q.exec() || q.lastError().isValid())
-        fail(db, q);
-    return q;
+    Row row;
+    const QVariantList &values = r.rows.at(at);
+    for (qsizetype i = 0; i < r.columns.size(); ++i)
+        row.insert(r.columns.at(i), values.at(i));
+    return row;
 }
 
 QString whereClause(const Row &where, QVariantList &params)
@@ -53,10 +34,7 @@ int execCounting(QSqlDatabase db, QString statement, const Row &where, QVariantL
 {
     if (!where.isEmpty())
         statement += QStringLiteral(" where ") + whereClause(where, params);
-    QSqlQuery q = run(db, statement, params, true);
-    const int n = q.numRowsAffected();
-    q.finish();
-    return n;
+    return fb::run(db, statement, params).affected;
 }
 
 } // namespace
@@ -75,47 +53,29 @@ void requireIdentifier(const QString &name)
 
 void exec(QSqlDatabase db, const QString &statement, const QVariantList &params)
 {
-    QSqlQuery q = run(db, statement, params, true);
-    q.finish();
+    fb::run(db, statement, params);
 }
 
 QList<Row> select(QSqlDatabase db, const QString &statement, const QVariantList &params)
 {
-    QSqlQuery q = run(db, statement, params, true);
+    const fb::Result r = fb::run(db, statement, params);
     QList<Row> rows;
-    while (q.next()) {
-        const QSqlRecord rec = q.record();
-        Row row;
-        for (int i = 0; i < rec.count(); ++i)
-            row.insert(rec.fieldName(i).toUpper(), rec.value(i));
-        rows << row;
-    }
-    q.finish(); // ends the statement's transaction
+    rows.reserve(r.rows.size());
+    for (qsizetype i = 0; i < r.rows.size(); ++i)
+        rows << rowOf(r, i);
     return rows;
 }
 
 Row execReturning(QSqlDatabase db, const QString &statement, const QVariantList &params)
 {
-    // The driver serves a RETURNING row again on every next(): read it once.
-    QSqlQuery q = run(db, statement, params, true);
-    Row row;
-    if (q.next()) {
-        const QSqlRecord rec = q.record();
-        for (int i = 0; i < rec.count(); ++i)
-            row.insert(rec.fieldName(i).toUpper(), rec.value(i));
-    }
-    q.finish();
-    return row;
+    const fb::Result r = fb::run(db, statement, params);
+    return r.rows.isEmpty() ? Row() : rowOf(r, 0);
 }
 
 QVariant scalar(QSqlDatabase db, const QString &statement, const QVariantList &params)
 {
-    QSqlQuery q = run(db, statement, params, true);
-    QVariant v;
-    if (q.next())
-        v = q.value(0);
-    q.finish();
-    return v;
+    const fb::Result r = fb::run(db, statement, params);
+    return r.rows.isEmpty() || r.rows.first().isEmpty() ? QVariant() : r.rows.first().first();
 }
 
 void insertRow(QSqlDatabase db, const QString &table, const Row &values)

@@ -7,7 +7,8 @@
 #include <QList>
 
 // Statement helpers over one connection. Values always travel as bound
-// parameters ("?" placeholders, in order); each statement commits on its own.
+// parameters ("?" placeholders, in order); outside a unit of work (tudoOuNada) each
+// statement commits on its own. Statements are prepared once per connection and reused.
 namespace tkavlo::sql {
 
 using Row = QVariantMap;

@@ -1,6 +1,7 @@
 #include "UnitOfWork.h"
 #include "DbError.h"
 #include "DbFailure.h"
+#include "FbStatements.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -13,10 +14,10 @@ namespace tkavlo {
 
 namespace {
 
-// Connection names with a unit running: the helpers run on one thread.
+// Names of this thread's connections with a unit running (a connection belongs to one thread).
 QSet<QString> &ativas()
 {
-    static QSet<QString> names;
+    thread_local QSet<QString> names;
     return names;
 }
 
@@ -54,19 +55,16 @@ void tudoOuNada(QSqlDatabase db, const std::function<void()> &work)
     QElapsedTimer relogio;
     relogio.start();
     for (int tentativa = 1;; ++tentativa) {
-        ensureOpen(db);
-        if (!db.transaction())
-            raiseDbError(db, db.lastError());
+        fb::begin(db);
         try {
             {
                 Marca marca(db.connectionName());
                 work();
             }
-            if (!db.commit())
-                raiseDbError(db, db.lastError());
+            fb::commit(db);
             return;
         } catch (const DbError &e) {
-            db.rollback();
+            fb::rollback(db);
             if (!e.isContention())
                 throw;
             if (relogio.elapsed() > kPrazoMs)
@@ -76,7 +74,7 @@ void tudoOuNada(QSqlDatabase db, const std::function<void()> &work)
                               e.kind());
             pausa(tentativa);
         } catch (...) {
-            db.rollback();
+            fb::rollback(db);
             throw;
         }
     }

@@ -15,7 +15,8 @@ namespace tkavlo {
 // A unit that still cannot be stored after a while fails whole with a Portuguese message.
 //
 // Called while a unit is already running on the same connection, `work` simply joins it
-// (the outer unit commits, retries or rolls back). All on the user-interface thread.
+// (the outer unit commits, retries or rolls back). A connection is used by the thread that
+// opened it; units on connections of different threads are independent.
 void tudoOuNada(QSqlDatabase db, const std::function<void()> &work);
 
 // True while a unit of work is running on this connection.

@@ -35,6 +35,19 @@ constexpr int kLarguraCodigoDeBarras = 20; // PRODUTOS.CODIGO_DE_BARRAS
 
 double money(long double v) { return double(RoundFin(2, v)); }
 
+// A value as the server sums it: cast to NUMERIC(12,2), in cents.
+qint64 centavos(const QVariant &v) { return std::llround(double(RoundFin(2, v.toDouble())) * 100.0); }
+
+// The item columns the running totals add up, read back as stored.
+QStringList colunasSomadas(const RegrasDocumento &r)
+{
+    QStringList c{QStringLiteral("QUANTIDADE"), QStringLiteral("DESCONTO"), r.valorLiquido};
+    for (const QString &extra : {r.valorProdutos, r.despesas, r.impostos})
+        if (!extra.isEmpty() && !c.contains(extra))
+            c << extra;
+    return c;
+}
+
 QString valorTexto(double v) { return reports::formatNumber(v, QStringLiteral("######0.00")); }
 
 QVariant nulo() { return QVariant(QMetaType(QMetaType::QString)); }
@@ -107,6 +120,8 @@ void SaleEntry::inicia(const QString &cpf)
     m_cabecalho = insertNumbered(m_sessao.db, m_regras.cabecalho, cabecalhoInicial(m_regras, m_sessao, cpf),
                                  {wholeTable(QStringLiteral("SEQUENCIAL")),
                                   m_regras.tipo == TipoDocumento::Nfce ? numeroNfce() : perCompany(m_regras.numero)});
+    // Its count and sums are read once, at its first item, then kept.
+    m_acumulado.reset();
     if (m_regras.tipo == TipoDocumento::Cupom)
         return;
     // The rest of the header reaches the database when it is next posted.
@@ -149,6 +164,7 @@ void SaleEntry::cancela()
                              {"COD_GERENCIADOR", codGerenciador()}});
     });
     m_cabecalho.clear();
+    m_acumulado.reset();
 }
 
 void SaleEntry::grava()
@@ -220,24 +236,54 @@ void SaleEntry::garanteLimite(int novos) const
         throw VendaRecusada(textoLimiteNfce());
 }
 
-sql::Row SaleEntry::adicionaItem(const sql::Row &produto, double quantidade, double valorUnitario)
+sql::Row SaleEntry::gravaItem(const sql::Row &produto, double quantidade, double valorUnitario)
 {
     if (m_regras.tipo == TipoDocumento::Cupom ? itemcupom::valorTotal(valorUnitario, quantidade) > 9999999.99
                                               : linhas::valorProdutos(valorUnitario, quantidade) > 9999999.99)
         throw ErroConversao(QStringLiteral("O total do item é grande demais."));
+    acumulado(); // read before the insert, when not kept yet
     garanteLimite(1);
-    // Item and sums in one unit of work (one commit, one wait for the disk, per scan); the
-    // item is built inside it, so a unit run again after another till took its number reads
-    // fresh data.
+    const auto aliquota = itemcupom::aliquotaAproximada(m_sessao.db, produto.value("COD_PRODUTO"), produto.value("NCM"));
+    return insereItem(linhas::doProduto(m_regras, produto, m_sessao.gerenciador, quantidade, valorUnitario, aliquota));
+}
+
+sql::Row SaleEntry::adicionaItem(const sql::Row &produto, double quantidade, double valorUnitario)
+{
     sql::Row item;
-    tudoOuNada(m_sessao.db, [&] {
-        const auto aliquota =
-            itemcupom::aliquotaAproximada(m_sessao.db, produto.value("COD_PRODUTO"), produto.value("NCM"));
-        item = insereItem(
-            linhas::doProduto(m_regras, produto, m_sessao.gerenciador, quantidade, valorUnitario, aliquota));
-        totais();
-    });
+    const bool propria = !dentroDeUnidade(m_sessao.db);
+    tudoOuNada(m_sessao.db, [&] { item = gravaItem(produto, quantidade, valorUnitario); });
+    somaItem(item, propria);
     return item;
+}
+
+SaleEntry::Registro SaleEntry::registra(const ChaveProduto &chave, const QString &quantidadeTexto)
+{
+    Registro r;
+    const bool propria = !dentroDeUnidade(m_sessao.db);
+    tudoOuNada(m_sessao.db, [&] {
+        r = Registro{verificaProduto(chave), std::nullopt};
+        if (!r.verificacao.aceito())
+            return;
+        const double quantidade = quantidadeDigitada(quantidadeTexto);
+        if (const std::optional<double> preco = precoDoProduto(r.verificacao.produto))
+            r.item = gravaItem(r.verificacao.produto, quantidade, *preco);
+    });
+    if (r.item)
+        somaItem(*r.item, propria);
+    return r;
+}
+
+void SaleEntry::somaItem(const sql::Row &item, bool unidadePropria)
+{
+    if (unidadePropria) {
+        soma(item);
+        return;
+    }
+    // Stored only if the enclosing unit commits: the sums shown are read inside it, and
+    // read again when next needed.
+    m_acumulado.reset();
+    totais();
+    m_acumulado.reset();
 }
 
 sql::Row SaleEntry::insereItem(sql::Row item)
@@ -246,12 +292,14 @@ sql::Row SaleEntry::insereItem(sql::Row item)
     item["COD_GERENCIADOR"] = codGerenciador();
     return insertNumbered(m_sessao.db, m_regras.itens, item,
                           {wholeTable(QStringLiteral("SEQUENCIAL")),
-                           {m_regras.numeroItem, {QStringLiteral("COD_GERENCIADOR"), m_regras.numero}}});
+                           {m_regras.numeroItem, {QStringLiteral("COD_GERENCIADOR"), m_regras.numero}}},
+                          colunasSomadas(m_regras));
 }
 
 void SaleEntry::insereItens(const QList<sql::Row> &itens)
 {
     garanteLimite(itens.size());
+    m_acumulado.reset();
     tudoOuNada(m_sessao.db, [&] {
         for (const sql::Row &item : itens)
             insereItem(item);
@@ -271,44 +319,86 @@ QList<sql::Row> SaleEntry::itens() const
 
 int SaleEntry::quantidadeDeItens() const
 {
-    return sql::scalar(m_sessao.db,
-                       QStringLiteral("select count(*) from %1 where %2 = ? and COD_GERENCIADOR = ?")
-                           .arg(m_regras.itens, m_regras.numero),
-                       {numero(), codGerenciador()})
-        .toInt();
+    return aberta() ? acumulado().itens : 0;
+}
+
+SaleEntry::Acumulado SaleEntry::somaNoBanco() const
+{
+    auto soma = [](const QString &coluna) {
+        return coluna.isEmpty() ? QStringLiteral("0")
+                                : QStringLiteral("coalesce(sum(cast(%1 as numeric(12,2))), 0)").arg(coluna);
+    };
+    const QString produtos = m_regras.valorProdutos.isEmpty() ? m_regras.valorLiquido : m_regras.valorProdutos;
+    const sql::Row r =
+        sql::select(m_sessao.db,
+                    QStringLiteral("select count(*) as ITENS, %1 as QUANTIDADE, %2 as PRODUTOS, %3 as DESCONTO, "
+                                   "%4 as DESPESAS, %5 as IMPOSTOS, %6 as LIQUIDO from %7 where %8 = ? and COD_GERENCIADOR = ?")
+                        .arg(soma(QStringLiteral("QUANTIDADE")), soma(produtos), soma(QStringLiteral("DESCONTO")),
+                             soma(m_regras.despesas), soma(m_regras.impostos), soma(m_regras.valorLiquido),
+                             m_regras.itens, m_regras.numero),
+                    {numero(), codGerenciador()})
+            .value(0);
+    Acumulado a{m_cabecalho.value(QStringLiteral("SEQUENCIAL")), r.value("ITENS").toInt()};
+    a.quantidade = centavos(r.value("QUANTIDADE"));
+    a.produtos = centavos(r.value("PRODUTOS"));
+    a.desconto = centavos(r.value("DESCONTO"));
+    a.despesas = centavos(r.value("DESPESAS"));
+    a.impostos = centavos(r.value("IMPOSTOS"));
+    a.liquido = centavos(r.value("LIQUIDO"));
+    return a;
+}
+
+const SaleEntry::Acumulado &SaleEntry::acumulado() const
+{
+    if (!m_acumulado || m_acumulado->sequencial != m_cabecalho.value(QStringLiteral("SEQUENCIAL")))
+        m_acumulado = somaNoBanco();
+    return *m_acumulado;
+}
+
+void SaleEntry::soma(const sql::Row &item)
+{
+    Acumulado a = acumulado();
+    const QString produtos = m_regras.valorProdutos.isEmpty() ? m_regras.valorLiquido : m_regras.valorProdutos;
+    auto valor = [&](const QString &coluna) { return coluna.isEmpty() ? 0 : centavos(item.value(coluna)); };
+    a.itens += 1;
+    a.quantidade += valor(QStringLiteral("QUANTIDADE"));
+    a.produtos += valor(produtos);
+    a.desconto += valor(QStringLiteral("DESCONTO"));
+    a.despesas += valor(m_regras.despesas);
+    a.impostos += valor(m_regras.impostos);
+    a.liquido += valor(m_regras.valorLiquido);
+    m_acumulado = a;
+    aplicaTotais(a);
 }
 
 TotaisDocumento SaleEntry::totais()
 {
-    auto soma = [](const QString &coluna) {
-        return coluna.isEmpty() ? QStringLiteral("0") : QStringLiteral("sum(cast(%1 as numeric(12,2)))").arg(coluna);
-    };
-    const QString produtos = m_regras.valorProdutos.isEmpty() ? m_regras.valorLiquido : m_regras.valorProdutos;
-    const QList<sql::Row> rows = sql::select(
-        m_sessao.db,
-        QStringLiteral("select %1 as QUANTIDADE, %2 as PRODUTOS, %3 as DESCONTO, %4 as DESPESAS, %5 as IMPOSTOS, "
-                       "%6 as LIQUIDO from %7 where %8 = ? and COD_GERENCIADOR = ?")
-            .arg(soma(QStringLiteral("QUANTIDADE")), soma(produtos), soma(QStringLiteral("DESCONTO")),
-                 soma(m_regras.despesas), soma(m_regras.impostos), soma(m_regras.valorLiquido), m_regras.itens,
-                 m_regras.numero),
-        {numero(), codGerenciador()});
+    const Acumulado banco = somaNoBanco();
+    if (m_acumulado && m_acumulado->sequencial == banco.sequencial && !(*m_acumulado == banco))
+        qWarning("SaleEntry: the running totals of document %d differed from the database's; the database's are used",
+                 numero());
+    m_acumulado = banco;
+    aplicaTotais(banco);
+    return m_totais;
+}
+
+void SaleEntry::aplicaTotais(const Acumulado &a)
+{
+    auto reais = [](qint64 c) { return double(c) / 100.0; };
     TotaisDocumento t;
-    if (!rows.isEmpty()) {
-        const sql::Row &r = rows.first();
-        t.quantidade = r.value("QUANTIDADE").toDouble();
-        t.produtos = money(r.value("PRODUTOS").toDouble());
-        t.desconto = money(r.value("DESCONTO").toDouble());
-        t.despesas = money(r.value("DESPESAS").toDouble());
-        t.impostos = money(r.value("IMPOSTOS").toDouble());
-        t.total = r.value("LIQUIDO").toDouble();
-    }
+    t.quantidade = reais(a.quantidade);
+    t.produtos = reais(a.produtos);
+    t.desconto = reais(a.desconto);
+    t.despesas = reais(a.despesas);
+    t.impostos = reais(a.impostos);
+    t.total = reais(a.liquido);
     if (m_regras.tipo != TipoDocumento::Cupom) {
         const double frete = m_cabecalho.value(QStringLiteral("FRETE_VALOR")).toDouble();
         t.total = money(static_cast<long double>(t.produtos) - t.desconto + t.despesas + frete);
     }
     m_totais = t;
     if (!aberta())
-        return t;
+        return;
     switch (m_regras.tipo) {
     case TipoDocumento::Cupom:
         m_cabecalho["VLR_APROX_IMPOSTOS"] = t.impostos;
@@ -326,13 +416,13 @@ TotaisDocumento SaleEntry::totais()
         break;
     }
     m_cabecalho[m_regras.totalCabecalho] = t.total;
-    return t;
 }
 
 bool SaleEntry::cancelaItem(int numeroItem)
 {
     if (!aberta())
         return false;
+    m_acumulado.reset();
     return sql::deleteRows(m_sessao.db, m_regras.itens,
                            {{m_regras.numero, numero()}, {"COD_GERENCIADOR", codGerenciador()}, {m_regras.numeroItem, numeroItem}})
            > 0;
@@ -388,6 +478,7 @@ bool SaleEntry::aplicaDesconto(std::optional<int> numeroItem, const Desconto &de
 {
     if (!aberta())
         return false;
+    m_acumulado.reset();
     if (numeroItem) {
         const QList<sql::Row> rows = sql::select(
             m_sessao.db,

@@ -99,18 +99,29 @@ public:
     static double quantidadeDigitada(const QString &texto);
     static double precoDigitado(const QString &texto);
 
-    // Stores the product's item and recomputes the totals, all in one transaction; returns the item as stored.
+    // Stores the product's item in one unit of work (one commit) and adds it to the running
+    // totals; returns the item as stored.
     sql::Row adicionaItem(const sql::Row &produto, double quantidade, double valorUnitario);
+    // A scan as one unit of work: the product found and checked, then, when it has a price,
+    // its item stored with the quantity typed (one commit). A product without a price is
+    // left for the caller to ask for one (adicionaItem); a refused one stores nothing.
+    struct Registro {
+        VerificacaoProduto verificacao;
+        std::optional<sql::Row> item;  // empty: refused, or no price
+    };
+    Registro registra(const ChaveProduto &chave, const QString &quantidadeTexto);
     // Stores one prepared item with the document's next item number; returns the row as stored.
     sql::Row insereItem(sql::Row item);
     // Stores several items, all or none.
     void insereItens(const QList<sql::Row> &itens);
     // The document's items in item-number order.
     QList<sql::Row> itens() const;
+    // The open document's item count, kept in memory after it was first read.
     int quantidadeDeItens() const;
-    // Sums on the server and sets the open header's total columns.
+    // Sums on the server and sets the open header's total columns; the running totals kept
+    // since the last sum are checked against them (the server's sums win).
     TotaisDocumento totais();
-    // The sums as last computed (by totais() or adicionaItem()).
+    // The sums as last computed (by totais() or kept by adicionaItem()).
     const TotaisDocumento &ultimosTotais() const { return m_totais; }
     // Deletes the item with that number; false when the document has no such item.
     bool cancelaItem(int numeroItem);
@@ -160,11 +171,29 @@ private:
     void descontaItemCupom(const sql::Row &item, const Desconto &desconto);
     void descontaItem(const sql::Row &item, const Desconto &desconto);
     void garanteLimite(int novos) const;
+    // The checks, rate and insert of one item, inside the caller's unit of work.
+    sql::Row gravaItem(const sql::Row &produto, double quantidade, double valorUnitario);
+    // Adds a stored item to the running totals (its unit committed), or reads them again
+    // when the item joined an enclosing unit.
+    void somaItem(const sql::Row &item, bool unidadePropria);
+    // The open document's item count and sums (in cents, each item value rounded to cents),
+    // kept since they were last read from the database for the document `sequencial`.
+    struct Acumulado {
+        QVariant sequencial;
+        int itens = 0;
+        qint64 quantidade = 0, produtos = 0, desconto = 0, despesas = 0, impostos = 0, liquido = 0;
+        bool operator==(const Acumulado &) const = default;
+    };
+    Acumulado somaNoBanco() const;
+    const Acumulado &acumulado() const;
+    void soma(const sql::Row &item);
+    void aplicaTotais(const Acumulado &a);
 
     const Sessao &m_sessao;
     const RegrasDocumento &m_regras;
     sql::Row m_cabecalho;
     TotaisDocumento m_totais;
+    mutable std::optional<Acumulado> m_acumulado;
 };
 
 } // namespace tkavlo

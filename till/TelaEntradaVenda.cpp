@@ -72,7 +72,10 @@ bool TelaEntradaVenda::autoriza()
 
 std::optional<sql::Row> TelaEntradaVenda::registraProduto(const ChaveProduto &chave)
 {
-    const VerificacaoProduto v = m_venda.verificaProduto(chave);
+    // Look-up, checks and item in one unit of work; only a product without a price waits
+    // for the cashier, outside it.
+    SaleEntry::Registro r = m_venda.registra(chave, edtQuantidade->text());
+    const VerificacaoProduto &v = r.verificacao;
     if (!v.aceito()) {
         mostraAvisos(v.avisos);
         if (v.naoCadastrado) {
@@ -81,18 +84,15 @@ std::optional<sql::Row> TelaEntradaVenda::registraProduto(const ChaveProduto &ch
         }
         return std::nullopt;
     }
-    const double quantidade = SaleEntry::quantidadeDigitada(edtQuantidade->text());
-    double unitario = 0;
-    if (const std::optional<double> preco = m_venda.precoDoProduto(v.produto)) {
-        unitario = *preco;
-    } else {
+    if (!r.item) {
+        const double quantidade = SaleEntry::quantidadeDigitada(edtQuantidade->text());
         const std::optional<QString> valor = dialogs().inputQuery(
             QStringLiteral("TRAVEK - Valor "), QStringLiteral("Produto sem valor. Insira o valor do produto"));
         if (!valor)
             return std::nullopt; // the item is abandoned; nothing stored
-        unitario = SaleEntry::precoDigitado(*valor);
+        r.item = m_venda.adicionaItem(v.produto, quantidade, SaleEntry::precoDigitado(*valor));
     }
-    const sql::Row item = m_venda.adicionaItem(v.produto, quantidade, unitario);
+    const sql::Row item = *r.item;
     edtQuantidade->setText(QStringLiteral("1"));
     edtCodigoBarras->clear();
     edtCodigoBarras->setFocus();

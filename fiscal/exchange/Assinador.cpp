@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <libxml/c14n.h>
@@ -345,10 +347,36 @@ struct VerificadorAssinatura::Impl {
     bool semCadeia = false;
 };
 
+namespace {
+
+// The keys manager's X509 store loads the system's CA bundle when it is made
+// (X509_STORE_set_default_paths). A check that never looks at the chain does not use it, and
+// reading it costs more than the check: for that moment the bundle is an empty file.
+class SemPacoteDeCas {
+public:
+    SemPacoteDeCas() {
+        if (const char* v = std::getenv(kVariavel)) antes_ = v;
+        setenv(kVariavel, "/dev/null", 1);
+    }
+    ~SemPacoteDeCas() {
+        if (antes_) setenv(kVariavel, antes_->c_str(), 1);
+        else unsetenv(kVariavel);
+    }
+    SemPacoteDeCas(const SemPacoteDeCas&) = delete;
+    SemPacoteDeCas& operator=(const SemPacoteDeCas&) = delete;
+
+private:
+    static constexpr const char* kVariavel = "SSL_CERT_FILE";
+    std::optional<std::string> antes_;
+};
+
+}  // namespace
+
 VerificadorAssinatura::VerificadorAssinatura() : impl_(std::make_unique<Impl>()) {
     iniciarXmlSec();
     impl_->gerente = xmlSecKeysMngrCreate();
     impl_->semCadeia = true;
+    const SemPacoteDeCas semPacote;
     if (!impl_->gerente || xmlSecOpenSSLAppDefaultKeysMngrInit(impl_->gerente) < 0)
         throw ErroFiscal("Falha ao preparar a verificação de assinaturas");
 }

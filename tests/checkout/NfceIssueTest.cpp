@@ -111,6 +111,9 @@ TEST(NfceEmissao, VendaAutorizadaGravaLinhaEstoqueFluxoEDepoisImprime)
     EXPECT_NEAR(inst.estoque(6), estoque6 - 2.346, 1e-4);
     EXPECT_EQ(fluxos(inst, cupom), 1);
     EXPECT_EQ(inst.contar("select count(*) from NFCE_PRODUTOS where COD_NFCE = 1 and COD_GERENCIADOR = ?", {kEmpresa}), 2);
+    // One exchange: the answer's protocol names the key and carries the document's digest.
+    EXPECT_EQ(inst.sim().requisicoes("enviNFe"), 1);
+    EXPECT_EQ(inst.sim().requisicoes("consSitNFe"), 0);
 
     EXPECT_EQ(road.memo, QStringList({"Aguarde a transmissão.", "Validando... OK", "Assinando... OK",
                                       "Salvando Arquivo... OK", "Transmitindo... ", "Arquivo gerado em: " + out.arquivoXml}));

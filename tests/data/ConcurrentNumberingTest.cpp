@@ -41,6 +41,18 @@ protected:
         EXPECT_EQ(r.value("LO").toInt(), 1);
         EXPECT_EQ(r.value("HI").toInt(), expected) << "gaps";
     }
+    // Row numbers (the tables' keys) come from sequences: unique, and a unit rolled back
+    // leaves a gap, which nothing reads. Document and item numbers are the gapless ones.
+    void expectUnique(const QString &table, const QString &field, int expected)
+    {
+        SCOPED_TRACE((table + "." + field).toStdString());
+        const sql::Row r = sql::select(module->Connection(),
+                                       QStringLiteral("select count(*) as N, count(distinct %1) as D, min(%1) as LO "
+                                                      "from %2").arg(field, table)).value(0);
+        EXPECT_EQ(r.value("N").toInt(), expected);
+        EXPECT_EQ(r.value("D").toInt(), expected) << "duplicates";
+        EXPECT_GE(r.value("LO").toInt(), 1);
+    }
     int scalar(const QString &statement) { return sql::scalar(module->Connection(), statement).toInt(); }
 
     std::unique_ptr<test::FirebirdServer> server;
@@ -68,15 +80,15 @@ TEST_F(ConcurrentTills, EveryUnitIsStoredWithUniqueGaplessNumbersAndExactStock)
     }
 
     const int sales = kTills * kSales, perCompany = sales / 2;
-    expectGapless("CUPOM", "SEQUENCIAL", "", sales);
+    expectUnique("CUPOM", "SEQUENCIAL", sales);
     expectGapless("CUPOM", "COD_CUPOM", "where COD_GERENCIADOR = 1", perCompany);
     expectGapless("CUPOM", "COD_CUPOM", "where COD_GERENCIADOR = 2", perCompany);
-    expectGapless("CUPOM_ITENS", "SEQUENCIAL", "", sales * kItems);
-    expectGapless("NFCE", "SEQUENCIAL", "", sales);
+    expectUnique("CUPOM_ITENS", "SEQUENCIAL", sales * kItems);
+    expectUnique("NFCE", "SEQUENCIAL", sales);
     expectGapless("NFCE", "COD_NFCE", "where COD_GERENCIADOR = 1", perCompany);
     expectGapless("NFCE", "COD_NFCE", "where COD_GERENCIADOR = 2", perCompany);
-    expectGapless("NFCE_PRODUTOS", "SEQUENCIAL", "", sales * kItems);
-    expectGapless("FLUXO_DE_CAIXA", "COD_FLUXO_DE_CAIXA", "", sales);
+    expectUnique("NFCE_PRODUTOS", "SEQUENCIAL", sales * kItems);
+    expectUnique("FLUXO_DE_CAIXA", "COD_FLUXO_DE_CAIXA", sales);
     // Every sale and every NFC-e holds exactly its own items, numbered 1..kItems.
     for (const char *items : {"CUPOM_ITENS group by COD_GERENCIADOR, COD_CUPOM",
                               "NFCE_PRODUTOS group by COD_GERENCIADOR, COD_NFCE, COD_CUPOM"})

@@ -4,6 +4,7 @@
 #include "data/SchemaBuilder.h"
 #include "data/SchemaDefinition.h"
 #include "data/Sql.h"
+#include "data/UnitOfWork.h"
 #include "tests/support/TestInstallation.h"
 
 #include <QSqlQuery>
@@ -175,6 +176,32 @@ TEST_F(SchemaTest, NumberedInsertFillsEveryRuleAndKeepsHighestPlusOne)
     const sql::Row item = insertNumbered(db, "CUPOM_ITENS", {{"COD_GERENCIADOR", 1}, {"COD_CUPOM", 3}},
                                          {wholeTable("SEQUENCIAL"), {"COD_ITEM", {"COD_GERENCIADOR", "COD_CUPOM"}}});
     EXPECT_EQ(item.value("COD_ITEM").toInt(), 1);
+}
+
+TEST_F(SchemaTest, RowNumbersDrawFromASequenceStartedPastTheRowsAndSkipNumbersOtherProgramsTook)
+{
+    const QList<NumberRule> rules{wholeTable("SEQUENCIAL"), perCompany("COD_CUPOM")};
+    auto cupom = [&] { return insertNumbered(db, "CUPOM", {{"COD_GERENCIADOR", 1}}, rules); };
+    auto sequencia = [&] { return sql::scalar(db, "select gen_id(GEN_CUPOM, 0) from RDB$DATABASE").toInt(); };
+    // Rows stored before the sequence existed, or by a program that does not use it: the
+    // schema starts the sequence past them.
+    sql::insertRow(db, "CUPOM", {{"SEQUENCIAL", 40}, {"COD_CUPOM", 1}, {"COD_GERENCIADOR", 1}});
+    applySchema(db);
+    EXPECT_EQ(sequencia(), 40);
+    EXPECT_EQ(cupom().value("SEQUENCIAL").toInt(), 41);
+    // Another program takes "highest + 1" twice: the next row skips both numbers.
+    sql::insertRow(db, "CUPOM", {{"SEQUENCIAL", 42}, {"COD_CUPOM", 3}, {"COD_GERENCIADOR", 1}});
+    sql::insertRow(db, "CUPOM", {{"SEQUENCIAL", 43}, {"COD_CUPOM", 4}, {"COD_GERENCIADOR", 1}});
+    const sql::Row depois = cupom();
+    EXPECT_EQ(depois.value("SEQUENCIAL").toInt(), 44);
+    EXPECT_EQ(depois.value("COD_CUPOM").toInt(), 5) << "document numbers stay highest + 1 per company";
+    EXPECT_EQ(sql::scalar(db, "select count(*) from CUPOM").toInt(), 5);
+    // A unit rolled back leaves its row number unused (a gap), never its document number.
+    EXPECT_ANY_THROW(tudoOuNada(db, [&] {
+        cupom();
+        throw std::runtime_error("desiste");
+    }));
+    EXPECT_EQ(cupom().value("COD_CUPOM").toInt(), 6);
 }
 
 // The plan Firebird chose for a statement, as "set plan on" shows it in isql.

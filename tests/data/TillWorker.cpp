@@ -3,7 +3,8 @@
 // screen and the NFC-e road: the sale started, each scan (item + totals), the totals
 // stored at "Finalizar", the NFC-e with its items, the authorisation with stock and
 // cash flow. Prints the duration of every unit that draws numbers ("ms <value>").
-//   till_worker SETTINGS_FILE COMPANY SALES ITEMS
+//   till_worker SETTINGS_FILE COMPANY SALES ITEMS [PAUSE_MS]
+// PAUSE_MS: a cashier's pause before each scan (none by default).
 #include "checkout/NfceRecords.h"
 #include "checkout/SaleBookkeeping.h"
 #include "data/Conecta.h"
@@ -16,6 +17,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTextStream>
+#include <QThread>
 
 #include <cmath>
 #include <functional>
@@ -36,16 +38,21 @@ auto timed(F &&unit)
     return result;
 }
 
-void sell(QSqlDatabase db, const sql::Row &gerenciador, const QStringList &barcodes, int sale, int items, int caixa)
+void sell(QSqlDatabase db, const sql::Row &gerenciador, const QStringList &barcodes, int sale, int items, int caixa,
+          int pauseMs)
 {
     const int company = gerenciador.value("COD_GERENCIADOR").toInt();
     const Sessao sessao{db, gerenciador, {}, caixa, true};
     SaleEntry venda(sessao, TipoDocumento::Cupom);
     timed([&] { venda.inicia(QString()); return 0; });
     for (int i = 0; i < items; ++i) {
-        const sql::Row produto = sql::select(db, "select * from PRODUTOS where CODIGO_DE_BARRAS = ?",
-                                             {barcodes[(sale + i) % barcodes.size()]}).value(0);
-        timed([&] { return venda.adicionaItem(produto, 1.0, produto.value("VALOR_VENDA").toDouble()); });
+        if (pauseMs > 0)
+            QThread::msleep(pauseMs);
+        // The scan as the sale screen makes it: look-up, checks and item in one unit.
+        const SaleEntry::Registro r =
+            timed([&] { return venda.registra({barcodes[(sale + i) % barcodes.size()], {}}, QStringLiteral("1")); });
+        if (!r.item)
+            throw DbError("a scan was refused");
     }
     const CupomTotals t = sumCupomItens(db, company, venda.codCupom());
     venda.cupom()["VALOR_TOTAL"] = t.valorTotal;
@@ -69,9 +76,10 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList a = app.arguments();
-    if (a.size() != 5)
+    if (a.size() != 5 && a.size() != 6)
         return 2;
     const int company = a[2].toInt(), sales = a[3].toInt(), items = a[4].toInt();
+    const int pauseMs = a.size() == 6 ? a[5].toInt() : 0;
     TdmConecta module(a[1]);
     QString error;
     if (!module.open(&error)) {
@@ -92,7 +100,7 @@ int main(int argc, char *argv[])
         if (barcodes.isEmpty())
             throw DbError("no product to sell");
         for (int s = 0; s < sales; ++s)
-            sell(db, gerenciador, barcodes, s, items, int(app.applicationPid() % 1000));
+            sell(db, gerenciador, barcodes, s, items, int(app.applicationPid() % 1000), pauseMs);
     } catch (const std::exception &e) {
         out.flush();
         QTextStream(stderr) << "failed unit: " << e.what() << Qt::endl;

@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 using namespace tkavlo;
 
@@ -84,6 +89,100 @@ TEST_F(UnitOfWorkTest, WhatAnotherTillStoresMeanwhileIsSeenByTheNextAttempt)
         EXPECT_EQ(contar("select ESTOQUE from PRODUTOS where COD_PRODUTO = 1"), 100 - 2 - c.vendidoPeloOutro)
             << "both tills' sales lowered the stock";
     }
+}
+
+TEST_F(UnitOfWorkTest, AStatementUsedAgainSeesWhatOtherTillsCommittedSinceAndWorksAfterEveryEnding)
+{
+    // Statements are prepared once per connection: each use must run in the transaction of
+    // that moment, never in the one it was first prepared or run in.
+    const QString conta = QStringLiteral("select count(*) from FLUXO_DE_CAIXA where COD_GERENCIADOR = ?");
+    const QString grava = QStringLiteral("insert into FLUXO_DE_CAIXA (COD_FLUXO_DE_CAIXA, COD_GERENCIADOR) values (?, 1)");
+    int proximo = 1;
+    auto outroGrava = [&] { sql::exec(outro, grava, {proximo++}); };
+    auto contaAqui = [&] { return sql::scalar(db, conta, {1}).toInt(); };
+    auto gravaAqui = [&] { sql::exec(db, grava, {proximo++}); };
+
+    EXPECT_EQ(contaAqui(), 0);
+    outroGrava();
+    EXPECT_EQ(contaAqui(), 1) << "outside a unit";
+    tudoOuNada(db, [&] { gravaAqui(); });
+    outroGrava();
+    EXPECT_EQ(contaAqui(), 3) << "after a unit that committed";
+    EXPECT_ANY_THROW(tudoOuNada(db, [&] {
+        gravaAqui();
+        throw std::runtime_error("desiste");
+    }));
+    outroGrava();
+    EXPECT_EQ(contaAqui(), 4) << "after a unit rolled back: its row is gone, the other's is seen";
+    tudoOuNada(db, [&] {
+        EXPECT_EQ(contaAqui(), 4);
+        gravaAqui();
+        EXPECT_EQ(contaAqui(), 5) << "a unit sees its own rows";
+    });
+    gravaAqui();
+    EXPECT_EQ(sql::scalar(outro, conta, {1}).toInt(), 6) << "the other till sees every commit";
+    // Affected-row counts and RETURNING come from the statement used again, too.
+    for (int vez = 0; vez < 2; ++vez)
+        EXPECT_EQ(sql::updateRows(db, "FLUXO_DE_CAIXA", {{"COMPLEMENTO", QStringLiteral("ç %1").arg(vez)}},
+                                  {{"COD_GERENCIADOR", 1}}), 6);
+    EXPECT_EQ(sql::scalar(outro, "select max(COMPLEMENTO) from FLUXO_DE_CAIXA").toString(), QStringLiteral("ç 1"));
+}
+
+TEST_F(UnitOfWorkTest, ThreadsOnConnectionsOfTheirOwnRunUnitsAtOnceAndShareNothing)
+{
+    // The background worker's way: a connection cloned for each run, in a thread of its own,
+    // while the interface thread goes on with its own unit. Statements, transactions and
+    // units belong to one connection; nothing of one thread's reaches another's.
+    constexpr int kThreads = 3, kUnits = 15;
+    const auto marca = [](int t) { return QStringLiteral("thread %1").arg(t); };
+    std::mutex errosMutex;
+    QStringList erros;
+    tudoOuNada(db, [&] {
+        insertNumbered(db, "FLUXO_DE_CAIXA", {{"COD_GERENCIADOR", 1}, {"COMPLEMENTO", QStringLiteral("principal")}},
+                       {wholeTable("COD_FLUXO_DE_CAIXA")});
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                for (int u = 0; u < kUnits; ++u) {
+                    const QString nome = QStringLiteral("unidade-thread-%1-%2").arg(t).arg(u);
+                    {
+                        QSqlDatabase c = QSqlDatabase::cloneDatabase(db.connectionName(), nome);
+                        try {
+                            if (!c.open())
+                                throw DbError(QStringLiteral("não abriu"));
+                            if (dentroDeUnidade(c))
+                                throw DbError(QStringLiteral("joined a unit of another thread"));
+                            tudoOuNada(c, [&] {
+                                insertNumbered(c, "FLUXO_DE_CAIXA", {{"COD_GERENCIADOR", 1}, {"COMPLEMENTO", marca(t)}},
+                                               {wholeTable("COD_FLUXO_DE_CAIXA")});
+                                // Its own rows so far, and none of the interface thread's open unit.
+                                const int minhas = sql::scalar(c, "select count(*) from FLUXO_DE_CAIXA where COMPLEMENTO = ?",
+                                                               {marca(t)}).toInt();
+                                if (minhas != u + 1)
+                                    throw DbError(QStringLiteral("%1 rows of its own, expected %2").arg(minhas).arg(u + 1));
+                                if (sql::scalar(c, "select count(*) from FLUXO_DE_CAIXA where COMPLEMENTO = 'principal'").toInt() != 0)
+                                    throw DbError(QStringLiteral("saw the interface thread's uncommitted row"));
+                            });
+                        } catch (const DbError &e) {
+                            const std::lock_guard lock(errosMutex);
+                            erros << QStringLiteral("%1: %2").arg(nome, e.message());
+                        }
+                        c.close();
+                    }
+                    QSqlDatabase::removeDatabase(nome);
+                }
+            });
+        for (std::thread &t : threads)
+            t.join();
+        // This unit is still open on its own transaction: the threads' commits came after it began.
+        EXPECT_TRUE(dentroDeUnidade(db));
+        EXPECT_EQ(contar("select count(*) from FLUXO_DE_CAIXA where COMPLEMENTO starting with 'thread'"), 0);
+    });
+    EXPECT_EQ(erros, QStringList());
+    EXPECT_EQ(contar("select count(*) from FLUXO_DE_CAIXA where COMPLEMENTO starting with 'thread'"), kThreads * kUnits);
+    EXPECT_EQ(contar("select count(*) from FLUXO_DE_CAIXA where COMPLEMENTO = 'principal'"), 1);
+    EXPECT_EQ(contar("select count(distinct COD_FLUXO_DE_CAIXA) from FLUXO_DE_CAIXA"),
+              contar("select count(*) from FLUXO_DE_CAIXA"));
 }
 
 } // namespace

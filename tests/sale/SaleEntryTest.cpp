@@ -200,6 +200,37 @@ TEST_P(SaleEntryTest, AnNfceHoldsAtMost990Items)
     }
 }
 
+TEST_P(SaleEntryTest, RunningTotalsOfScansEqualTheServerSumsAtFinalisation)
+{
+    // Kept in memory scan by scan, the totals must be the sums the server computes from the
+    // stored items: quantities and prices that round, a discount between scans, a scan
+    // refused, and a scan in the same unit as its look-up.
+    const Caso &c = GetParam();
+    SaleEntry v(sessao, c.tipo);
+    v.inicia(QString());
+    adiciona(v, QStringLiteral("7891000000014"), 0.335);
+    adiciona(v, QStringLiteral("7891000000021"), 3);
+    EXPECT_TRUE(v.aplicaDesconto(1, Desconto{10, true}));
+    adiciona(v, QStringLiteral("7891000000021"), 1.005);
+    const SaleEntry::Registro r = v.registra({QStringLiteral("7891000000014"), {}}, QStringLiteral("2,5"));
+    ASSERT_TRUE(r.item.has_value());
+    EXPECT_EQ(r.item->value(col(c.numeroItem)).toInt(), 4);
+    EXPECT_FALSE(v.registra({QStringLiteral("0000000000000"), {}}, QStringLiteral("1")).item.has_value());
+    EXPECT_THROW(v.registra({QStringLiteral("7891000000014"), {}}, QStringLiteral("x")), std::exception);
+    EXPECT_EQ(v.quantidadeDeItens(), 4);
+    const TotaisDocumento mantidos = v.ultimosTotais();
+    const TotaisDocumento banco = v.totais();
+    EXPECT_DOUBLE_EQ(mantidos.quantidade, banco.quantidade);
+    EXPECT_DOUBLE_EQ(mantidos.produtos, banco.produtos);
+    EXPECT_DOUBLE_EQ(mantidos.desconto, banco.desconto);
+    EXPECT_DOUBLE_EQ(mantidos.despesas, banco.despesas);
+    EXPECT_DOUBLE_EQ(mantidos.impostos, banco.impostos);
+    EXPECT_DOUBLE_EQ(mantidos.total, banco.total);
+    EXPECT_GT(banco.total, 0);
+    EXPECT_EQ(sql::scalar(db(), QStringLiteral("select count(*) from %1 where %2 = ? and COD_GERENCIADOR = 1")
+                                    .arg(col(c.itens), col(c.numero)), {v.numero()}).toInt(), 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(QuatroDocumentos, SaleEntryTest, ::testing::ValuesIn(kCasos),
                          [](const ::testing::TestParamInfo<Caso> &i) {
                              return std::string(i.param.cabecalho);

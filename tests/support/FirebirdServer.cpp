@@ -85,13 +85,39 @@ bool FirebirdServer::start()
     return m_started;
 }
 
+namespace {
+
+// Gone for good: no /proc entry, or only a zombie that nobody has reaped yet.
+bool processGone(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && line.mid(close + 2, 1) == "Z";
+}
+
+} // namespace
+
 void FirebirdServer::stop()
 {
     QFile pidFile(m_dir.path() + QStringLiteral("/server.pid"));
     const pid_t pid = pidFile.open(QIODevice::ReadOnly) ? pid_t(pidFile.readAll().trimmed().toInt()) : 0;
-    QProcess::execute(QStringLiteral("bash"), {QStringLiteral(TKAVLO_FB_SCRIPT), QStringLiteral("stop"), m_dir.path()});
-    if (pid > 0)
-        waitFor([pid] { return !QFile::exists(QStringLiteral("/proc/%1").arg(pid)); });
+    pidFile.close();
+    // The script waits for a clean shutdown and kills a server that ignores SIGTERM.
+    const int status =
+        QProcess::execute(QStringLiteral("bash"), {QStringLiteral(TKAVLO_FB_SCRIPT), QStringLiteral("stop"), m_dir.path()});
+    if (pid > 0 && !processGone(pid)) {
+        // The script failed or could not run: the server must not outlive its owner.
+        ::kill(pid, SIGKILL);
+        waitFor([pid] { return processGone(pid); }, 50);
+    }
+    if (!waitFor([this] { return !portAnswers(m_port); }, 50) || (pid > 0 && !processGone(pid)))
+        qWarning("FirebirdServer: the private server (pid %d, port %d) is still running", int(pid), m_port);
+    else if (status != 0 && pid > 0)
+        qWarning("FirebirdServer: the stop script failed (status %d); the server was killed", status);
+    pidFile.remove();
     m_started = false;
 }
 
@@ -103,7 +129,7 @@ void FirebirdServer::crash()
     const pid_t pid = pid_t(pidFile.readAll().trimmed().toInt());
     pidFile.close();
     if (pid > 0 && ::kill(pid, SIGKILL) == 0)
-        waitFor([pid] { return !QFile::exists(QStringLiteral("/proc/%1").arg(pid)); });
+        waitFor([pid] { return processGone(pid); });
     pidFile.remove();
     waitFor([this] { return !portAnswers(m_port); });
     m_started = false;

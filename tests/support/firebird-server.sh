@@ -3,7 +3,7 @@
 # folder and security database with one test user, so the machine's own server and
 # its configuration are left alone. Listens on 127.0.0.1 only.
 #   firebird-server.sh start DIR PORT USER PASSWORD   -> prints the server pid (USER: e.g. SYSDBA)
-#   firebird-server.sh stop DIR
+#   firebird-server.sh stop DIR   -> the server is gone and its port free, or exit status 1
 set -euo pipefail
 cmd="$1"; dir="$2"
 sys=/usr/lib/x86_64-linux-gnu/firebird/3.0
@@ -37,9 +37,22 @@ CONF
   echo $!
   ;;
 stop)
-  if [ -f "$dir/server.pid" ]; then
-    kill "$(cat "$dir/server.pid")" 2>/dev/null || true
-    rm -f "$dir/server.pid"
+  # SIGTERM, up to 10 s for a clean shutdown, then SIGKILL; fails unless the process
+  # is gone and its port no longer accepts connections.
+  [ -f "$dir/server.pid" ] || exit 0
+  pid=$(cat "$dir/server.pid")
+  port=$(sed -n 's/^RemoteServicePort = //p' "$dir/root/firebird.conf" 2>/dev/null || true)
+  alive() { kill -0 "$pid" 2>/dev/null && [ "$(ps -o stat= -p "$pid" 2>/dev/null | cut -c1)" != Z ]; }
+  listening() { [ -n "$port" ] && (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
+  kill -TERM "$pid" 2>/dev/null || true
+  for _ in $(seq 100); do alive || break; sleep 0.1; done
+  if alive; then
+    kill -KILL "$pid" 2>/dev/null || true
+    for _ in $(seq 50); do alive || break; sleep 0.1; done
   fi
+  if alive; then echo "firebird-server.sh: server $pid survived SIGKILL" >&2; exit 1; fi
+  for _ in $(seq 50); do listening || break; sleep 0.1; done
+  if listening; then echo "firebird-server.sh: port $port still accepts connections" >&2; exit 1; fi
+  rm -f "$dir/server.pid"
   ;;
 esac
