@@ -44,6 +44,18 @@ bool inutilizado(const QList<Faixa> &faixas, int serie, int numero)
     return false;
 }
 
+// "Uma NF-e da faixa já está inutilizada".
+constexpr int kJaInutilizada = 256;
+
+// Whether a range recorded as voided shares a number with de..ate.
+bool sobrepoeRegistrada(QSqlDatabase db, int codGerenciador, int serie, int de, int ate)
+{
+    for (const Faixa &f : faixasInutilizadas(db, codGerenciador))
+        if (f.serie == serie && de <= f.ate && f.de <= ate)
+            return true;
+    return false;
+}
+
 // A row whose number the authority never issued.
 bool linhaSemEmissao(const Row &nfce)
 {
@@ -187,12 +199,19 @@ InutilizacaoNfce NfceInutilizacao::inutilizar(int codGerenciador, int serie, int
             return resultado;
         }
         resultado.cStat = r.cStat;
-        if (!r.homologada())
+        // 256 ("already voided") for a range none of whose numbers this company recorded as
+        // voided: the earlier request of this very range, whose answer was lost, was accepted.
+        // The authority keeps no other voiding the till could have caused; it is recorded now,
+        // without the protocol the lost answer carried.
+        const bool jaInutilizadaAntes = r.cStat == kJaInutilizada && !sobrepoeRegistrada(m_db, codGerenciador, serie, de, ate);
+        if (!r.homologada() && !jaInutilizadaAntes)
             return recusar(QStringLiteral("%1 - %2").arg(r.cStat).arg(QString::fromStdString(r.xMotivo)));
-        resultado.protocolo = QString::fromStdString(r.nProt);
-        resultado.arquivo = servicos.settings().saveFolder + QStringLiteral("Inutilizacoes/")
-                            + QString::fromStdString(pedido.id().substr(2)) + QStringLiteral("-procInutNFe.xml");
-        ex::gravarArquivo(resultado.arquivo.toStdString(), r.procInutNFe);
+        if (r.homologada()) {
+            resultado.protocolo = QString::fromStdString(r.nProt);
+            resultado.arquivo = servicos.settings().saveFolder + QStringLiteral("Inutilizacoes/")
+                                + QString::fromStdString(pedido.id().substr(2)) + QStringLiteral("-procInutNFe.xml");
+            ex::gravarArquivo(resultado.arquivo.toStdString(), r.procInutNFe);
+        }
         try {
             insertNumbered(m_db, QStringLiteral("NFCE_INUTILIZACOES"),
                            {{"COD_GERENCIADOR", codGerenciador},
@@ -202,9 +221,9 @@ InutilizacaoNfce NfceInutilizacao::inutilizar(int codGerenciador, int serie, int
                             {"NUMERO_INICIAL", de},
                             {"NUMERO_FINAL", ate},
                             {"JUSTIFICATIVA", texto},
-                            {"PROTOCOLO", resultado.protocolo},
+                            {"PROTOCOLO", resultado.protocolo.isEmpty() ? QVariant() : QVariant(resultado.protocolo)},
                             {"DH_RECEBIMENTO", QString::fromStdString(r.dhRecbto)},
-                            {"CAMINHO_XML", resultado.arquivo}},
+                            {"CAMINHO_XML", resultado.arquivo.isEmpty() ? QVariant() : QVariant(resultado.arquivo)}},
                            {wholeTable(QStringLiteral("SEQUENCIAL"))});
         } catch (const DbError &e) {
             resultado.mensagem = QStringLiteral("A SEFAZ inutilizou os números %1 a %2 (protocolo %3), mas o banco de dados "
@@ -216,7 +235,13 @@ InutilizacaoNfce NfceInutilizacao::inutilizar(int codGerenciador, int serie, int
         }
         resultado.resultado = Resultado::Inutilizada;
         resultado.mensagem =
-            QStringLiteral("Números %1 a %2 da série %3 inutilizados, protocolo %4.").arg(de).arg(ate).arg(serie).arg(resultado.protocolo);
+            jaInutilizadaAntes
+                ? QStringLiteral("Números %1 a %2 da série %3 já estavam inutilizados na SEFAZ (a resposta do pedido anterior "
+                                 "se perdeu): a inutilização foi registrada.")
+                      .arg(de)
+                      .arg(ate)
+                      .arg(serie)
+                : QStringLiteral("Números %1 a %2 da série %3 inutilizados, protocolo %4.").arg(de).arg(ate).arg(serie).arg(resultado.protocolo);
     } catch (const std::exception &e) {
         resultado.resultado = Resultado::Falha;
         const auto *db = dynamic_cast<const DbError *>(&e);

@@ -251,6 +251,8 @@ NfceOutcome NfceIssue::enviar(const Row &nfce, const NfceSale &venda)
         }
         if (f.tipo == T::Indefinida)
             modo.falhou(empresa(), m_local.falhasParaContingencia, m_relogio());
+        if (f.tipo == T::Local)
+            records.esquecerChave(nfce.value("SEQUENCIAL").toInt(), out.chave);  // never sent: the number stays unused
         throw falhaDaTransmissao(f, out.codNfce);
     }
     modo.respondeu(empresa());

@@ -131,6 +131,12 @@ void NfceRecords::gravarChave(int sequencial, const QString &chave)
                     {{"SEQUENCIAL", sequencial}});
 }
 
+void NfceRecords::esquecerChave(int sequencial, const QString &chave)
+{
+    sql::updateRows(m_db, kNfce, {{"NOTA_FISCAL_CHAVE", QVariant(QMetaType(QMetaType::QString))}},
+                    {{"SEQUENCIAL", sequencial}, {"NOTA_FISCAL_CHAVE", chave}, {"STATUS", nfcestatus::kCriada}});
+}
+
 bool NfceRecords::marcarAutorizada(int sequencial, const QString &chave, const QString &protocolo, int cStat)
 {
     return sql::updateRows(m_db, kNfce,
@@ -177,9 +183,17 @@ QList<Row> NfceRecords::contingenciasPendentes(int codGerenciador) const
                        {codGerenciador, nfcecontingencia::kPendente});
 }
 
+QList<Row> NfceRecords::contingenciasRecusadas(int codGerenciador) const
+{
+    return sql::select(m_db,
+                       QStringLiteral("select * from NFCE where COD_GERENCIADOR = ? and CONTINGENCIA = ? "
+                                      "order by SEQUENCIAL"),
+                       {codGerenciador, nfcecontingencia::kRejeitada});
+}
+
 QList<int> NfceRecords::empresasComContingencias() const
 {
-    return empresasOnde(QStringLiteral("CONTINGENCIA = ?"), {nfcecontingencia::kPendente});
+    return empresasOnde(QStringLiteral("CONTINGENCIA in (?, ?)"), {nfcecontingencia::kPendente, nfcecontingencia::kRejeitada});
 }
 
 bool NfceRecords::marcarContingencia(int sequencial, const QString &chave, const QDateTime &emitidaEmUtc)

@@ -27,12 +27,17 @@ public:
 
     // Offline-contingency rows of a company still to be authorised (CONTINGENCIA 1), oldest first.
     QList<sql::Row> contingenciasPendentes(int codGerenciador) const;
-    // Companies that have such rows.
+    // Offline-contingency rows of a company the authority refused (CONTINGENCIA 3), oldest first.
+    QList<sql::Row> contingenciasRecusadas(int codGerenciador) const;
+    // Companies that have pending or refused offline-contingency rows.
     QList<int> empresasComContingencias() const;
 
     // The key, stored once the signed document is on disk and before it is sent (an earlier
     // rejection of the number is cleared with it).
     void gravarChave(int sequencial, const QString &chave);
+    // The key taken back when its document was never sent (a local failure before the send):
+    // the row is again one whose number was never issued. Nothing when the row moved on.
+    void esquecerChave(int sequencial, const QString &chave);
     // STATUS 1 with CSTAT (100 or 150), key and protocol. False when the row was no longer at
     // STATUS 0 (already recorded): the caller then books nothing.
     bool marcarAutorizada(int sequencial, const QString &chave, const QString &protocolo, int cStat);

@@ -128,6 +128,8 @@ void NfceTransmitter::falhou(const std::exception &e, bool envio)
     if (auto *f = dynamic_cast<const FalhaTransmissao *>(&e))
         throw *f;
     const QString texto = QString::fromUtf8(e.what());
+    if (dynamic_cast<const ex::ErroLocal *>(&e))
+        throw FalhaTransmissao(Tipo::Local, texto);  // never sent: not a lost answer
     const int codigo = codigoTransporte(texto);
     if (codigo >= 0)
         throw FalhaTransmissao(tipoDoTransporte(codigo), texto);

@@ -42,6 +42,7 @@ public:
         Certificado,  // the certificate cannot be used, or the secure connection was refused
         Rejeicao,     // a definite rejection (cStat, xMotivo)
         Paralisado,   // the service answered that it is paused (108, 109): nothing was processed
+        Local,        // this computer failed before sending (the request not written: disk full)
     };
     FalhaTransmissao(Tipo tipo, const QString &detalhe, int cStat = 0, const QString &xMotivo = {});
     Tipo tipo;

@@ -28,6 +28,8 @@ VendaFechada FechamentoVenda::fecha(const Pagamentos &pagamentos, const QString 
         throw std::runtime_error(kNaoInicializada.toStdString());
     if (!pagamentos.suficiente())
         throw std::runtime_error(pagamentos.recusa().toStdString());
+    if (const QString excesso = pagamentos.recusaPorExcesso(); !excesso.isEmpty())
+        throw std::runtime_error(excesso.toStdString());
     return fechaComoEsta(pagamentos, comprador);
 }
 

@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <stdexcept>
 
 namespace tkavlo {
@@ -147,13 +148,17 @@ VerificacaoProduto SaleEntry::verificaProduto(const ChaveProduto &chave) const
     QList<sql::Row> encontrados;
     if (!chave.codigoDeBarras.isEmpty()) {
         if (chave.codigoDeBarras.size() <= kLarguraCodigoDeBarras)
-            encontrados = sql::select(m_sessao.db, QStringLiteral("select * from PRODUTOS where CODIGO_DE_BARRAS = ?"),
-                                      {chave.codigoDeBarras});
+            encontrados = sql::select(m_sessao.db,
+                                      QStringLiteral("select * from PRODUTOS where CODIGO_DE_BARRAS = ? "
+                                                     "and COD_GERENCIADOR = ?"),
+                                      {chave.codigoDeBarras, codGerenciador()});
     } else if (!chave.codProduto.isEmpty()) {
         bool ok = false;
         const int codigo = chave.codProduto.toInt(&ok);
         if (ok)
-            encontrados = sql::select(m_sessao.db, QStringLiteral("select * from PRODUTOS where COD_PRODUTO = ?"), {codigo});
+            encontrados = sql::select(m_sessao.db,
+                                      QStringLiteral("select * from PRODUTOS where COD_PRODUTO = ? and COD_GERENCIADOR = ?"),
+                                      {codigo, codGerenciador()});
     }
     if (encontrados.isEmpty()) {
         v.naoCadastrado = true;
@@ -189,7 +194,17 @@ std::optional<double> SaleEntry::precoDoProduto(const sql::Row &produto) const
 
 double SaleEntry::quantidadeDigitada(const QString &texto)
 {
-    return numeroDigitado(texto, {QStringLiteral("quantidade"), false});
+    const double quantidade = numeroDigitado(texto, {QStringLiteral("quantidade"), false});
+    garanteQuantidade(quantidade);
+    return quantidade;
+}
+
+void SaleEntry::garanteQuantidade(double quantidade)
+{
+    // The NFC-e carries quantities with 4 decimal places (qCom, qTrib).
+    if (std::llround(quantidade * 10000.0) <= 0)
+        throw ErroConversao(QStringLiteral("A quantidade %1 é pequena demais: com 4 casas decimais ela vira zero.")
+                                .arg(QString::number(quantidade, 'g', 6).replace(QLatin1Char('.'), QLatin1Char(','))));
 }
 
 double SaleEntry::precoDigitado(const QString &texto)
@@ -205,9 +220,13 @@ void SaleEntry::garanteLimite(int novos) const
 
 sql::Row SaleEntry::adicionaItem(const sql::Row &produto, double quantidade, double valorUnitario)
 {
-    if (m_regras.tipo == TipoDocumento::Cupom ? itemcupom::valorTotal(valorUnitario, quantidade) > 9999999.99
-                                              : linhas::valorProdutos(valorUnitario, quantidade) > 9999999.99)
+    garanteQuantidade(quantidade);
+    const double total = m_regras.tipo == TipoDocumento::Cupom ? itemcupom::valorTotal(valorUnitario, quantidade)
+                                                               : linhas::valorProdutos(valorUnitario, quantidade);
+    if (total > 9999999.99)
         throw ErroConversao(QStringLiteral("O total do item é grande demais."));
+    if (total < 0.005)
+        throw ErroConversao(QStringLiteral("O total do item arredonda para zero: confira a quantidade e o valor."));
     garanteLimite(1);
     // Item and sums in one unit of work (one commit, one wait for the disk, per scan); the
     // item is built inside it, so a unit run again after another till took its number reads
@@ -439,6 +458,19 @@ int SaleEntry::importaOrcamento(const sql::Row &orcamento)
     return novos.size();
 }
 
+sql::Row SaleEntry::produtoDoPedido(const QVariant &codProduto) const
+{
+    // Products are the company's own: another company's product is never sold here (its stock
+    // would not move). One no longer registered is sold from the order line's own data.
+    const QList<sql::Row> p = sql::select(m_sessao.db, QStringLiteral("select * from PRODUTOS where COD_PRODUTO = ?"),
+                                          {codProduto});
+    if (p.isEmpty())
+        return {};
+    if (p.first().value("COD_GERENCIADOR").toInt() != codGerenciador())
+        throw VendaRecusada(QStringLiteral("O produto %1 do pedido não é cadastrado nesta empresa.").arg(codProduto.toString()));
+    return p.first();
+}
+
 bool SaleEntry::existePedido(int codPedido) const
 {
     return !sql::select(m_sessao.db, QStringLiteral("select COD_PEDIDO from PEDIDOS where COD_PEDIDO = ? and COD_GERENCIADOR = ?"),
@@ -459,9 +491,7 @@ int SaleEntry::importaPedido(int codPedido)
     QList<sql::Row> novos;
     QList<double> totaisDasLinhas;
     for (const sql::Row &linha : linhasPedido) {
-        const QList<sql::Row> p = sql::select(m_sessao.db, QStringLiteral("select * from PRODUTOS where COD_PRODUTO = ?"),
-                                              {linha.value("COD_PRODUTO")});
-        const sql::Row produto = p.isEmpty() ? sql::Row() : p.first();
+        const sql::Row produto = produtoDoPedido(linha.value("COD_PRODUTO"));
         const QVariant ncm = produto.isEmpty() ? linha.value("NCM") : produto.value("NCM");
         novos << linhas::doPedido(m_regras, linha, produto, m_sessao.gerenciador, codPedido,
                                   itemcupom::aliquotaAproximada(m_sessao.db, linha.value("COD_PRODUTO"), ncm));

@@ -12,6 +12,13 @@ public:
     explicit ErroFiscal(const std::string& mensagem) : EFiscalError(mensagem) {}
 };
 
+// A failure on this computer before anything was sent (the request could not be written to
+// disk: full, read-only, no permission). The authority never saw the request.
+class ErroLocal : public ErroFiscal {
+public:
+    explicit ErroLocal(const std::string& mensagem) : ErroFiscal(mensagem) {}
+};
+
 // Text of the last OpenSSL errors (emptied queue), for diagnostics.
 std::string errosOpenSSL();
 

@@ -247,20 +247,23 @@ TEST_F(CadNfeFinalizaTest, TipoCupomZeroPrintsTheRollLowersStockAndWritesTheCash
     EXPECT_EQ(fluxo()[1].value("COMPLEMENTO").toString(), QStringLiteral("Venda Cupom Nº:2"));
 }
 
-TEST_F(CadNfeFinalizaTest, AFailedReceiptStopsBeforeStockAndCashFlow)
+TEST_F(CadNfeFinalizaTest, AFailedReceiptComesAfterStockAndCashFlowAndEndsTheSale)
 {
+    // Booked before the receipt: a printer that fails (or a till killed while printing) never
+    // leaves a printed receipt for a sale without stock and cash flow.
     vendaDeDoisItens(0);
     recibos.falha = true;
     TfrmCadNfeFinaliza *f = finaliza();
     paga(f->edtDinheiro, "50");
     f->btnFinalizar->click();
-    EXPECT_EQ(dlg.texts(Kind::Error), QStringList{QStringLiteral("Impressora desligada")});
-    EXPECT_TRUE(fluxo().isEmpty());
-    EXPECT_DOUBLE_EQ(estoque(1), 100.0);
+    ASSERT_EQ(dlg.texts(Kind::Error).size(), 1);
+    EXPECT_TRUE(dlg.texts(Kind::Error)[0].contains("foi concluída (estoque e caixa lançados)"))
+        << dlg.texts(Kind::Error)[0].toStdString();
+    EXPECT_TRUE(dlg.texts(Kind::Error)[0].contains("Impressora desligada"));
+    EXPECT_EQ(fluxo().size(), 1);
+    EXPECT_DOUBLE_EQ(estoque(1), 99.0);
     EXPECT_EQ(trocoGravado(), QStringLiteral("7,20")) << "the change is written first";
-    EXPECT_FALSE(frmCadNfeFinaliza.isNull());
-    EXPECT_EQ(f->edtDinheiro->text(), QStringLiteral("50,00"));
-    EXPECT_EQ(statusVenda, QStringLiteral("S"));
+    esperaReinicio();
 }
 
 TEST_F(CadNfeFinalizaTest, TipoCupomTwoAndOtherValuesLeaveStockAndCashFlowAlone)

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "NfceFixture.h"
+#include "checkout/ModoContingencia.h"
 #include "checkout/NfceFalha.h"
+#include "checkout/NfceInutilizacao.h"
 #include "checkout/NfceIssue.h"
 #include "checkout/NfceReconciliation.h"
 #include "checkout/SaleNfceState.h"
@@ -16,6 +18,7 @@
 #include "data/SchemaBuilder.h"
 #include "tests/support/FirebirdServer.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -25,6 +28,8 @@
 
 #include <functional>
 #include <iostream>
+
+#include <unistd.h>
 
 using namespace tkavlo;
 using namespace tkavlo::checkout;
@@ -52,9 +57,11 @@ struct Cenario {
           propria(base ? std::make_unique<NfceInstallation>(*base, sim) : std::make_unique<NfceInstallation>(sim)),
           inst(*propria)
     {
+        ModoContingencia::doProcesso().sair(kEmpresa);
         for (int p : kProdutos)
             estoqueInicial[p] = inst.estoque(p);
     }
+    ~Cenario() { ModoContingencia::doProcesso().sair(kEmpresa); }
 
     std::unique_ptr<NfceIssue> road()
     {
@@ -119,18 +126,24 @@ void confereUmaNfcePorVenda(Cenario &c)
     for (auto it = autorizadasPorVenda.cbegin(); it != autorizadasPorVenda.cend(); ++it)
         EXPECT_EQ(it.value(), 1) << "sale " << it.key().toStdString() << " has more than one authorised NFC-e";
 
-    // Recorded rows are exactly the authority's authorisations; each booked once.
+    // Recorded rows are exactly the authority's authorisations; each booked once, as is each
+    // document issued offline and not authorised (yet).
     const QList<sql::Row> gravadas = sql::select(db, "select * from NFCE where STATUS = ?", {nfcestatus::kAutorizada});
-    EXPECT_EQ(gravadas.size(), noSimulador.size());
+    qsizetype autorizadas = 0;
     QMap<int, int> porCupom;
     QMap<int, double> baixaEsperada;
     for (const sql::Row &n : gravadas) {
-        EXPECT_TRUE(noSimulador.contains(n.value("NOTA_FISCAL_CHAVE").toString()));
+        const QVariant contingencia = n.value("CONTINGENCIA");
+        if (contingencia.isNull() || contingencia.toInt() == nfcecontingencia::kAutorizada) {
+            ++autorizadas;
+            EXPECT_TRUE(noSimulador.contains(n.value("NOTA_FISCAL_CHAVE").toString()));
+        }
         ++porCupom[n.value("COD_CUPOM").toInt()];
         for (const sql::Row &i : sql::select(db, "select * from NFCE_PRODUTOS where COD_GERENCIADOR = ? and COD_NFCE = ?",
                                              {kEmpresa, n.value("COD_NFCE")}))
             baixaEsperada[i.value("COD_PRODUTO").toInt()] += i.value("QUANTIDADE").toDouble();
     }
+    EXPECT_EQ(autorizadas, noSimulador.size());
     for (auto it = porCupom.cbegin(); it != porCupom.cend(); ++it)
         EXPECT_EQ(c.inst.contar("select count(*) from FLUXO_DE_CAIXA where COMPLEMENTO = ?",
                                 {QStringLiteral("Venda Cupom Nº:%1").arg(it.key())}),
@@ -144,6 +157,35 @@ void confereUmaNfcePorVenda(Cenario &c)
 
 // Runs `tkavlo --reconciliar` on the installation.
 std::pair<int, QStringList> reconciliaPelaLinhaDeComando() { return test::reconciliaPeloPrograma(TKAVLO_BIN); }
+
+// Fills the file system of `arquivo` to its last byte.
+void encheODisco(const QString &arquivo)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return;
+    for (const qsizetype bloco : {qsizetype(64 * 1024), qsizetype(1)}) {
+        const QByteArray dados(bloco, 'x');
+        while (f.write(dados) > 0) {
+        }
+    }
+}
+
+// A small file system of its own mounted on a folder for as long as it lives (root only).
+struct DiscoPequeno {
+    QString pasta;
+    bool montado = false;
+    explicit DiscoPequeno(const QString &p) : pasta(p)
+    {
+        QDir().mkpath(pasta);
+        montado = QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=1m", "tkavlo-disco-cheio", pasta}) == 0;
+    }
+    ~DiscoPequeno()
+    {
+        if (montado)
+            QProcess::execute("umount", {"-l", pasta});
+    }
+};
 
 struct Linha {
     const char *nome;
@@ -275,6 +317,75 @@ const Linha kLinhas[] = {
          EXPECT_TRUE(c.reconcilia().isEmpty());
      },
      true},
+    {"inutilização com a resposta perdida: o 256 da mesma faixa é a inutilização feita", "corte",
+     [](Cenario &c) {
+         NfceInutilizacao inutilizacao(c.inst.db(), c.inst.local());
+         const int ano = QDate::currentDate().year();
+         const QString justificativa = QStringLiteral("Numeracao pulada por falha do sistema de vendas");
+         using R = InutilizacaoNfce::Resultado;
+         EXPECT_EQ(inutilizacao.inutilizar(kEmpresa, 1, ano, 50, 52, justificativa).resultado, R::Falha);
+         c.inst.sim().definirCenario("100");
+         const InutilizacaoNfce repetida = inutilizacao.inutilizar(kEmpresa, 1, ano, 50, 52, justificativa);
+         EXPECT_EQ(repetida.resultado, R::Inutilizada) << repetida.mensagem.toStdString();
+         EXPECT_EQ(repetida.cStat, 256);
+         EXPECT_EQ(c.inst.contar("select count(*) from NFCE_INUTILIZACOES where COD_GERENCIADOR = ? and SERIE = 1 and "
+                                 "NUMERO_INICIAL = 50 and NUMERO_FINAL = 52",
+                                 {kEmpresa}),
+                   1);
+         EXPECT_TRUE(NfceInutilizacao::lacunas(c.inst.db(), kEmpresa).isEmpty());
+         // Recorded, the same range or one that overlaps it is the authority's refusal again.
+         for (const auto &[de, ate] : {std::pair{50, 52}, std::pair{52, 53}}) {
+             const InutilizacaoNfce outra = inutilizacao.inutilizar(kEmpresa, 1, ano, de, ate, justificativa);
+             EXPECT_EQ(outra.resultado, R::Recusada) << de;
+             EXPECT_TRUE(outra.mensagem.startsWith("256 - ")) << outra.mensagem.toStdString();
+         }
+         EXPECT_EQ(c.inst.contar("select count(*) from NFCE_INUTILIZACOES"), 1);
+     }},
+    {"contingência recusada: tkavlo --reconciliar continua a relatá-la até a correção", "fora-do-ar",
+     [](Cenario &c) {
+         const int cupom = c.venda();
+         const NfceOutcome out = c.finaliza(cupom);
+         ASSERT_TRUE(out.contingencia);
+         c.inst.sim().definirCenario("rejeicao:539:Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso");
+         for (int vez = 1; vez <= 2; ++vez) {
+             const auto [codigo, linhas] = reconciliaPelaLinhaDeComando();
+             EXPECT_EQ(codigo, 1) << "run " << vez;
+             EXPECT_EQ(linhas, QStringList{out.chave + " contingencia contingencia"}) << "run " << vez;
+         }
+         EXPECT_EQ(c.nfces(cupom).value(0).value("CONTINGENCIA").toInt(), nfcecontingencia::kRejeitada);
+         EXPECT_EQ(c.inst.sim().requisicoes("enviNFe"), 1) << "a refused document is not sent again by itself";
+     },
+     true},
+    {"disco cheio antes do envio: falha local, o número continua sem uso", "100",
+     [](Cenario &c) {
+         if (geteuid() != 0) {
+             std::cout << "skipped (needs root to mount a small file system)" << std::endl;
+             return;
+         }
+         const int cupom = c.venda();
+         const DiscoPequeno disco(c.inst.home() + "/Danfes/" + QDate::currentDate().toString("yyyyMM"));
+         ASSERT_TRUE(disco.montado);
+         const QString enchimento = disco.pasta + "/enchimento";
+         c.aoEscrever = [&](const QString &linha) {
+             if (linha.startsWith("Transmitindo"))
+                 encheODisco(enchimento);  // the signed document is on disk; the request no longer fits
+         };
+         const auto [classe, mensagem] = c.falha(cupom);
+         c.aoEscrever = nullptr;
+         EXPECT_EQ(classe, FalhaNfce::Classe::Local);
+         EXPECT_TRUE(mensagem.contains("disco cheio") && mensagem.contains("não foi enviado")) << mensagem.toStdString();
+         EXPECT_FALSE(mensagem.contains("pode já ter sido autorizada")) << mensagem.toStdString();
+         EXPECT_EQ(c.inst.sim().requisicoes("enviNFe"), 0);
+         EXPECT_EQ(ModoContingencia::doProcesso().estado(kEmpresa).falhasSeguidas, 0);
+         EXPECT_EQ(situacaoDaLinha(c.nfces(cupom).value(0)), SituacaoNfce::NaoEnviada);
+         // Space again: the same number goes, once.
+         QFile::remove(enchimento);
+         const NfceOutcome out = c.finaliza(cupom);
+         EXPECT_TRUE(out.autorizada);
+         EXPECT_EQ(out.codNfce, 1);
+         EXPECT_EQ(c.nfces(cupom).size(), 1);
+         EXPECT_EQ(c.inst.sim().requisicoes("enviNFe"), 1);
+     }},
     {"uso denegado", "301",
      [](Cenario &c) {
          const int cupom = c.venda();
