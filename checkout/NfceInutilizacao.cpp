@@ -10,6 +10,7 @@
 #include "fiscal/exchange/Soap.h"
 #include "settings/TechnicalLog.h"
 
+#include <QFileInfo>
 #include <QMap>
 
 namespace tkavlo::checkout {
@@ -188,6 +189,10 @@ InutilizacaoNfce NfceInutilizacao::inutilizar(int codGerenciador, int serie, int
         pedido.nNFIni = de;
         pedido.nNFFin = ate;
         pedido.xJust = texto.toStdString();
+        // This very request (same company, series, year and range) already went from here once:
+        // its exchange file is written before each send.
+        const bool pedidaAntes =
+            QFileInfo::exists(servicos.settings().saveFolder + QString::fromStdString(pedido.id().substr(2)) + "-ped-inu.xml");
         ex::ResultadoInutilizacao r;
         try {
             r = ex::inutilizar(servicos.webServices(), pedido, ex::assinarInutilizacao(pedido, servicos.certificado()),
@@ -199,11 +204,11 @@ InutilizacaoNfce NfceInutilizacao::inutilizar(int codGerenciador, int serie, int
             return resultado;
         }
         resultado.cStat = r.cStat;
-        // 256 ("already voided") for a range none of whose numbers this company recorded as
-        // voided: the earlier request of this very range, whose answer was lost, was accepted.
-        // The authority keeps no other voiding the till could have caused; it is recorded now,
-        // without the protocol the lost answer carried.
-        const bool jaInutilizadaAntes = r.cStat == kJaInutilizada && !sobrepoeRegistrada(m_db, codGerenciador, serie, de, ate);
+        // 256 ("already voided") for a range this till already asked to void and none of whose
+        // numbers the company recorded as voided: that earlier request, whose answer was lost,
+        // was accepted. It is recorded now, without the protocol the lost answer carried.
+        const bool jaInutilizadaAntes = r.cStat == kJaInutilizada && pedidaAntes
+                                        && !sobrepoeRegistrada(m_db, codGerenciador, serie, de, ate);
         if (!r.homologada() && !jaInutilizadaAntes)
             return recusar(QStringLiteral("%1 - %2").arg(r.cStat).arg(QString::fromStdString(r.xMotivo)));
         if (r.homologada()) {

@@ -33,6 +33,16 @@ QString lerTexto(const QString &path)
 
 int numeroDe(const Row &nfce) { return nfce.value("COD_NFCE").toInt(); }
 
+// Signs, validates and saves the document; one that cannot be saved never leaves the till.
+void prepararDocumento(NfceTransmitter &transmissor, fiscal::NotaFiscal &nf, int numero)
+{
+    try {
+        transmissor.preparar(nf);
+    } catch (const FalhaTransmissao &f) {
+        throw falhaDaTransmissao(f, numero);
+    }
+}
+
 } // namespace
 
 NfceIssue::NfceIssue(QSqlDatabase db, Row gerenciador, NfceLocalSettings local, NfceCallbacks callbacks,
@@ -227,7 +237,7 @@ NfceOutcome NfceIssue::enviar(const Row &nfce, const NfceSale &venda)
     NfceTransmitter transmissor(*m_engine, settings, m_certificado);
     // The key is stored once the signed document is on disk: a row with a key always has the
     // very document that may have reached the authority, to be consulted or sent again.
-    transmissor.preparar(nf);
+    prepararDocumento(transmissor, nf, out.codNfce);
     linha(QStringLiteral("Transmitindo... "));
     out.chave = QString::fromStdString(nf.NFe.infNFe.ID).mid(3);
     records.gravarChave(nfce.value("SEQUENCIAL").toInt(), out.chave);
@@ -327,7 +337,8 @@ NfceOutcome NfceIssue::emitirEmContingencia(const Row &nfce, const NfceSale &ven
     ide.dhCont = fiscal::DataHora::DoInstante(std::min<qint64>(desde, ide.dEmi.Instante()),
                                               ide.dEmi.offsetMinutos.value_or(0));
     ide.xJust = (estado.justificativa.isEmpty() ? justificativaSemConexao() : estado.justificativa).toStdString();
-    NfceTransmitter(*m_engine, settings, m_certificado).preparar(nf);
+    NfceTransmitter transmissor(*m_engine, settings, m_certificado);
+    prepararDocumento(transmissor, nf, out.codNfce);
     out.chave = QString::fromStdString(nf.NFe.infNFe.ID).mid(3);
     try {
         SaleBookkeeping(m_db).registrarContingencia(nfce, out.chave, m_relogio(), m_gerenciador);

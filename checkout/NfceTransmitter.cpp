@@ -120,7 +120,11 @@ void NfceTransmitter::preparar(NotaFiscal &nf)
     nf.GerarXML();
 
     ex::validarNFe(nf.XMLAssinado(), m_engine.Configuracoes.PastaSchemas(), "4.00", nf.Alertas);
-    nf.GravarXML();
+    try {
+        nf.GravarXML();
+    } catch (const std::exception &e) {
+        throw FalhaTransmissao(Tipo::Local, QString::fromUtf8(e.what()));  // disk full: nothing was sent
+    }
 }
 
 void NfceTransmitter::falhou(const std::exception &e, bool envio)

@@ -65,7 +65,8 @@ public:
 
     // preparar() then transmitir().
     NfceEnvio enviar(fiscal::NotaFiscal &nf);
-    // The local part: signature, QR code, schema validation, saved file.
+    // The local part: signature, QR code, schema validation, saved file (FalhaTransmissao Local
+    // when it cannot be saved).
     void preparar(fiscal::NotaFiscal &nf);
     // Sends the prepared document synchronously. Returns when the authority processed it
     // (its protocol passed the digest check); raises FalhaTransmissao otherwise. The
