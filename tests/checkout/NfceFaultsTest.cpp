@@ -356,7 +356,7 @@ const Linha kLinhas[] = {
          EXPECT_EQ(c.inst.sim().requisicoes("enviNFe"), 1) << "a refused document is not sent again by itself";
      },
      true},
-    {"disco cheio antes do envio: falha local, o número continua sem uso", "100",
+    {"disco cheio antes do envio: falha local, o número nunca enviado é uma lacuna", "100",
      [](Cenario &c) {
          if (geteuid() != 0) {
              std::cout << "skipped (needs root to mount a small file system)" << std::endl;
@@ -378,13 +378,17 @@ const Linha kLinhas[] = {
          EXPECT_EQ(c.inst.sim().requisicoes("enviNFe"), 0);
          EXPECT_EQ(ModoContingencia::doProcesso().estado(kEmpresa).falhasSeguidas, 0);
          EXPECT_EQ(situacaoDaLinha(c.nfces(cupom).value(0)), SituacaoNfce::NaoEnviada);
-         // Space again: the same number goes, once.
+         // Number 1 never reached the authority: a gap to void, not a document to consult.
+         const QList<LacunaNfce> lacunas = NfceInutilizacao::lacunas(c.inst.db(), kEmpresa);
+         ASSERT_EQ(lacunas.size(), 1);
+         EXPECT_EQ(std::make_pair(lacunas[0].de, lacunas[0].ate), std::make_pair(1, 1));
+         // Space again: the sale is issued at once, as after a rejection.
          QFile::remove(enchimento);
          const NfceOutcome out = c.finaliza(cupom);
          EXPECT_TRUE(out.autorizada);
-         EXPECT_EQ(out.codNfce, 1);
-         EXPECT_EQ(c.nfces(cupom).size(), 1);
+         EXPECT_FALSE(out.reaproveitada);
          EXPECT_EQ(c.inst.sim().requisicoes("enviNFe"), 1);
+         EXPECT_EQ(c.inst.sim().requisicoes("consSitNFe"), 1) << "only the new document's confirmation";
      }},
     {"uso denegado", "301",
      [](Cenario &c) {
