@@ -5,6 +5,7 @@
 #include "checkout/EmissaoNFCe.h"
 #include "checkout/NfceConfigurator.h"
 #include "checkout/NfceFalha.h"
+#include "checkout/NfceIbsCbs.h"
 #include "checkout/Recibos.h"
 #include "data/Conecta.h"
 #include "data/DbError.h"
@@ -18,6 +19,7 @@
 #include "settings/IniFile.h"
 #include "settings/InstallFolder.h"
 #include "settings/LocalSettings.h"
+#include "settings/TechnicalLog.h"
 
 #include <QApplication>
 #include <QDate>
@@ -144,23 +146,35 @@ public:
 };
 
 // The outcome of an NFC-e road that raised: the authority's refusal, or a result still unknown.
+// What the road knows (its message, the number and key of a request that may have reached the
+// authority) is kept whatever happens here: the database is only asked to complete it.
 void classificaFalha(QSqlDatabase db, const VendaFechada &venda, const std::exception &e, ResultadoVender &r)
 {
     r.mensagem = mensagemDe(e);
-    // The second layout's sale is its NFC-e; the first layout's NFC-e rows point at the sale.
-    const QString coluna = venda.tipo == TipoDocumento::Nfce ? QStringLiteral("COD_NFCE") : QStringLiteral("COD_CUPOM");
-    const sql::Row nfce = sql::select(db, QStringLiteral("select * from NFCE where COD_GERENCIADOR = ? and %1 = ? "
-                                                         "order by COD_NFCE desc").arg(coluna),
-                                      {venda.codGerenciador, venda.numero})
-                              .value(0);
-    if (!nfce.isEmpty()) {
-        r.nfce = nfce.value(QStringLiteral("COD_NFCE")).toInt();
-        r.chave = nfce.value(QStringLiteral("NOTA_FISCAL_CHAVE")).toString().trimmed();
-        r.cstat = nfce.value(QStringLiteral("CSTAT")).toInt();
+    const auto *falha = dynamic_cast<const checkout::FalhaNfce *>(&e);
+    if (falha && !falha->chave.isEmpty()) {
+        r.nfce = falha->numero;
+        r.chave = falha->chave;
+        r.cstat = falha->cStat;
+    } else {
+        try {
+            // The second layout's sale is its NFC-e; the first layout's NFC-e rows point at the sale.
+            const QString coluna = venda.tipo == TipoDocumento::Nfce ? QStringLiteral("COD_NFCE") : QStringLiteral("COD_CUPOM");
+            const sql::Row nfce = sql::select(db, QStringLiteral("select * from NFCE where COD_GERENCIADOR = ? and %1 = ? "
+                                                                 "order by COD_NFCE desc").arg(coluna),
+                                              {venda.codGerenciador, venda.numero})
+                                      .value(0);
+            if (!nfce.isEmpty()) {
+                r.nfce = nfce.value(QStringLiteral("COD_NFCE")).toInt();
+                r.chave = nfce.value(QStringLiteral("NOTA_FISCAL_CHAVE")).toString().trimmed();
+                r.cstat = nfce.value(QStringLiteral("CSTAT")).toInt();
+            }
+        } catch (const std::exception &lida) {
+            TechnicalLog::write(QStringLiteral("vender"), QStringLiteral("venda %1: %2").arg(venda.numero).arg(mensagemDe(lida)));
+        }
     }
     // The road says what kind of failure it was; anything else (an error before the authority
     // answered) leaves the outcome unknown.
-    const auto *falha = dynamic_cast<const checkout::FalhaNfce *>(&e);
     using Classe = checkout::FalhaNfce::Classe;
     if (falha && falha->classe == Classe::Denegada)
         r.situacao = QStringLiteral("denegada");
@@ -168,6 +182,14 @@ void classificaFalha(QSqlDatabase db, const VendaFechada &venda, const std::exce
         r.situacao = QStringLiteral("rejeitada");
     else
         r.situacao = QStringLiteral("indefinida");
+    // A request that may have reached the authority: the sale is never to be repeated.
+    if (r.situacao == QLatin1String("indefinida") && !r.chave.isEmpty()) {
+        if (r.mensagem.contains(QStringLiteral("pode ser repetida")))
+            r.mensagem = QStringLiteral("A conexão com o banco de dados caiu durante a emissão da NFC-e.");
+        r.mensagem += QStringLiteral("\nNFC-e nº %1, chave %2: não repita a venda: execute tkavlo --reconciliar.")
+                          .arg(r.nfce.value_or(0))
+                          .arg(r.chave);
+    }
 }
 
 } // namespace
@@ -239,6 +261,12 @@ ResultadoVender vender(QSqlDatabase db, const RoteiroVenda &roteiro, const std::
             registraItens(venda, roteiro);
             FechamentoVenda fechamento(venda);
             fechamento.prepara();
+            // A product the NFC-e could not classify for IBS/CBS: refused with the sale undone.
+            if (sessao.tipoCupom() == 1) {
+                const QStringList recusas = checkout::preflightIbsCbs(db, sessao.gerenciador, venda.numero());
+                if (!recusas.isEmpty())
+                    falha(recusas.join(QLatin1Char('\n')));
+            }
             const Pagamentos pagamentos = pagamentosDo(roteiro, fechamento.totalAPagar());
             const QString comprador = roteiro.cpf.isEmpty() ? QStringLiteral("Sem Identificação") : roteiro.cpf;
             if (!segundoLeiaute) {
@@ -285,6 +313,8 @@ ResultadoVender vender(QSqlDatabase db, const RoteiroVenda &roteiro, const std::
         } else if (o.autorizada) {
             r.situacao = QStringLiteral("autorizada");
             r.mensagem = QStringLiteral("NFC-e %1 autorizada, protocolo %2.").arg(o.codNfce).arg(o.protocolo);
+            if (!o.xMotivo.isEmpty())  // the authority's words, with its message to the issuer when it sent one
+                r.mensagem += QLatin1Char(' ') + o.xMotivo;
         } else if (o.cStat == 110 || o.cStat == 301 || o.cStat == 302 || o.cStat == 303) {
             r.situacao = QStringLiteral("denegada");
             r.mensagem = QStringLiteral("NFC-e %1 denegada (cStat %2).").arg(o.codNfce).arg(o.cStat);

@@ -62,8 +62,8 @@ static void BM_FinalizarParteLocal(benchmark::State &state)
         nf.GerarXML();
         nf.GravarXML();
         const QString chave = QString::fromStdString(nf.NFe.infNFe.ID).mid(3);
-        records.gravarChave(nfce.value("SEQUENCIAL").toInt(), chave);
         NfceTransmitter(engine, s, cert).preparar(nf);
+        records.gravarChave(nfce.value("SEQUENCIAL").toInt(), chave, QString::fromStdString(nf.XMLAssinado()));
         medeBanco([&] {
             SaleBookkeeping(inst.db()).registrarAutorizacao(nfce, chave, "143000000000001", 100);
             return 0;

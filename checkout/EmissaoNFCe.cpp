@@ -1,5 +1,6 @@
 #include "checkout/EmissaoNFCe.h"
 #include "checkout/EstradaNFCe.h"
+#include "checkout/NfceIbsCbs.h"
 
 #include "checkout/NfceIssue.h"
 #include "checkout/NfceReconciliation.h"
@@ -152,6 +153,25 @@ void vigiaContingencias(TfrmPrincipal &principal)
     timer->start(60 * 1000);
 }
 
+
+// The administrator is told of an IBS/CBS rate the law has not published for this year (in
+// December, for the next one too): until it is set, the NFC-e go without the group.
+void avisaAliquotasIbsCbs(TfrmPrincipal &principal)
+{
+    if (sql::scalar(principal.qryTemp(), QStringLiteral("select TIPO_USUARIO from USUARIOS where COD_USUARIO = ?"),
+                    {principal.FCodUsuario})
+            .toInt()
+        != 1)
+        return;
+    const QDate hoje = QDate::currentDate();
+    QStringList avisos;
+    for (int ano = hoje.year(); ano <= hoje.year() + (hoje.month() == 12 ? 1 : 0); ++ano)
+        avisos << checkout::avisoAliquotasIbsCbs(principal.gerenciador(), InstallFolder::settingsFile(), ano);
+    avisos.removeAll(QString());
+    if (!avisos.isEmpty())
+        dialogs().warning(avisos.join(QStringLiteral("\n\n")), QStringLiteral("TRAVEK - IBS/CBS"));
+}
+
 } // namespace
 
 void registerNfceRoad(SaidaDanfe imprimir)
@@ -169,6 +189,7 @@ void registerNfceRoad(SaidaDanfe imprimir)
         if (!contingencia.isEmpty())
             dialogs().information(contingencia, QStringLiteral("TRAVEK - NFC-e em contingência"));
     });
+    addAfterLogin(avisaAliquotasIbsCbs);
 }
 
 } // namespace tkavlo

@@ -1,4 +1,5 @@
 #include "checkout/NfceCancelamento.h"
+#include "checkout/XmlDaNfce.h"
 
 #include "checkout/JustificativaFiscal.h"
 #include "checkout/NfceServicosEmpresa.h"
@@ -151,6 +152,7 @@ void NfceCancelamento::enviar(const Row &nfce, const QString &justificativa, Can
     fiscal::NFeEngine &engine = servicos.engine();
     const NfceEngineSettings &settings = servicos.settings();
     const QString arquivo = settings.documentPath(c.chave);
+    restaurarXml(m_db, c.chave, arquivo);  // authorised on another till: the database has it
     const std::optional<Autorizacao> autorizacao = autorizacaoDoArquivo(arquivo);
     if (!autorizacao)
         throw std::runtime_error(

@@ -1,5 +1,6 @@
 #include "checkout/NfceDocumentBuilder.h"
 
+#include "checkout/NfceIbsCbs.h"
 #include "checkout/NfcePagamentos.h"
 #include "checkout/NfceTaxRules.h"
 #include "core/fuso_horario.hpp"
@@ -9,6 +10,8 @@
 #include <QDateTime>
 #include <QHash>
 #include <QTimeZone>
+
+#include <stdexcept>
 
 namespace tkavlo::checkout {
 
@@ -95,13 +98,20 @@ NotaFiscal &NfceDocumentBuilder::gerar(NFeEngine &engine, const Row &g, const Ro
     // Items.
     const QVariant enquadramento = g.value(QStringLiteral("ENQUADRAMENTO_FEDERAL"));
     const QVariant cfopSt = g.value(QStringLiteral("CFOP_ST"));
-    // Substitution flag of every product of the items, read once (by product code only).
+    // Substitution flag and IBS/CBS classification of every product of the items, read once
+    // (by product code only).
     QHash<QString, QVariant> substituicao;
-    for (const Row &r : sql::select(m_db, QStringLiteral("select p.COD_PRODUTO, p.SUBST_TRIB from PRODUTOS p where "
+    QHash<QString, Row> produtos;
+    for (const Row &r : sql::select(m_db, QStringLiteral("select p.COD_PRODUTO, p.SUBST_TRIB, p.CST_IBSCBS, p.CCLASSTRIB "
+                                                         "from PRODUTOS p where "
                                                          "p.COD_PRODUTO in (select i.COD_PRODUTO from NFCE_PRODUTOS i "
                                                          "where i.COD_NFCE = ? and i.COD_GERENCIADOR = ?)"),
                                     {nfce.value(QStringLiteral("COD_NFCE")), nfce.value(QStringLiteral("COD_GERENCIADOR"))}))
+    {
         substituicao.insert(r.value(QStringLiteral("COD_PRODUTO")).toString(), r.value(QStringLiteral("SUBST_TRIB")));
+        produtos.insert(r.value(QStringLiteral("COD_PRODUTO")).toString(), r);
+    }
+    const reforma::AliquotasIbsCbs aliquotas = aliquotasIbsCbs(m_settingsFile, d.ide.dEmi.ano);
     for (const Row &i : itens) {
         Det det;
         Prod &p = det.prod;
@@ -131,6 +141,15 @@ NotaFiscal &NfceDocumentBuilder::gerar(NFeEngine &engine, const Row &g, const Ro
             pisCofinsDoItem(i, QStringLiteral("COFINS"), det.imposto.COFINS);
         }
         calcularIcmsProprio(det.imposto.icms, p.vProd - p.vDesc, aliquotaIcms(i, g.value(QStringLiteral("ALIQ_ICMS"))));
+        if (d.emit.crt == CRT::crtRegimeNormal) {
+            const Row produto = produtos.value(i.value(QStringLiteral("COD_PRODUTO")).toString());
+            const auto classificacao = classificacaoIbsCbs(produto.value(QStringLiteral("CST_IBSCBS")),
+                                                           produto.value(QStringLiteral("CCLASSTRIB")), g);
+            if (!classificacao.recusa.empty())
+                throw std::runtime_error(
+                    recusaIbsCbs(QString::fromStdString(p.cProd), descricao, classificacao).toStdString());
+            reforma::PreencherIbsCbs(det, d.emit.crt, classificacao, aliquotas);
+        }
         d.det.push_back(std::move(det));
     }
 
@@ -155,6 +174,7 @@ NotaFiscal &NfceDocumentBuilder::gerar(NFeEngine &engine, const Row &g, const Ro
     t.vNF = t.vProd - t.vDesc + t.vOutro;
     t.vBCST = t.vST = t.vFrete = t.vSeg = t.vIPI = Decimal4();
     t.vFCPUFDest = t.vICMSUFDest = t.vICMSUFRemet = Decimal4();
+    reforma::TotalizarIbsCbs(d);
     // Withheld taxes (retTrib) are not part of the model: a model-65 document carries none.
     d.infAdic.infCpl = leiaute.informacaoComplementar.toStdString();
     return nf;

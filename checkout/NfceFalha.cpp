@@ -22,6 +22,35 @@ FalhaNfce::FalhaNfce(Classe c, const QString &mensagem, int s)
 {
 }
 
+FalhaNfce &FalhaNfce::daNfce(int n, const QString &c)
+{
+    if (chave.isEmpty()) {
+        numero = n;
+        chave = c;
+    }
+    return *this;
+}
+
+FalhaNfce falhaOcupada(int numero, const QString &dono)
+{
+    TechnicalLog::write(kArea, QStringLiteral("NFC-e %1 reservada por %2").arg(numero).arg(dono));
+    return {FalhaNfce::Classe::Indefinida,
+            QStringLiteral("A %1 está sendo transmitida ou registrada por outro processo (%2); ela não é tocada por este "
+                           "antes de ele terminar. Aguarde e tente de novo.")
+                .arg(nfce(numero), dono)};
+}
+
+FalhaNfce falhaDeRegistro(int numero, const QString &chave)
+{
+    TechnicalLog::write(kArea, QStringLiteral("NFC-e %1 (%2): o registro não alterou a linha esperada").arg(numero).arg(chave));
+    FalhaNfce f{FalhaNfce::Classe::Indefinida,
+                QStringLiteral("A %1 foi alterada por outro processo enquanto esta operação registrava a resposta da SEFAZ; "
+                               "nada foi dado como concluído. Não cancele a venda nem emita outra nota.")
+                    .arg(nfce(numero))};
+    f.daNfce(numero, chave);
+    return f;
+}
+
 FalhaNfce falhaDaTransmissao(const FalhaTransmissao &f, int numero)
 {
     TechnicalLog::write(kArea, QStringLiteral("NFC-e %1: %2").arg(numero).arg(f.detalhe));

@@ -22,9 +22,20 @@ public:
         Local,          // this computer failed before sending (disk full): nothing reached the authority
     };
     FalhaNfce(Classe classe, const QString &mensagem, int cStat = 0);
+    // The NFC-e it concerns, once its key is stored (its request may have reached the
+    // authority): kept when already set.
+    FalhaNfce &daNfce(int numero, const QString &chave);
     Classe classe;
     int cStat;
+    int numero = 0;
+    QString chave;
 };
+
+// Another process holds NFC-e `numero` (its claim `dono`): this one does not act on it.
+FalhaNfce falhaOcupada(int numero, const QString &dono);
+// An update that was to record the outcome of NFC-e `numero` changed no row, and the row
+// as it is now does not hold that outcome: nothing is reported as done.
+FalhaNfce falhaDeRegistro(int numero, const QString &chave);
 
 // The cashier's message for a failed send or query of NFC-e number `numero` (0: none drawn
 // yet); the detail is logged.

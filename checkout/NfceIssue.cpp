@@ -3,10 +3,14 @@
 #include "checkout/NfceConfigurator.h"
 #include "checkout/NfceDocumentBuilder.h"
 #include "checkout/NfceFalha.h"
+#include "checkout/NfceIbsCbs.h"
 #include "checkout/NfceRecords.h"
 #include "checkout/ModoContingencia.h"
 #include "checkout/NfceTransmitter.h"
+#include "checkout/PausaDeTeste.h"
+#include "checkout/ReservaNfce.h"
 #include "checkout/SaleBookkeeping.h"
+#include "checkout/XmlDaNfce.h"
 #include "data/DbError.h"
 #include "engine.hpp"
 #include "fiscal/exchange/Certificado.h"
@@ -23,12 +27,6 @@ using sql::Row;
 
 namespace {
 
-QString lerTexto(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 [[noreturn]] void falhar(const QString &mensagem) { throw std::runtime_error(mensagem.toStdString()); }
 
 int numeroDe(const Row &nfce) { return nfce.value("COD_NFCE").toInt(); }
@@ -41,6 +39,16 @@ void prepararDocumento(NfceTransmitter &transmissor, fiscal::NotaFiscal &nf, int
     } catch (const FalhaTransmissao &f) {
         throw falhaDaTransmissao(f, numero);
     }
+}
+
+// The sale's NFC-e was issued offline or cancelled by another process while this one waited.
+FalhaNfce encerradaPorOutro(int numero, SituacaoNfce situacao)
+{
+    return {FalhaNfce::Classe::VendaEncerrada,
+            QStringLiteral("A NFC-e nº %1 desta venda está %2; ela não é finalizada de novo.")
+                .arg(numero)
+                .arg(situacao == SituacaoNfce::Contingencia ? QStringLiteral("emitida em contingência")
+                                                             : nomeDaSituacao(situacao))};
 }
 
 } // namespace
@@ -102,6 +110,10 @@ NfceOutcome NfceIssue::emitir(const NfceSale &venda)
             .toString());
     if (!comprador.isEmpty())
         falhar(comprador.join(QLatin1Char('\n')));
+    // So is the IBS/CBS classification of each product.
+    const QStringList classificacoes = preflightIbsCbs(m_db, m_gerenciador, venda.codCupom);
+    if (!classificacoes.isEmpty())
+        falhar(classificacoes.join(QLatin1Char('\n')));
     configurar(QDate::currentDate());
     const QString identidade = identidadeDaVenda(m_db, venda.codGerenciador, venda.codCupom);
     const QList<Row> anteriores = nfcesDaVenda(m_db, identidade);
@@ -147,6 +159,9 @@ NfceOutcome NfceIssue::emitir(const NfceSale &venda)
             return out;
         case SituacaoNfce::Denegada:
             throw falhaDenegada(out.codNfce, out.cStat, out.xMotivo);
+        case SituacaoNfce::Contingencia:
+        case SituacaoNfce::Cancelada:
+            throw encerradaPorOutro(out.codNfce, situacao);
         case SituacaoNfce::Rejeitada:
             linha(QStringLiteral("NFC-e nº %1 desta venda rejeitada pela SEFAZ (%2); uma nova será emitida.")
                       .arg(out.codNfce)
@@ -178,6 +193,9 @@ NfceOutcome NfceIssue::emitirDigitada(const NfceSale &venda)
     if (!comprador.isEmpty())
         falhar(comprador.join(QLatin1Char('\n')));
     configurar(QDate::currentDate());
+    // Held from the settlement of an earlier send to the record of this one.
+    const ReservaNfce reserva(m_db, nfce);
+    nfce = linhaReservada(nfce);
     switch (situacaoDaLinha(nfce)) {
     case SituacaoNfce::Autorizada:
         throw FalhaNfce(FalhaNfce::Classe::VendaEncerrada,
@@ -195,11 +213,14 @@ NfceOutcome NfceIssue::emitirDigitada(const NfceSale &venda)
     case SituacaoNfce::Indefinida: {
         // The document sent before may be authorised: settle it before anything is sent again.
         NfceOutcome out;
-        switch (resolver(nfce, out)) {
+        switch (const SituacaoNfce situacao = resolver(nfce, out)) {
         case SituacaoNfce::Autorizada:
             return out;
         case SituacaoNfce::Denegada:
             throw falhaDenegada(out.codNfce, out.cStat, out.xMotivo);
+        case SituacaoNfce::Contingencia:
+        case SituacaoNfce::Cancelada:
+            throw encerradaPorOutro(out.codNfce, situacao);
         default:
             linha(QStringLiteral("NFC-e nº %1 rejeitada pela SEFAZ (%2); ela é enviada de novo.")
                       .arg(out.codNfce)
@@ -217,6 +238,7 @@ NfceOutcome NfceIssue::emitirDigitada(const NfceSale &venda)
 
 NfceOutcome NfceIssue::enviar(const Row &nfce, const NfceSale &venda)
 {
+    const ReservaNfce reserva(m_db, nfce);
     NfceOutcome out;
     NfceRecords records(m_db);
     out.codNfce = numeroDe(nfce);
@@ -228,28 +250,50 @@ NfceOutcome NfceIssue::enviar(const Row &nfce, const NfceSale &venda)
         return emitirEmContingencia(nfce, venda, settings);
     const QList<Row> itens = records.itens(venda.codGerenciador, out.codNfce);
     fiscal::NotaFiscal &nf =                                                         // actGeraNfce
-        NfceDocumentBuilder(m_db, m_local.cpfSemAutorizados).gerar(*m_engine, m_gerenciador, nfce, itens, venda);
+        NfceDocumentBuilder(m_db, m_local.cpfSemAutorizados, m_local.settingsFile).gerar(*m_engine, m_gerenciador, nfce, itens, venda);
 
     linha(QStringLiteral("Aguarde a transmissão."));
     linha(QStringLiteral("Validando... OK"));
     linha(QStringLiteral("Assinando... OK"));
     linha(QStringLiteral("Salvando Arquivo... OK"));
     NfceTransmitter transmissor(*m_engine, settings, m_certificado);
-    // The key is stored once the signed document is on disk: a row with a key always has the
-    // very document that may have reached the authority, to be consulted or sent again.
+    // The key is stored with the signed document once it is on disk: a row with a key always
+    // has the very document that may have reached the authority, for any till to consult or
+    // send again.
     prepararDocumento(transmissor, nf, out.codNfce);
     linha(QStringLiteral("Transmitindo... "));
     out.chave = QString::fromStdString(nf.NFe.infNFe.ID).mid(3);
-    records.gravarChave(nfce.value("SEQUENCIAL").toInt(), out.chave);
+    conferir(records.gravarChave(nfce.value("SEQUENCIAL").toInt(), out.chave, lerXml(settings.documentPath(out.chave))),
+             nfce, out.chave, [](const Row &) { return false; });
 
+    // From here the request may reach the authority: whatever fails carries the number and key.
+    try {
+        return transmitirComChave(nfce, venda, settings, transmissor, nf, out);
+    } catch (FalhaNfce &f) {
+        if (!out.chave.isEmpty())  // empty: taken back, the request never left this computer
+            f.daNfce(out.codNfce, out.chave);
+        throw;
+    } catch (const DbError &e) {
+        throw falhaDoBanco(e.message(), out.codNfce, false).daNfce(out.codNfce, out.chave);
+    } catch (const std::exception &e) {
+        throw FalhaNfce(FalhaNfce::Classe::Indefinida, QString::fromUtf8(e.what())).daNfce(out.codNfce, out.chave);
+    }
+}
+
+NfceOutcome NfceIssue::transmitirComChave(const Row &nfce, const NfceSale &venda, const NfceEngineSettings &settings,
+                                          NfceTransmitter &transmissor, fiscal::NotaFiscal &nf, NfceOutcome &out)
+{
+    ModoContingencia &modo = ModoContingencia::doProcesso();
     NfceEnvio envio;
+    pausaDeTeste("envio");
     try {
         envio = transmissor.transmitir(nf);
     } catch (const FalhaTransmissao &f) {
         using T = FalhaTransmissao::Tipo;
         if (f.tipo == T::Rejeicao) {
             modo.respondeu(empresa());
-            records.marcarRejeitada(nfce.value("SEQUENCIAL").toInt(), f.cStat);
+            conferir(NfceRecords(m_db).marcarRejeitada(nfce.value("SEQUENCIAL").toInt(), f.cStat), nfce, out.chave,
+                     [&](const Row &r) { return r.value("CSTAT").toInt() == f.cStat; });
         }
         if (f.tipo == T::SemConexao || f.tipo == T::Certificado || f.tipo == T::Paralisado) {
             // Nothing reached the authority (or it processed nothing): the same number goes
@@ -257,19 +301,24 @@ NfceOutcome NfceIssue::enviar(const Row &nfce, const NfceSale &venda)
             falhaDaTransmissao(f, out.codNfce);  // logged
             modo.entrar(empresa(), f.tipo == T::Paralisado ? justificativaParalisado(f.cStat) : justificativaSemConexao(),
                         m_relogio());
+            pausaDeTeste("contingencia");
             return emitirEmContingencia(nfce, venda, settings);
         }
         if (f.tipo == T::Indefinida)
             modo.falhou(empresa(), m_local.falhasParaContingencia, m_relogio());
-        if (f.tipo == T::Local)
-            records.esquecerChave(nfce.value("SEQUENCIAL").toInt(), out.chave);  // never sent: the number stays unused
+        if (f.tipo == T::Local) {
+            // Never sent: the number stays unused, and the failure carries no key.
+            conferir(NfceRecords(m_db).esquecerChave(nfce.value("SEQUENCIAL").toInt(), out.chave), nfce, out.chave,
+                     [](const Row &) { return false; });
+            out.chave.clear();
+        }
         throw falhaDaTransmissao(f, out.codNfce);
     }
     modo.respondeu(empresa());
     out.arquivoXml = QString::fromStdString(nf.NomeArq);
     linha(QStringLiteral("Arquivo gerado em: ") + out.arquivoXml);
     if (m_cb.replaceText)
-        m_cb.replaceText(lerTexto(out.arquivoXml));
+        m_cb.replaceText(lerXml(out.arquivoXml));
 
     // The query confirms the send's verdict. When it gives none (the key not found yet, the
     // service busy or paused) or cannot be made, the send's protocol, whose digest matched
@@ -290,6 +339,7 @@ NfceOutcome NfceIssue::enviar(const Row &nfce, const NfceSale &venda)
     m_engine->NotasFiscais.Clear();
     m_engine->NotasFiscais.LoadFromFile(settings.documentPath(out.chave).toStdString(), false);
     out.arquivoXml = settings.documentPath(out.chave);
+    pausaDeTeste("registro");
     registrarVeredito(nfce, out);
     if (out.denegada) {
         imprimirEGravarPdf(settings, false, out);
@@ -297,6 +347,28 @@ NfceOutcome NfceIssue::enviar(const Row &nfce, const NfceSale &venda)
     }
     imprimirEGravarPdf(settings, true, out);
     return out;
+}
+
+void NfceIssue::conferir(bool alterou, const Row &nfce, const QString &chave,
+                         const std::function<bool(const Row &)> &jaRegistrado)
+{
+    if (alterou)
+        return;
+    const Row agora = sql::select(m_db, QStringLiteral("select * from NFCE where SEQUENCIAL = ?"), {nfce.value("SEQUENCIAL")})
+                          .value(0);
+    if (!agora.isEmpty() && jaRegistrado(agora))
+        return;
+    const QString chaveAtual = agora.value("NOTA_FISCAL_CHAVE").toString().trimmed();
+    throw falhaDeRegistro(numeroDe(nfce), chaveAtual.isEmpty() ? chave : chaveAtual);
+}
+
+Row NfceIssue::linhaReservada(const Row &lida)
+{
+    const Row agora = sql::select(m_db, QStringLiteral("select * from NFCE where SEQUENCIAL = ?"), {lida.value("SEQUENCIAL")})
+                          .value(0);
+    if (agora.isEmpty())
+        falhar(QStringLiteral("A NFC-e nº %1 não foi encontrada.").arg(numeroDe(lida)));
+    return agora;
 }
 
 int NfceIssue::empresa() const { return m_gerenciador.value(QStringLiteral("COD_GERENCIADOR")).toInt(); }
@@ -323,12 +395,13 @@ void NfceIssue::verificarServico(const NfceEngineSettings &settings)
 
 NfceOutcome NfceIssue::emitirEmContingencia(const Row &nfce, const NfceSale &venda, const NfceEngineSettings &settings)
 {
+    const ReservaNfce reserva(m_db, nfce);
     const ModoContingencia::Estado estado = ModoContingencia::doProcesso().estado(empresa());
     NfceOutcome out;
     out.codNfce = numeroDe(nfce);
     linha(QStringLiteral("SEFAZ indisponível: emitindo a NFC-e em contingência (off-line)."));
     m_engine->NotasFiscais.Clear();
-    fiscal::NotaFiscal &nf = NfceDocumentBuilder(m_db, m_local.cpfSemAutorizados).gerar(
+    fiscal::NotaFiscal &nf = NfceDocumentBuilder(m_db, m_local.cpfSemAutorizados, m_local.settingsFile).gerar(
         *m_engine, m_gerenciador, nfce, NfceRecords(m_db).itens(venda.codGerenciador, out.codNfce), venda);
     auto &ide = nf.NFe.ide;
     ide.tpEmis = fiscal::TpEmis::teOffLine;
@@ -340,30 +413,46 @@ NfceOutcome NfceIssue::emitirEmContingencia(const Row &nfce, const NfceSale &ven
     NfceTransmitter transmissor(*m_engine, settings, m_certificado);
     prepararDocumento(transmissor, nf, out.codNfce);
     out.chave = QString::fromStdString(nf.NFe.infNFe.ID).mid(3);
+    out.arquivoXml = settings.documentPath(out.chave);
+    bool registrada = false;
     try {
-        SaleBookkeeping(m_db).registrarContingencia(nfce, out.chave, m_relogio(), m_gerenciador);
+        registrada = SaleBookkeeping(m_db).registrarContingencia(nfce, out.chave, m_relogio(), m_gerenciador,
+                                                                 lerXml(out.arquivoXml));
     } catch (const std::exception &e) {
         throw falhaDoBanco(QString::fromUtf8(e.what()), out.codNfce, false);
     }
+    // Recorded by no one else: the customer never gets a document the row does not hold.
+    conferir(registrada, nfce, out.chave, [&](const Row &r) {
+        return r.value("CONTINGENCIA").toInt() == nfcecontingencia::kPendente
+               && r.value("NOTA_FISCAL_CHAVE").toString().trimmed() == out.chave;
+    });
     out.contingencia = true;
     out.xMotivo = QStringLiteral("Emitida em contingência, pendente de autorização");
-    out.arquivoXml = settings.documentPath(out.chave);
     linha(QStringLiteral("Arquivo gerado em: ") + out.arquivoXml);
     if (m_cb.replaceText)
-        m_cb.replaceText(lerTexto(out.arquivoXml));
+        m_cb.replaceText(lerXml(out.arquivoXml));
     imprimirEGravarPdf(settings, true, out);
     return out;
 }
 
-SituacaoNfce NfceIssue::transmitirContingencia(const Row &nfce, NfceOutcome &out)
+SituacaoNfce NfceIssue::transmitirContingencia(const Row &lida, NfceOutcome &out)
 {
+    const ReservaNfce reserva(m_db, lida);
+    const Row nfce = linhaReservada(lida);  // as it is now that this process holds it
     const NfceEngineSettings settings = configurar(nfce.value("DATA_LANCAMENTO").toDate());
     out = NfceOutcome{};
     out.codNfce = numeroDe(nfce);
     out.chave = nfce.value("NOTA_FISCAL_CHAVE").toString().trimmed();
     out.contingencia = true;
+    out.cStat = nfce.value("CSTAT").toInt();
+    if (nfce.value("CONTINGENCIA").toInt() != nfcecontingencia::kPendente) {
+        // Another process transmitted it meanwhile.
+        out.autorizada = nfce.value("CONTINGENCIA").toInt() == nfcecontingencia::kAutorizada;
+        return out.autorizada ? SituacaoNfce::Autorizada : SituacaoNfce::Contingencia;
+    }
     const int sequencial = nfce.value("SEQUENCIAL").toInt();
     const QString arquivo = settings.documentPath(out.chave);
+    restaurarXml(m_db, out.chave, arquivo);  // issued by another till of the company
     NfceTransmitter transmissor(*m_engine, settings, m_certificado);
     try {
         // A send whose answer was lost may already be authorised: asked first.
@@ -382,26 +471,55 @@ SituacaoNfce NfceIssue::transmitirContingencia(const Row &nfce, NfceOutcome &out
         out.xMotivo = f.xMotivo;
     }
     if (cStatAutorizado(out.cStat)) {
-        NfceRecords(m_db).marcarContingenciaAutorizada(sequencial, out.protocolo, out.cStat);
+        const QString proc = lerXml(arquivo);
+        conferir(NfceRecords(m_db).marcarContingenciaAutorizada(sequencial, out.protocolo, out.cStat,
+                                                                xmlAutorizado(proc) ? proc : QString()),
+                 nfce, out.chave,
+                 [](const Row &r) { return r.value("CONTINGENCIA").toInt() == nfcecontingencia::kAutorizada; });
         out.autorizada = true;
         out.arquivoXml = arquivo;
         return SituacaoNfce::Autorizada;
     }
     // Denied or rejected: the document the customer holds must be corrected and sent again.
-    NfceRecords(m_db).marcarContingenciaRejeitada(sequencial, out.cStat,
-                                                  QStringLiteral("%1 - %2").arg(out.cStat).arg(out.xMotivo));
+    conferir(NfceRecords(m_db).marcarContingenciaRejeitada(sequencial, out.cStat,
+                                                           QStringLiteral("%1 - %2").arg(out.cStat).arg(out.xMotivo)),
+             nfce, out.chave, [](const Row &r) { return r.value("CONTINGENCIA").toInt() == nfcecontingencia::kRejeitada; });
     out.denegada = cStatDenegado(out.cStat);
     return SituacaoNfce::Contingencia;
 }
 
-SituacaoNfce NfceIssue::resolver(const Row &nfce, NfceOutcome &out)
+SituacaoNfce NfceIssue::resolver(const Row &lida, NfceOutcome &out)
 {
+    const ReservaNfce reserva(m_db, lida);
+    const Row nfce = linhaReservada(lida);  // as it is now that this process holds it
     const NfceEngineSettings settings = configurar(nfce.value("DATA_LANCAMENTO").toDate());
     out = NfceOutcome{};
     out.codNfce = numeroDe(nfce);
     out.chave = nfce.value("NOTA_FISCAL_CHAVE").toString().trimmed();
     const QString arquivo = settings.documentPath(out.chave);
-    const bool temArquivo = QFileInfo(arquivo).isFile();
+    const SituacaoNfce antes = situacaoDaLinha(nfce);
+    if (antes != SituacaoNfce::Indefinida && antes != SituacaoNfce::Autorizada) {
+        // Settled by another process meanwhile: its record stands.
+        out.cStat = nfce.value("CSTAT").toInt();
+        out.denegada = antes == SituacaoNfce::Denegada;
+        return antes;
+    }
+    if (antes == SituacaoNfce::Autorizada) {
+        out.autorizada = true;
+        out.cStat = nfce.value("CSTAT").toInt();
+        out.protocolo = nfce.value("NOTA_FISCAL_PROTOCOLO").toString();
+        if (xmlAutorizado(xmlNoBanco(m_db, out.chave)) && restaurarXml(m_db, out.chave, arquivo))
+            return antes;
+        // This till holds the authorised file: it goes to the database as it is.
+        if (const QString proc = lerXml(arquivo); xmlAutorizado(proc) && proc.contains(out.protocolo)) {
+            conferir(NfceRecords(m_db).gravarXmlAutorizado(nfce.value("SEQUENCIAL").toInt(), proc), nfce, out.chave,
+                     [](const Row &) { return false; });
+            out.arquivoXml = arquivo;
+            return antes;
+        }
+    }
+    // The signed document may have been written by another till: the database has it.
+    const bool temArquivo = restaurarXml(m_db, out.chave, arquivo);
     NfceTransmitter transmissor(*m_engine, settings, m_certificado);
     try {
         const NfceConsulta consulta = transmissor.consultar(out.chave, temArquivo ? arquivo : QString());
@@ -409,9 +527,10 @@ SituacaoNfce NfceIssue::resolver(const Row &nfce, NfceOutcome &out)
             out.cStat = consulta.cStat;
             out.protocolo = consulta.protocolo;
             out.xMotivo = consulta.xMotivo;
-        } else if (temArquivo) {
+        } else if (temArquivo && antes == SituacaoNfce::Indefinida) {
             // The authority does not know the key (or gives no verdict now): the same signed
             // document, same key, goes again; it can never become a second NFC-e of the sale.
+            pausaDeTeste("reenvio");
             const NfceEnvio envio = transmissor.reenviar(out.chave, arquivo);
             out.cStat = envio.cStat;
             out.protocolo = envio.protocolo;
@@ -423,9 +542,10 @@ SituacaoNfce NfceIssue::resolver(const Row &nfce, NfceOutcome &out)
                                        .arg(arquivo));
         }
     } catch (const FalhaTransmissao &f) {
-        if (f.tipo != FalhaTransmissao::Tipo::Rejeicao)
-            throw falhaDaTransmissao(f, out.codNfce);
-        NfceRecords(m_db).marcarRejeitada(nfce.value("SEQUENCIAL").toInt(), f.cStat);
+        if (f.tipo != FalhaTransmissao::Tipo::Rejeicao || antes == SituacaoNfce::Autorizada)
+            throw falhaDaTransmissao(f, out.codNfce).daNfce(out.codNfce, out.chave);
+        conferir(NfceRecords(m_db).marcarRejeitada(nfce.value("SEQUENCIAL").toInt(), f.cStat), nfce, out.chave,
+                 [&](const Row &r) { return r.value("CSTAT").toInt() == f.cStat; });
         out.cStat = f.cStat;
         out.xMotivo = f.xMotivo;
         falhaDaTransmissao(f, out.codNfce);  // logged
@@ -437,13 +557,26 @@ SituacaoNfce NfceIssue::resolver(const Row &nfce, NfceOutcome &out)
         m_engine->NotasFiscais.LoadFromFile(arquivo.toStdString(), false);
         out.arquivoXml = arquivo;
     }
+    if (antes == SituacaoNfce::Autorizada) {
+        // Recorded before, without its authorised document: only that is completed.
+        const QString proc = lerXml(arquivo);
+        if (xmlAutorizado(proc))
+            conferir(NfceRecords(m_db).gravarXmlAutorizado(nfce.value("SEQUENCIAL").toInt(), proc), nfce, out.chave,
+                     [](const Row &) { return false; });
+        else
+            out.erroImpressao = QStringLiteral("O XML autorizado da NFC-e nº %1 não está em nenhum caixa nem no banco de "
+                                               "dados: %2")
+                                    .arg(out.codNfce)
+                                    .arg(arquivo);
+        return antes;
+    }
     registrarVeredito(nfce, out);
     if (out.autorizada) {
         linha(QStringLiteral("NFC-e nº %1 desta venda já autorizada pela SEFAZ (protocolo %2).")
                   .arg(out.codNfce)
                   .arg(out.protocolo));
         if (m_cb.replaceText && !out.arquivoXml.isEmpty())
-            m_cb.replaceText(lerTexto(out.arquivoXml));
+            m_cb.replaceText(lerXml(out.arquivoXml));
     }
     if (out.arquivoXml.isEmpty())
         out.erroImpressao = QStringLiteral("O arquivo da NFC-e não foi encontrado: %1").arg(arquivo);
@@ -457,22 +590,26 @@ void NfceIssue::registrarVeredito(const Row &nfce, NfceOutcome &out)
     const int sequencial = nfce.value("SEQUENCIAL").toInt();
     try {
         if (cStatAutorizado(out.cStat)) {
-            registrarAutorizacao(nfce, out.chave, out.protocolo, out.cStat);
+            const QString proc = out.arquivoXml.isEmpty() ? QString() : lerXml(out.arquivoXml);
+            const bool registrou = SaleBookkeeping(m_db).registrarAutorizacao(
+                nfce, out.chave, out.protocolo, out.cStat, m_gerenciador, xmlAutorizado(proc) ? proc : QString());
+            // Recorded before under this very key: nothing booked again.
+            conferir(registrou, nfce, out.chave, [&](const Row &r) {
+                return r.value("STATUS").toInt() == nfcestatus::kAutorizada && r.value("CONTINGENCIA").isNull()
+                       && r.value("NOTA_FISCAL_CHAVE").toString().trimmed() == out.chave;
+            });
             out.autorizada = true;
         } else if (cStatDenegado(out.cStat)) {
-            NfceRecords(m_db).marcarDenegada(sequencial, out.protocolo, out.cStat);
+            conferir(NfceRecords(m_db).marcarDenegada(sequencial, out.protocolo, out.cStat), nfce, out.chave,
+                     [](const Row &r) { return r.value("STATUS").toInt() == nfcestatus::kDenegada; });
             out.denegada = true;
         }
     } catch (const FalhaNfce &) {
         throw;
     } catch (const std::exception &e) {
-        throw falhaDoBanco(QString::fromUtf8(e.what()), out.codNfce, cStatAutorizado(out.cStat));
+        throw falhaDoBanco(QString::fromUtf8(e.what()), out.codNfce, cStatAutorizado(out.cStat))
+            .daNfce(out.codNfce, out.chave);
     }
-}
-
-void NfceIssue::registrarAutorizacao(const Row &nfce, const QString &chave, const QString &protocolo, int cStat)
-{
-    SaleBookkeeping(m_db).registrarAutorizacao(nfce, chave, protocolo, cStat, m_gerenciador);
 }
 
 QString imprimirEGravarDanfe(const NfceCallbacks &cb, fiscal::NFeEngine &engine, const NfceEngineSettings &settings,

@@ -109,7 +109,10 @@ public:
     // and when the authority has no verdict the same signed document sent again. An authorised
     // or denied verdict is recorded (authorised: row, stock and cash flow once) and the DANFE
     // printed (authorised only) and written as PDF. Returns Autorizada, Denegada or Rejeitada
-    // (recorded in CSTAT); raises FalhaNfce when it stays unknown.
+    // (recorded in CSTAT); raises FalhaNfce when it stays unknown. It acts under the row's
+    // claim (ReservaNfce) and on the row as it is then: one another process settled meanwhile
+    // is returned as that process recorded it. An authorised row without its authorised procNFe
+    // gets it (from this till's file, or its signed document consulted); nothing else changes.
     SituacaoNfce resolver(const sql::Row &nfce, NfceOutcome &out);
 
     // NFeStatusServico4 for the company: 107 in operation, 108/109 paused. Raises
@@ -134,10 +137,18 @@ private:
     // The second layout: the NFC-e row already written, issued under its own number (again
     // after a rejection, settled first when its outcome is unknown).
     NfceOutcome emitirDigitada(const NfceSale &venda);
-    // Builds, signs, sends and records one NFCE row's document.
+    // Builds, signs, sends and records one NFCE row's document, under the row's claim.
     NfceOutcome enviar(const sql::Row &nfce, const NfceSale &venda);
+    // enviar() once the key is stored: the send, the query, the verdict recorded.
+    NfceOutcome transmitirComChave(const sql::Row &nfce, const NfceSale &venda, const NfceEngineSettings &settings,
+                                   NfceTransmitter &transmissor, fiscal::NotaFiscal &nf, NfceOutcome &out);
     void registrarVeredito(const sql::Row &nfce, NfceOutcome &out);
-    void registrarAutorizacao(const sql::Row &nfce, const QString &chave, const QString &protocolo, int cStat);
+    // After a write that was to record an outcome: when it changed no row, the row as it is now
+    // decides; unless `jaRegistrado` finds that very outcome there, raises falhaDeRegistro.
+    void conferir(bool alterou, const sql::Row &nfce, const QString &chave,
+                  const std::function<bool(const sql::Row &)> &jaRegistrado);
+    // The row as it is now, read once this process holds its claim.
+    sql::Row linhaReservada(const sql::Row &lida);
     void imprimirEGravarPdf(const NfceEngineSettings &settings, bool imprimir, NfceOutcome &out);
     void linha(const QString &texto);
 

@@ -1,6 +1,8 @@
 #include "checkout/NfceReconciliation.h"
 
 #include "checkout/NfceRecords.h"
+#include "checkout/PausaDeTeste.h"
+#include "checkout/XmlDaNfce.h"
 #include "settings/TechnicalLog.h"
 
 namespace tkavlo::checkout {
@@ -16,10 +18,14 @@ NfceReconciliation::NfceReconciliation(QSqlDatabase db, NfceLocalSettings local,
 QList<NfceReconciliada> NfceReconciliation::executar(std::optional<int> codGerenciador)
 {
     NfceRecords records(m_db);
-    const QList<int> empresas = codGerenciador ? QList<int>{*codGerenciador} : records.empresasComIndefinidas();
+    QList<int> empresas = codGerenciador ? QList<int>{*codGerenciador} : records.empresasComIndefinidas();
+    if (!codGerenciador)
+        for (const int empresa : records.empresasSemXmlAutorizado())
+            if (!empresas.contains(empresa))
+                empresas << empresa;
     QList<NfceReconciliada> resultado;
     for (const int empresa : empresas) {
-        const QList<Row> linhas = records.indefinidas(empresa);
+        const QList<Row> linhas = records.indefinidas(empresa) + records.semXmlAutorizado(empresa);
         if (linhas.isEmpty())
             continue;
         const std::unique_ptr<NfceIssue> issue = emissor(empresa);
@@ -31,7 +37,8 @@ QList<NfceReconciliada> NfceReconciliation::executar(std::optional<int> codGeren
 
 std::optional<NfceReconciliada> NfceReconciliation::executar(int codGerenciador, int codNfce)
 {
-    for (const Row &nfce : NfceRecords(m_db).indefinidas(codGerenciador))
+    NfceRecords records(m_db);
+    for (const Row &nfce : records.indefinidas(codGerenciador) + records.semXmlAutorizado(codGerenciador))
         if (nfce.value(QStringLiteral("COD_NFCE")).toInt() == codNfce)
             return reconcilia(emissor(codGerenciador).get(), codGerenciador, nfce);
     return std::nullopt;
@@ -54,14 +61,17 @@ NfceReconciliada NfceReconciliation::reconcilia(NfceIssue *issue, int codGerenci
     r.chave = nfce.value(QStringLiteral("NOTA_FISCAL_CHAVE")).toString().trimmed();
     r.antes = situacaoDaLinha(nfce);
     r.depois = r.antes;
+    pausaDeTeste("reconciliacao");
     try {
         if (!issue)
             throw std::runtime_error("Empresa não cadastrada.");
         NfceOutcome out;
         r.depois = issue->resolver(nfce, out);
         r.mensagem = out.erroImpressao;
+        r.semXmlAutorizado = r.depois == SituacaoNfce::Autorizada && !xmlAutorizado(xmlNoBanco(m_db, r.chave));
     } catch (const std::exception &e) {
         r.mensagem = QString::fromUtf8(e.what());
+        r.semXmlAutorizado = r.antes == SituacaoNfce::Autorizada;
     }
     TechnicalLog::write(QStringLiteral("reconciliação"),
                         linha(r) + (r.mensagem.isEmpty() ? QString() : QStringLiteral(": ") + r.mensagem));
@@ -71,7 +81,7 @@ NfceReconciliada NfceReconciliation::reconcilia(NfceIssue *issue, int codGerenci
 bool NfceReconciliation::restaIndefinida(const QList<NfceReconciliada> &resultado)
 {
     for (const NfceReconciliada &r : resultado)
-        if (r.depois == SituacaoNfce::Indefinida)
+        if (r.depois == SituacaoNfce::Indefinida || r.semXmlAutorizado)
             return true;
     return false;
 }
@@ -85,7 +95,10 @@ QString NfceReconciliation::texto(const NfceReconciliada &r)
 {
     QString texto;
     switch (r.depois) {
-    case SituacaoNfce::Autorizada: texto = QStringLiteral("autorizada e registrada"); break;
+    case SituacaoNfce::Autorizada:
+        texto = r.semXmlAutorizado ? QStringLiteral("autorizada, mas sem o XML autorizado em nenhum caixa")
+                                   : QStringLiteral("autorizada e registrada");
+        break;
     case SituacaoNfce::Denegada: texto = QStringLiteral("uso denegado (registrada)"); break;
     case SituacaoNfce::Rejeitada: texto = QStringLiteral("rejeitada; a venda pode ser finalizada de novo"); break;
     default: texto = QStringLiteral("ainda sem resposta; será consultada de novo"); break;

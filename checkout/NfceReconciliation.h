@@ -20,6 +20,8 @@ struct NfceReconciliada {
     SituacaoNfce antes = SituacaoNfce::Indefinida;
     SituacaoNfce depois = SituacaoNfce::Indefinida;
     QString mensagem;  // why it stays unknown, or the printing/PDF failure
+    // Authorised, but no till nor the database holds its authorised procNFe: not done.
+    bool semXmlAutorizado = false;
 };
 
 class NfceReconciliation {
@@ -27,7 +29,9 @@ public:
     // `callbacks`: the DANFE PDF writer; reconciliation never prints on paper.
     NfceReconciliation(QSqlDatabase db, NfceLocalSettings local, NfceCallbacks callbacks = {});
 
-    // The rows of one company, or of every company when none is given, oldest first.
+    // The rows of one company, or of every company when none is given, oldest first; then
+    // the authorised rows whose authorised procNFe the database lacks, completed from the
+    // till's file or the authority's protocol.
     QList<NfceReconciliada> executar(std::optional<int> codGerenciador = std::nullopt);
     // One document (COD_NFCE) of one company; nothing when its outcome is not unknown.
     std::optional<NfceReconciliada> executar(int codGerenciador, int codNfce);

@@ -1,6 +1,7 @@
 #include "checkout/NfceRecords.h"
 
 #include "checkout/NfceTaxRules.h"
+#include "checkout/ReservaNfce.h"
 #include "data/Funcoes.h"
 #include "checkout/SaleNfceState.h"
 #include "data/NumberedInsert.h"
@@ -44,6 +45,9 @@ Row NfceRecords::criarNfce(int codGerenciador, int codCupom)
         {"CPF", c.value("CPF")},
         {"STATUS", nfcestatus::kCriada},
         {"ID_VENDA", c.value("ID_VENDA")},
+        // Born claimed by the process that will send it.
+        {"RESERVA_PROCESSO", ReservaNfce::processo()},
+        {"RESERVA_DESDE", QDateTime::currentDateTime()},
     };
     // The NFC-e and its items are stored together, or not at all.
     Row gravada;
@@ -124,37 +128,89 @@ QList<int> NfceRecords::empresasOnde(const QString &condicao, const QVariantList
     return empresas;
 }
 
-void NfceRecords::gravarChave(int sequencial, const QString &chave)
+QList<Row> NfceRecords::semXmlAutorizado(int codGerenciador) const
+{
+    return sql::select(m_db,
+                       QStringLiteral("select * from NFCE where COD_GERENCIADOR = ? and %1 order by SEQUENCIAL")
+                           .arg(condicaoSemXml()),
+                       {codGerenciador, nfcestatus::kAutorizada, nfcecontingencia::kAutorizada});
+}
+
+QList<int> NfceRecords::empresasSemXmlAutorizado() const
+{
+    return empresasOnde(condicaoSemXml(), {nfcestatus::kAutorizada, nfcecontingencia::kAutorizada});
+}
+
+QString NfceRecords::condicaoSemXml()
+{
+    // Offline rows count once transmitted and authorised (CONTINGENCIA 2).
+    return QStringLiteral("STATUS = ? and coalesce(CONTINGENCIA, %1) = ? and "
+                          "(XML_NFCE is null or XML_NFCE not containing '<protNFe')")
+        .arg(nfcecontingencia::kAutorizada);
+}
+
+namespace {
+
+// The row, while this process holds its claim.
+Row minha(int sequencial) { return {{"SEQUENCIAL", sequencial}, {"RESERVA_PROCESSO", ReservaNfce::processo()}}; }
+
+Row minha(int sequencial, int status)
+{
+    Row r = minha(sequencial);
+    r.insert(QStringLiteral("STATUS"), status);
+    return r;
+}
+
+} // namespace
+
+bool NfceRecords::gravarChave(int sequencial, const QString &chave, const QString &xmlAssinado)
 {
     // A new document of the number: the verdict on an earlier one (a rejection) no longer applies.
-    sql::updateRows(m_db, kNfce, {{"NOTA_FISCAL_CHAVE", chave}, {"CSTAT", QVariant(QMetaType(QMetaType::Int))}},
-                    {{"SEQUENCIAL", sequencial}});
-}
-
-void NfceRecords::esquecerChave(int sequencial, const QString &chave)
-{
-    sql::updateRows(m_db, kNfce, {{"NOTA_FISCAL_CHAVE", QVariant(QMetaType(QMetaType::QString))}},
-                    {{"SEQUENCIAL", sequencial}, {"NOTA_FISCAL_CHAVE", chave}, {"STATUS", nfcestatus::kCriada}});
-}
-
-bool NfceRecords::marcarAutorizada(int sequencial, const QString &chave, const QString &protocolo, int cStat)
-{
     return sql::updateRows(m_db, kNfce,
-                           {{"NOTA_FISCAL_CHAVE", chave}, {"NOTA_FISCAL_PROTOCOLO", protocolo}, {"CSTAT", cStat},
-                            {"STATUS", nfcestatus::kAutorizada}},
-                           {{"SEQUENCIAL", sequencial}, {"STATUS", nfcestatus::kCriada}})
+                           {{"NOTA_FISCAL_CHAVE", chave}, {"CSTAT", QVariant(QMetaType(QMetaType::Int))},
+                            {"XML_NFCE", xmlAssinado}},
+                           minha(sequencial, nfcestatus::kCriada))
            == 1;
 }
 
-void NfceRecords::marcarDenegada(int sequencial, const QString &protocolo, int cStat)
+bool NfceRecords::esquecerChave(int sequencial, const QString &chave)
 {
-    sql::updateRows(m_db, kNfce, {{"NOTA_FISCAL_PROTOCOLO", protocolo}, {"CSTAT", cStat}, {"STATUS", nfcestatus::kDenegada}},
-                    {{"SEQUENCIAL", sequencial}, {"STATUS", nfcestatus::kCriada}});
+    Row onde = minha(sequencial, nfcestatus::kCriada);
+    onde.insert(QStringLiteral("NOTA_FISCAL_CHAVE"), chave);
+    return sql::updateRows(m_db, kNfce,
+                           {{"NOTA_FISCAL_CHAVE", QVariant(QMetaType(QMetaType::QString))},
+                            {"XML_NFCE", QVariant(QMetaType(QMetaType::QString))}},
+                           onde)
+           == 1;
 }
 
-void NfceRecords::marcarRejeitada(int sequencial, int cStat)
+bool NfceRecords::marcarAutorizada(int sequencial, const QString &chave, const QString &protocolo, int cStat,
+                                   const QString &procNfe)
 {
-    sql::updateRows(m_db, kNfce, {{"CSTAT", cStat}}, {{"SEQUENCIAL", sequencial}, {"STATUS", nfcestatus::kCriada}});
+    Row onde = minha(sequencial, nfcestatus::kCriada);
+    onde.insert(QStringLiteral("NOTA_FISCAL_CHAVE"), chave);
+    Row valores{{"NOTA_FISCAL_PROTOCOLO", protocolo}, {"CSTAT", cStat}, {"STATUS", nfcestatus::kAutorizada}};
+    if (!procNfe.isEmpty())
+        valores.insert(QStringLiteral("XML_NFCE"), procNfe);
+    return sql::updateRows(m_db, kNfce, valores, onde) == 1;
+}
+
+bool NfceRecords::marcarDenegada(int sequencial, const QString &protocolo, int cStat)
+{
+    return sql::updateRows(m_db, kNfce,
+                           {{"NOTA_FISCAL_PROTOCOLO", protocolo}, {"CSTAT", cStat}, {"STATUS", nfcestatus::kDenegada}},
+                           minha(sequencial, nfcestatus::kCriada))
+           == 1;
+}
+
+bool NfceRecords::marcarRejeitada(int sequencial, int cStat)
+{
+    return sql::updateRows(m_db, kNfce, {{"CSTAT", cStat}}, minha(sequencial, nfcestatus::kCriada)) == 1;
+}
+
+bool NfceRecords::gravarXmlAutorizado(int sequencial, const QString &procNfe)
+{
+    return sql::updateRows(m_db, kNfce, {{"XML_NFCE", procNfe}}, minha(sequencial, nfcestatus::kAutorizada)) == 1;
 }
 
 bool NfceRecords::marcarCancelada(int sequencial, const QString &protocolo, const QString &dataHora,
@@ -196,31 +252,36 @@ QList<int> NfceRecords::empresasComContingencias() const
     return empresasOnde(QStringLiteral("CONTINGENCIA in (?, ?)"), {nfcecontingencia::kPendente, nfcecontingencia::kRejeitada});
 }
 
-bool NfceRecords::marcarContingencia(int sequencial, const QString &chave, const QDateTime &emitidaEmUtc)
+bool NfceRecords::marcarContingencia(int sequencial, const QString &chave, const QDateTime &emitidaEmUtc,
+                                     const QString &xmlAssinado)
 {
     QDateTime instante = emitidaEmUtc.toUTC();
     instante.setTimeSpec(Qt::LocalTime);  // stored as the UTC wall time: the column has no zone
     return sql::updateRows(m_db, kNfce,
                            {{"NOTA_FISCAL_CHAVE", chave}, {"STATUS", nfcestatus::kAutorizada},
-                            {"CONTINGENCIA", nfcecontingencia::kPendente}, {"CONTINGENCIA_DATA", instante}},
-                           {{"SEQUENCIAL", sequencial}, {"STATUS", nfcestatus::kCriada}})
+                            {"CONTINGENCIA", nfcecontingencia::kPendente}, {"CONTINGENCIA_DATA", instante},
+                            {"XML_NFCE", xmlAssinado}},
+                           minha(sequencial, nfcestatus::kCriada))
            == 1;
 }
 
-void NfceRecords::marcarContingenciaAutorizada(int sequencial, const QString &protocolo, int cStat)
+bool NfceRecords::marcarContingenciaAutorizada(int sequencial, const QString &protocolo, int cStat,
+                                               const QString &procNfe)
 {
-    sql::updateRows(m_db, kNfce,
-                    {{"NOTA_FISCAL_PROTOCOLO", protocolo}, {"CSTAT", cStat},
-                     {"CONTINGENCIA", nfcecontingencia::kAutorizada}, {"CONTINGENCIA_MENSAGEM", QVariant()}},
-                    {{"SEQUENCIAL", sequencial}});
+    Row valores{{"NOTA_FISCAL_PROTOCOLO", protocolo}, {"CSTAT", cStat},
+                {"CONTINGENCIA", nfcecontingencia::kAutorizada}, {"CONTINGENCIA_MENSAGEM", QVariant()}};
+    if (!procNfe.isEmpty())
+        valores.insert(QStringLiteral("XML_NFCE"), procNfe);
+    return sql::updateRows(m_db, kNfce, valores, minha(sequencial)) == 1;
 }
 
-void NfceRecords::marcarContingenciaRejeitada(int sequencial, int cStat, const QString &mensagem)
+bool NfceRecords::marcarContingenciaRejeitada(int sequencial, int cStat, const QString &mensagem)
 {
-    sql::updateRows(m_db, kNfce,
-                    {{"CSTAT", cStat}, {"CONTINGENCIA", nfcecontingencia::kRejeitada},
-                     {"CONTINGENCIA_MENSAGEM", mensagem.left(300)}},
-                    {{"SEQUENCIAL", sequencial}});
+    return sql::updateRows(m_db, kNfce,
+                           {{"CSTAT", cStat}, {"CONTINGENCIA", nfcecontingencia::kRejeitada},
+                            {"CONTINGENCIA_MENSAGEM", mensagem.left(300)}},
+                           minha(sequencial))
+           == 1;
 }
 
 } // namespace tkavlo::checkout

@@ -24,6 +24,10 @@ public:
     QList<sql::Row> indefinidas(int codGerenciador) const;
     // Companies that have such rows.
     QList<int> empresasComIndefinidas() const;
+    // Authorised rows (not offline ones still to be authorised) whose stored document lacks
+    // the authority's protocol: not done until every till can reach their procNFe.
+    QList<sql::Row> semXmlAutorizado(int codGerenciador) const;
+    QList<int> empresasSemXmlAutorizado() const;
 
     // Offline-contingency rows of a company still to be authorised (CONTINGENCIA 1), oldest first.
     QList<sql::Row> contingenciasPendentes(int codGerenciador) const;
@@ -32,33 +36,43 @@ public:
     // Companies that have pending or refused offline-contingency rows.
     QList<int> empresasComContingencias() const;
 
-    // The key, stored once the signed document is on disk and before it is sent (an earlier
-    // rejection of the number is cleared with it).
-    void gravarChave(int sequencial, const QString &chave);
-    // The key taken back when its document was never sent (a local failure before the send):
-    // the row is again one whose number was never issued. Nothing when the row moved on.
-    void esquecerChave(int sequencial, const QString &chave);
-    // STATUS 1 with CSTAT (100 or 150), key and protocol. False when the row was no longer at
-    // STATUS 0 (already recorded): the caller then books nothing.
-    bool marcarAutorizada(int sequencial, const QString &chave, const QString &protocolo, int cStat);
+    // The writes that record what became of a row change it only while this process holds
+    // its claim (ReservaNfce) and it is in the state they expect; each returns whether it
+    // changed the row, and a caller that gets false re-reads the row before deciding anything.
+
+    // The key and the signed document (XML_NFCE), stored once the document is on disk and
+    // before it is sent (an earlier rejection of the number is cleared with them).
+    bool gravarChave(int sequencial, const QString &chave, const QString &xmlAssinado);
+    // The key and the signed document taken back when the document was never sent (a local
+    // failure before the send): the row is again one whose number was never issued.
+    bool esquecerChave(int sequencial, const QString &chave);
+    // STATUS 1 with CSTAT (100 or 150), protocol and the authorised procNFe, for the row at
+    // STATUS 0 with that key.
+    bool marcarAutorizada(int sequencial, const QString &chave, const QString &protocolo, int cStat,
+                          const QString &procNfe);
     // STATUS 3 with CSTAT and protocol: the number is spent and never issued again.
-    void marcarDenegada(int sequencial, const QString &protocolo, int cStat);
+    bool marcarDenegada(int sequencial, const QString &protocolo, int cStat);
     // A definite rejection: CSTAT recorded, STATUS stays 0; the next attempt takes a new number.
-    void marcarRejeitada(int sequencial, int cStat);
+    bool marcarRejeitada(int sequencial, int cStat);
+    // The authorised procNFe of an authorised row that lacked it.
+    bool gravarXmlAutorizado(int sequencial, const QString &procNfe);
     // STATUS 2 with CSTAT 101, the cancellation's protocol, time, justification (the column
     // keeps 250 characters; the event file has it whole) and event file. False when the row was
     // not authorised (already cancelled): the caller then books nothing.
     bool marcarCancelada(int sequencial, const QString &protocolo, const QString &dataHora, const QString &justificativa,
                          const QString &arquivoEvento);
 
-    // A row issued offline: STATUS 1 (the sale is concluded), CONTINGENCIA 1, the new key and the
-    // moment of issue (UTC). False when the row was no longer at STATUS 0.
-    bool marcarContingencia(int sequencial, const QString &chave, const QDateTime &emitidaEmUtc);
+    // A row issued offline: STATUS 1 (the sale is concluded), CONTINGENCIA 1, the new key, its
+    // signed document and the moment of issue (UTC), for the row at STATUS 0.
+    bool marcarContingencia(int sequencial, const QString &chave, const QDateTime &emitidaEmUtc,
+                            const QString &xmlAssinado);
     // The authority's verdict on a transmitted contingency row (CONTINGENCIA 1 or 3).
-    void marcarContingenciaAutorizada(int sequencial, const QString &protocolo, int cStat);
-    void marcarContingenciaRejeitada(int sequencial, int cStat, const QString &mensagem);
+    bool marcarContingenciaAutorizada(int sequencial, const QString &protocolo, int cStat, const QString &procNfe);
+    bool marcarContingenciaRejeitada(int sequencial, int cStat, const QString &mensagem);
 
 private:
+    // Rows authorised without the authorised procNFe stored (parameters: STATUS, CONTINGENCIA).
+    static QString condicaoSemXml();
     // Companies with NFCE rows matching a fixed condition of this class (never built from input).
     QList<int> empresasOnde(const QString &condicao, const QVariantList &parametros) const;
     // The sale's CUPOM_ITENS rows into NFCE_PRODUTOS rows of that NFC-e.

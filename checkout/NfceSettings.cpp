@@ -52,6 +52,7 @@ NfceLocalSettings NfceLocalSettings::read(const QString &settingsFile, const QSt
     const StrictReader ini(settingsFile);
     NfceLocalSettings s;
     s.installFolder = installFolder;
+    s.settingsFile = settingsFile;
     s.idCSC = ini.read(QStringLiteral("CSC"), QStringLiteral("ID_CSC"));
     ini.read(QStringLiteral("CAIXA"), QStringLiteral("COD_CAIXA"));  // stored in every NFC-e row
     const QString ambiente = ini.read(kSecaoNfce, QStringLiteral("AMBIENTE"));

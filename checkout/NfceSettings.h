@@ -36,6 +36,8 @@ struct NfceLocalSettings {
     // [NFCE] CPF_SEM_AUTORIZADOS: a buyer's CPF (or CNPJ) whose NFC-e name none of the
     // authorised downloaders (NFE_AUTORIZADOS); empty (the default): every NFC-e names them.
     QString cpfSemAutorizados;
+    // travek.ini itself: the [IBSCBS] rates are read from it when a document is built.
+    QString settingsFile;
 
     // Raises LocalSettingsError when a setting the NFC-e depends on is ambiguous or invalid:
     // [NFCE] AMBIENTE missing or other than 1 or 2; the sections [NFCE], [CSC] or [CAIXA]

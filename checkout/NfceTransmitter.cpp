@@ -142,24 +142,33 @@ void NfceTransmitter::falhou(const std::exception &e, bool envio)
         // unless it says the key is already in use (204), which only a query can settle, or
         // that the service is refusing traffic (656): the same document goes again later, under
         // the same number. A paused service (108, 109) processed nothing.
-        const ex::ResultadoEnviar &r = m_ws->resultadoEnviar();
-        const ex::ResultadoRetorno &ret = m_ws->resultadoRetorno();
-        int cStat = 0;
         std::string motivo;
-        if (!ret.protocolos.empty()) {
-            cStat = ret.protocolos.front().cStat;
-            motivo = ret.protocolos.front().xMotivo;
-        } else if (!r.retWS.empty() && r.cStat != 103 && r.cStat != 104 && r.cStat != 105) {
-            cStat = r.cStat;
-            motivo = r.xMotivo;
-        }
+        const int cStat = statusDoEnvio(motivo);
         if (cStat == 108 || cStat == 109)
             throw FalhaTransmissao(Tipo::Paralisado, texto, cStat, QString::fromStdString(motivo));
         static const std::set<int> semVeredito{204, 656};
-        if (cStat > 0 && !semVeredito.count(cStat) && !ex::statusProcessado(cStat))
+        // Only a status known to be a rejection is one: an unknown one may be an authorisation.
+        if (cStat > 0 && !semVeredito.count(cStat) && ex::statusRejeicao(cStat))
             throw FalhaTransmissao(Tipo::Rejeicao, texto, cStat, QString::fromStdString(motivo));
     }
     throw FalhaTransmissao(Tipo::Indefinida, texto);
+}
+
+int NfceTransmitter::statusDoEnvio(std::string &motivo) const
+{
+    if (!m_ws)
+        return 0;
+    const ex::ResultadoEnviar &r = m_ws->resultadoEnviar();
+    const ex::ResultadoRetorno &ret = m_ws->resultadoRetorno();
+    if (!ret.protocolos.empty()) {
+        motivo = ret.protocolos.front().xMotivo;
+        return ret.protocolos.front().cStat;
+    }
+    if (!r.retWS.empty() && r.cStat != 103 && r.cStat != 104 && r.cStat != 105) {
+        motivo = r.xMotivo;
+        return r.cStat;
+    }
+    return 0;
 }
 
 NfceEnvio NfceTransmitter::enviar(NotaFiscal &nf)
@@ -174,10 +183,27 @@ NfceEnvio NfceTransmitter::enviarDocumento(ex::DocumentoNFe &doc)
     try {
         ws().envia(docs, "1", true);
     } catch (const std::exception &e) {
+        std::string motivo;
+        if (statusDoEnvio(motivo) == 204) {
+            // This very key is already on record (an earlier send of it, perhaps by another
+            // till, reached the authority): its protocol, consulted, is the verdict.
+            const NfceConsulta c = consultar(QString::fromStdString(doc.chave), QString::fromStdString(doc.nomeArq));
+            if (c.executada && ex::statusProcessado(c.cStat))
+                return {c.cStat, c.protocolo, c.xMotivo};
+        }
         falhou(e, true);
     }
     doc = docs[0];
-    return {doc.procNFe.cStat, QString::fromStdString(doc.procNFe.nProt), QString::fromStdString(doc.procNFe.xMotivo)};
+    const ex::ProtocoloNFe &p = doc.procNFe;
+    // An authorisation under a status the till does not know (protocol number and digest
+    // checked) is recorded as one; the authority's own code stays in the stored protocol.
+    const int cStat = ex::autorizaComStatusDesconhecido(p) ? 100 : p.cStat;
+    // The authority's message to the issuer (cMsg/xMsg) goes with the verdict the operator reads.
+    QString motivo = QString::fromStdString(p.xMotivo);
+    if (!p.xMsg.empty())
+        motivo += QStringLiteral(" (mensagem da SEFAZ %1: %2)")
+                      .arg(QString::fromStdString(p.cMsg), QString::fromStdString(p.xMsg));
+    return {cStat, QString::fromStdString(p.nProt), motivo};
 }
 
 NfceEnvio NfceTransmitter::transmitir(NotaFiscal &nf)
@@ -252,6 +278,10 @@ NfceConsulta NfceTransmitter::consultarSemClassificar(const QString &chave, cons
     NfceConsulta c;
     c.executada = w.consulta(docs, chave.toStdString());
     c.cStat = w.resultadoConsulta().cStat;
+    // An authorisation under a status the till does not know counts as one once its digest was
+    // compared with the signed document's (which the exchange layer does when it has the file).
+    if (c.executada && !docs.empty() && ex::autorizaComStatusDesconhecido(w.resultadoConsulta().protNFe))
+        c.cStat = 100;
     c.protocolo = QString::fromStdString(w.resultadoConsulta().Protocolo);
     c.xMotivo = QString::fromStdString(w.resultadoConsulta().xMotivo);
     return c;

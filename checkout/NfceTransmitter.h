@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace tkavlo::fiscal {
 class NFeEngine;
@@ -92,6 +93,8 @@ private:
     fiscal::exchange::WebServicesNFe &ws();
     NfceEnvio enviarDocumento(fiscal::exchange::DocumentoNFe &doc);
     [[noreturn]] void falhou(const std::exception &e, bool envio);
+    // The cStat of the last send's answer other than a batch status (0 when none), and its reason.
+    int statusDoEnvio(std::string &motivo) const;
     NfceConsulta consultarSemClassificar(const QString &chave, const QString &arquivoDocumento);
 
     fiscal::NFeEngine &m_engine;

@@ -74,17 +74,20 @@ void SaleBookkeeping::concluirCupom(int codGerenciador, int codCupom, double val
 namespace {
 
 // The row's cash flow and stock as `l` says, after `marcar` changed it; nothing when `marcar`
-// changed nothing.
-void concluirNfce(QSqlDatabase db, SaleBookkeeping &livro, const sql::Row &nfce, const SaleBookkeeping::Lancamentos &l,
+// changed nothing. Returns what `marcar` returned.
+bool concluirNfce(QSqlDatabase db, SaleBookkeeping &livro, const sql::Row &nfce, const SaleBookkeeping::Lancamentos &l,
                   const std::function<bool()> &marcar)
 {
     const int codGerenciador = nfce.value(QStringLiteral("COD_GERENCIADOR")).toInt();
+    bool marcada = false;
     tudoOuNada(db, [&] {
-        if (!marcar() || !l.estoqueECaixa)
+        marcada = marcar();
+        if (!marcada || !l.estoqueECaixa)
             return;
         livro.lancarFluxoDeCaixa(codGerenciador, nfce.value(QStringLiteral("VALOR_TOTAL_NFCE")).toDouble(), l.numeroDaVenda);
         livro.baixarEstoqueDaNfce(codGerenciador, nfce.value(QStringLiteral("COD_NFCE")).toInt());
     });
+    return marcada;
 }
 
 } // namespace
@@ -97,23 +100,23 @@ SaleBookkeeping::Lancamentos SaleBookkeeping::lancamentos(const sql::Row &nfce, 
     return {finaliza == 2 || finaliza == 3, nfce.value(QStringLiteral("COD_NFCE")).toInt()};
 }
 
-void SaleBookkeeping::registrarAutorizacao(const sql::Row &nfce, const QString &chave, const QString &protocolo,
-                                           int cStat, const sql::Row &gerenciador)
+bool SaleBookkeeping::registrarAutorizacao(const sql::Row &nfce, const QString &chave, const QString &protocolo,
+                                           int cStat, const sql::Row &gerenciador, const QString &procNfe)
 {
     // A failure leaves the row at STATUS 0, and the next "Finalizar" or the reconciliation
     // completes the sale from the authority's answer. A row already recorded books nothing again.
-    concluirNfce(m_db, *this, nfce, lancamentos(nfce, gerenciador), [&] {
+    return concluirNfce(m_db, *this, nfce, lancamentos(nfce, gerenciador), [&] {
         return NfceRecords(m_db).marcarAutorizada(nfce.value(QStringLiteral("SEQUENCIAL")).toInt(), chave, protocolo,
-                                                  cStat);
+                                                  cStat, procNfe);
     });
 }
 
-void SaleBookkeeping::registrarContingencia(const sql::Row &nfce, const QString &chave, const QDateTime &emitidaEmUtc,
-                                            const sql::Row &gerenciador)
+bool SaleBookkeeping::registrarContingencia(const sql::Row &nfce, const QString &chave, const QDateTime &emitidaEmUtc,
+                                            const sql::Row &gerenciador, const QString &xmlAssinado)
 {
-    concluirNfce(m_db, *this, nfce, lancamentos(nfce, gerenciador), [&] {
+    return concluirNfce(m_db, *this, nfce, lancamentos(nfce, gerenciador), [&] {
         return NfceRecords(m_db).marcarContingencia(nfce.value(QStringLiteral("SEQUENCIAL")).toInt(), chave,
-                                                    emitidaEmUtc);
+                                                    emitidaEmUtc, xmlAssinado);
     });
 }
 

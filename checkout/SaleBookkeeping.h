@@ -24,10 +24,11 @@ public:
     // a sale without NFC-e: stock from its items and the cash-flow entry;
     void concluirCupom(int codGerenciador, int codCupom, double valor);
     // an authorised NFC-e (an NFCE row as stored): the row marked authorised (STATUS 1,
-    // CSTAT 100 or 150, key, protocol), and stock from its items and the cash-flow entry as
-    // the company's layout says (lancamentos); nothing when the row was already recorded.
-    void registrarAutorizacao(const sql::Row &nfce, const QString &chave, const QString &protocolo, int cStat,
-                              const sql::Row &gerenciador = {});
+    // CSTAT 100 or 150, key, protocol, the procNFe when given), and stock from its items and
+    // the cash-flow entry as the company's layout says (lancamentos). False, with nothing
+    // booked, when the row was not changed (NfceRecords::marcarAutorizada).
+    bool registrarAutorizacao(const sql::Row &nfce, const QString &chave, const QString &protocolo, int cStat,
+                              const sql::Row &gerenciador = {}, const QString &procNfe = {});
 
     // What an authorised NFC-e books besides its row. The first layout always books stock and
     // cash flow under the sale's number (COD_CUPOM). The second layout (TIPO_CUPOM 3) books them
@@ -40,9 +41,10 @@ public:
     static Lancamentos lancamentos(const sql::Row &nfce, const sql::Row &gerenciador);
 
     // an NFC-e issued offline: the row marked as contingency (STATUS 1, CONTINGENCIA 1, new key,
-    // moment of issue), stock and cash flow as for an authorised one; nothing when already recorded.
-    void registrarContingencia(const sql::Row &nfce, const QString &chave, const QDateTime &emitidaEmUtc,
-                               const sql::Row &gerenciador = {});
+    // moment of issue, signed document), stock and cash flow as for an authorised one. False,
+    // with nothing booked, when the row was not changed.
+    bool registrarContingencia(const sql::Row &nfce, const QString &chave, const QDateTime &emitidaEmUtc,
+                               const sql::Row &gerenciador, const QString &xmlAssinado);
     // A cancelled NFC-e (an NFCE row at STATUS 1): the row marked cancelled (see
     // NfceRecords::marcarCancelada), its items back in stock and a cash-flow debit of its
     // total when the authorisation booked them (lancamentos), in one unit of work; nothing when

@@ -8,6 +8,7 @@
 #include "history/Relatorio.h"
 #include "history/RelatoriosHistorico.h"
 #include "history/XmlArmazenado.h"
+#include "checkout/XmlDaNfce.h"
 
 #include "settings/InstallFolder.h"
 #include "checkout/EmissaoNFCe.h"
@@ -491,6 +492,7 @@ QString TfrmHistoricoVendas::carregaXml(const sql::Row &nfce)
     const QDate dia = nfce.value(QStringLiteral("DATA_LANCAMENTO")).toDate();
     // The file the engine wrote; when there is none the load names the expected one.
     const QString arquivo = history::localizaXmlNfce(home(), chave, dia).value_or(history::caminhoXmlNfce(home(), chave, dia));
+    checkout::restaurarXml(m_principal.qryTemp(), chave, arquivo);  // authorised on another till
     m_engine->NotasFiscais.Clear();
     if (!m_engine->NotasFiscais.LoadFromFile(arquivo.toStdString()))
         throw fiscal::EFiscalError("Arquivo \"" + arquivo.toStdString() + "\" não contém uma NFC-e.");

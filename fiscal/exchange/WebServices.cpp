@@ -92,7 +92,27 @@ void lerCabecalho(xmlNodePtr ret, ResultadoWS& r) {
 }  // namespace
 
 bool statusProcessado(int c) { return c == 100 || c == 110 || c == 150 || c == 301 || c == 302 || c == 303; }
+
 bool statusCancelado(int c) { return c == 101 || c == 135 || c == 151 || c == 155; }
+
+bool statusRejeicao(int c) {
+    return (c >= 201 && c <= 999 && c != 204 && !statusProcessado(c)) || (c >= 1000 && c <= 1199);
+}
+
+namespace {
+// Status codes the till knows besides the rejections: results of the services, authorisations,
+// denials, cancellations and events.
+bool statusConhecido(int c) {
+    return statusRejeicao(c) || statusProcessado(c) || statusCancelado(c) || c == 204 || (c >= 102 && c <= 109) ||
+           c == 111 || c == 112 || c == 124 || c == 128 || c == 136;
+}
+}  // namespace
+
+bool autorizaComStatusDesconhecido(const ProtocoloNFe& p) {
+    const std::string& n = p.nProt;
+    return !statusConhecido(p.cStat) && !p.digVal.empty() && (n.size() == 15 || n.size() == 17) &&
+           n.find_first_not_of("0123456789") == std::string::npos;
+}
 
 bool chaveValida(std::string_view chave) { return chave.size() == 44 && SoNumeros(chave) && ValidarChave(chave); }
 
@@ -289,7 +309,8 @@ bool WebServicesNFe::enviar(std::vector<DocumentoNFe>& docs, const std::string& 
     if (!prot.xMotivo.empty()) enviar_.xMotivo = prot.xMotivo;
     enviar_.Msg = enviar_.xMotivo;
 
-    bool ok = (statusLote == 104 && statusProcessado(prot.cStat)) || (statusLote == 103 && !enviar_.Recibo.empty());
+    bool ok = (statusLote == 104 && (statusProcessado(prot.cStat) || autorizaComStatusDesconhecido(prot))) ||
+              (statusLote == 103 && !enviar_.Recibo.empty());
     if (ok && protNFe) {
         enviar_.Protocolo = prot.nProt;
         for (auto& d : docs)
@@ -501,13 +522,18 @@ bool WebServicesNFe::consulta(std::vector<DocumentoNFe>& docs, const std::string
         consulta_.Msg = consulta_.protNFe.xMotivo;
     }
 
-    const bool resultado = statusProcessado(consulta_.cStat) || statusCancelado(consulta_.cStat);
+    const bool autorizadaSemStatusConhecido =
+        consulta_.protNFe.cStat == consulta_.cStat && autorizaComStatusDesconhecido(consulta_.protNFe);
+    const bool resultado =
+        statusProcessado(consulta_.cStat) || statusCancelado(consulta_.cStat) || autorizadaSemStatusConhecido;
     if (!resultado) return false;
     for (auto& d : docs) {
         if (SomenteNumeros(d.chave) != chave) continue;
         const bool cancelado = statusCancelado(consulta_.cStat);
         bool atualizar = protNFe && (!cancelado || config_.atualizarXMLCancelado);
-        if (statusProcessado(consulta_.protNFe.cStat) && !(cancelado && !config_.atualizarXMLCancelado)) atualizar = true;
+        if ((statusProcessado(consulta_.protNFe.cStat) || autorizadaSemStatusConhecido) &&
+            !(cancelado && !config_.atualizarXMLCancelado))
+            atualizar = true;
         if (config_.validarDigest && !consulta_.protNFe.digVal.empty() && !d.digestValue.empty() &&
             semCaixa(consulta_.protNFe.digVal) != semCaixa(d.digestValue))
             throw ErroFiscal("DigestValue do documento " + d.chave + " não confere.");

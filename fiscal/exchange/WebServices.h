@@ -21,6 +21,10 @@ namespace tkavlo::fiscal::exchange {
 bool statusProcessado(int cStat);  // 100, 110, 150, 301, 302, 303
 bool statusCancelado(int cStat);   // 101, 135, 151, 155
 inline bool statusConfirmado(int cStat) { return statusProcessado(cStat); }
+// A definite rejection: a status the till knows to be one (201-999 of the MOC but 204, the key
+// already in use, and the denials 301-303; 1000-1199, the reform's rejections). Any other status
+// it does not know is no verdict.
+bool statusRejeicao(int cStat);
 
 // The protocol group (protNFe/infProt) of an answer.
 struct ProtocoloNFe {
@@ -29,6 +33,11 @@ struct ProtocoloNFe {
     int cStat = 0;
     std::string xMotivo, cMsg, xMsg, versao;
 };
+
+// The protocol authorises its document although its status is none the till knows (the
+// authorities add codes): it carries a protocol number of 15 or 17 digits and a digest, which is
+// checked against the document's when the protocol is attached, as for any authorisation.
+bool autorizaComStatusDesconhecido(const ProtocoloNFe& p);
 
 // One document as the web services see it.
 struct DocumentoNFe {

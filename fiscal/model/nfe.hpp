@@ -124,10 +124,30 @@ struct PISCOFINS {
     Decimal4 vBC, p, v, qBCProd, vAliqProd;
 };
 
+// One tax of the IBS/CBS group (gIBSUF, gIBSMun, gCBS): its rate, the reduction group
+// (gRed: pRedAliq and the effective rate pAliqEfet) when `gRed` is set, and its value.
+struct TributoIbsCbs {
+    Decimal4 p;
+    bool gRed = false;
+    Decimal4 pRedAliq, pAliqEfet;
+    Decimal4 v;
+};
+
+// IBS/CBS of an item (consumption-tax reform): written when CST is set; gIBSCBS only when
+// `gIBSCBS` is set (the CST requires it).
+struct IBSCBS {
+    std::string CST, cClassTrib;
+    bool gIBSCBS = false;
+    Decimal4 vBC;
+    TributoIbsCbs gIBSUF, gIBSMun, gCBS;
+    Decimal4 vIBS;
+};
+
 struct Imposto {
     Decimal4 vTotTrib;
     ICMS icms;
     PISCOFINS PIS, COFINS;
+    IBSCBS ibscbs;
 };
 
 struct Det {
@@ -142,8 +162,16 @@ struct ICMSTot {
     Decimal4 vProd, vFrete, vSeg, vDesc, vII, vIPI, vIPIDevol, vPIS, vCOFINS, vOutro, vNF, vTotTrib;
 };
 
+// IBSCBSTot: the sums of the items' IBSCBS; written when an item carries the group, gIBS and
+// gCBS when an item carries gIBSCBS (`gIBSCBS`).
+struct IBSCBSTot {
+    bool presente = false, gIBSCBS = false;
+    Decimal4 vBCIBSCBS, vIBSUF, vIBSMun, vIBS, vCBS;
+};
+
 struct Total {
     ICMSTot icmsTot;
+    IBSCBSTot ibscbsTot;
 };
 
 struct Transp {

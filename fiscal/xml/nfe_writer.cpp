@@ -202,6 +202,7 @@ void NFeXmlWriter::GerarDet(const Det& d, std::size_t indice) {
     GerarICMS(d.imposto.icms);
     GerarPISCOFINS(d.imposto.PIS, true);
     GerarPISCOFINS(d.imposto.COFINS, false);
+    GerarIBSCBS(d.imposto.ibscbs);
     g_.Fechar();
     g_.Str("V01", "infAdProd", 1, 500, Oc::Opcional, d.infAdProd, "Informações adicionais do produto");
     g_.Fechar();
@@ -396,6 +397,37 @@ void NFeXmlWriter::GerarPISCOFINS(const PISCOFINS& p, bool pis) {
     g_.Fechar();
 }
 
+void NFeXmlWriter::GerarIBSCBS(const IBSCBS& g) {
+    if (Trim(g.CST).empty()) return;
+    const Oc O = Oc::Obrigatorio;
+    g_.Abrir("IBSCBS");
+    g_.Esp("UB13", "CST", 3, 3, O, g.CST, "CST do IBS e da CBS");
+    g_.Esp("UB14", "cClassTrib", 6, 6, O, g.cClassTrib, "Classificação tributária do IBS e da CBS");
+    if (g.gIBSCBS) {
+        g_.Abrir("gIBSCBS");
+        g_.Dec("UB16", "vBC", 2, 13, O, g.vBC, "Base de cálculo do IBS e da CBS");
+        auto tributo = [&](const char* grupo, const char* id, const char* aliquota, const char* idValor,
+                           const char* valor, const TributoIbsCbs& t) {
+            if (grupo) g_.Abrir(grupo);
+            g_.Dec(id, aliquota, 4, 7, O, t.p, "Alíquota");
+            if (t.gRed) {
+                g_.Abrir("gRed");
+                g_.Dec("UB27", "pRedAliq", 4, 7, O, t.pRedAliq, "Percentual da redução de alíquota");
+                g_.Dec("UB28", "pAliqEfet", 4, 7, O, t.pAliqEfet, "Alíquota efetiva");
+                g_.Fechar();
+            }
+            g_.Dec(idValor, valor, 2, 13, O, t.v, "Valor do tributo");
+            if (grupo) g_.Fechar();
+        };
+        tributo("gIBSUF", "UB18", "pIBSUF", "UB35", "vIBSUF", g.gIBSUF);
+        tributo("gIBSMun", "UB37", "pIBSMun", "UB54", "vIBSMun", g.gIBSMun);
+        g_.Dec("UB54a", "vIBS", 2, 13, O, g.vIBS, "Valor do IBS");
+        tributo("gCBS", "UB56", "pCBS", "UB67", "vCBS", g.gCBS);
+        g_.Fechar();
+    }
+    g_.Fechar();
+}
+
 void NFeXmlWriter::GerarTotal() {
     const ICMSTot& t = nfe_.total.icmsTot;
     const Oc O = Oc::Obrigatorio, P = Oc::Opcional;
@@ -432,6 +464,37 @@ void NFeXmlWriter::GerarTotal() {
     D("W16", "vNF", t.vNF, O, "Valor total da NF-e");
     D("W16a", "vTotTrib", t.vTotTrib, P, "Valor aproximado total de tributos");
     g_.Fechar();
+    const IBSCBSTot& r = nfe_.total.ibscbsTot;
+    if (r.presente) {
+        g_.Abrir("IBSCBSTot");
+        D("W35", "vBCIBSCBS", r.vBCIBSCBS, O, "Valor total da BC do IBS e da CBS");
+        if (r.gIBSCBS) {
+            const Decimal4 zero;
+            g_.Abrir("gIBS");
+            g_.Abrir("gIBSUF");
+            D("W38", "vDif", zero, O, "Valor total do diferimento");
+            D("W39", "vDevTrib", zero, O, "Valor total de devolução de tributos");
+            D("W41", "vIBSUF", r.vIBSUF, O, "Valor total do IBS da UF");
+            g_.Fechar();
+            g_.Abrir("gIBSMun");
+            D("W43", "vDif", zero, O, "Valor total do diferimento");
+            D("W44", "vDevTrib", zero, O, "Valor total de devolução de tributos");
+            D("W46", "vIBSMun", r.vIBSMun, O, "Valor total do IBS do município");
+            g_.Fechar();
+            D("W47", "vIBS", r.vIBS, O, "Valor total do IBS");
+            D("W48", "vCredPres", zero, O, "Valor total do crédito presumido");
+            D("W49", "vCredPresCondSus", zero, O, "Valor total do crédito presumido em condição suspensiva");
+            g_.Fechar();
+            g_.Abrir("gCBS");
+            D("W53", "vDif", zero, O, "Valor total do diferimento");
+            D("W54", "vDevTrib", zero, O, "Valor total de devolução de tributos");
+            D("W56", "vCBS", r.vCBS, O, "Valor total da CBS");
+            D("W56a", "vCredPres", zero, O, "Valor total do crédito presumido");
+            D("W56b", "vCredPresCondSus", zero, O, "Valor total do crédito presumido em condição suspensiva");
+            g_.Fechar();
+        }
+        g_.Fechar();
+    }
     g_.Fechar();
 }
 

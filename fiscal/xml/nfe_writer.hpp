@@ -36,6 +36,7 @@ private:
     void GerarProd(const Prod& p, std::size_t indice);
     void GerarICMS(const ICMS& i);
     void GerarPISCOFINS(const PISCOFINS& p, bool pis);
+    void GerarIBSCBS(const IBSCBS& g);
     void GerarTotal();
     void GerarPag();
     void GerarInfAdic();

@@ -224,6 +224,10 @@ TEST_F(FinalizaNfceTest, RejeicaoImpressoraAusenteEImpressoraQueFalhaPelaJanela)
         sql::exec(db(), "delete from NFCE_PRODUTOS");
         sql::exec(db(), "delete from NFCE");
         sql::exec(db(), "delete from FLUXO_DE_CAIXA");
+        // Number 1 is drawn again: the authority forgets it too (it refuses a second key, 539).
+        QDir autorizadas(nfce->home() + "/sim/autorizadas");
+        for (const QString &f : autorizadas.entryList(QDir::Files))
+            autorizadas.remove(f);
         const double estoque = nfce->estoque(1);
 
         QString tituloPreview;

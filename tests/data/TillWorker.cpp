@@ -56,6 +56,8 @@ void sell(QSqlDatabase db, const sql::Row &gerenciador, const QStringList &barco
     const sql::Row nfce = timed([&] { return checkout::NfceRecords(db).criarNfce(company, venda.codCupom()); });
     const QString chave = QStringLiteral("%1").arg(nfce.value("SEQUENCIAL").toInt(), 44, 10, QLatin1Char('0'));
     timed([&] {
+        // As the road does: the key stored before the send, then the authorisation recorded.
+        checkout::NfceRecords(db).gravarChave(nfce.value("SEQUENCIAL").toInt(), chave, QString());
         checkout::SaleBookkeeping(db).registrarAutorizacao(nfce, chave, QStringLiteral("143000000000001"), 100);
         return 0;
     });

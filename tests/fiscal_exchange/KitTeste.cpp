@@ -18,7 +18,11 @@ namespace tkavlo::fiscal::exchange::teste {
 namespace fs = std::filesystem;
 
 fs::path raizFonte() { return TKAVLO_FONTE; }
-fs::path pastaSchemas() { return TKAVLO_SCHEMAS; }
+// TKAVLO_SCHEMAS_TESTE, when set, names another official package for the tests of one program.
+fs::path pastaSchemas() {
+    const char* outra = std::getenv("TKAVLO_SCHEMAS_TESTE");
+    return outra && *outra ? fs::path(outra) : fs::path(TKAVLO_SCHEMAS);
+}
 fs::path programaSimulador() { return TKAVLO_SIMULADOR; }
 
 fs::path pastaTemporaria(const std::string& nome) {

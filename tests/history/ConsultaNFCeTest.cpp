@@ -189,9 +189,25 @@ TEST_F(ReimpressaoDanfe, ThermalPrinterOfTheLocalSettingsTakesTheReprint)
     EXPECT_TRUE(bytes.endsWith(QByteArray("\x1DV\x01\n", 4))) << "ESC/POS, cut at the end";
 }
 
-TEST_F(ReimpressaoDanfe, MissingXmlShowsTheLoadErrorAndPrintsNothing)
+TEST_F(ReimpressaoDanfe, XmlMissingFromThisTillIsWrittenBackFromTheDatabase)
+{
+    // Authorised on another till: this one's folder has no file, the shared database has it.
+    ASSERT_TRUE(QFile::remove(saida.arquivoXml));
+    TfrmHistoricoVendas *w = pesquisa(QDate::currentDate());
+    w->btnNfceReimprimir->click();
+    EXPECT_EQ(dlg.texts(Kind::Error), QStringList());
+    ASSERT_EQ(impressos.size(), 1);
+    EXPECT_TRUE(impressos.first().contains(saida.protocolo));
+    QFile f(saida.arquivoXml);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains(saida.protocolo.toLatin1()));
+}
+
+TEST_F(ReimpressaoDanfe, XmlNowhereShowsTheLoadErrorAndPrintsNothing)
 {
     ASSERT_TRUE(QFile::remove(saida.arquivoXml));
+    // A row recorded before the database kept the document.
+    sql::updateRows(db(), "NFCE", {{"XML_NFCE", QVariant()}}, {{"NOTA_FISCAL_CHAVE", saida.chave}});
     TfrmHistoricoVendas *w = pesquisa(QDate::currentDate());
     w->btnNfceReimprimir->click();
     ASSERT_EQ(dlg.texts(Kind::Error).size(), 1);

@@ -1,5 +1,6 @@
 #include "Simulador.h"
 
+#include "RegrasReforma.h"
 #include "ServicoStatus.h"
 
 #include <chrono>
@@ -60,11 +61,13 @@ std::string envelope(const std::string& servico, const std::string& conteudo) {
 }
 
 std::string protocolo(int tpAmb, const std::string& chave, const std::string& nProt, const std::string& digVal, int cStat,
-                      const std::string& xMotivo) {
+                      const std::string& xMotivo, const std::string& cMsg = {}, const std::string& xMsg = {}) {
     return "<protNFe versao=\"4.00\"><infProt><tpAmb>" + std::to_string(tpAmb) + "</tpAmb><verAplic>" + kVerAplic +
            "</verAplic><chNFe>" + chave + "</chNFe><dhRecbto>" + agora() + "</dhRecbto>" +
            (nProt.empty() ? "" : "<nProt>" + nProt + "</nProt>") + "<digVal>" + digVal + "</digVal><cStat>" +
-           std::to_string(cStat) + "</cStat><xMotivo>" + escapar(xMotivo) + "</xMotivo></infProt></protNFe>";
+           std::to_string(cStat) + "</cStat><xMotivo>" + escapar(xMotivo) + "</xMotivo>" +
+           (xMsg.empty() ? "" : "<cMsg>" + escapar(cMsg) + "</cMsg><xMsg>" + escapar(xMsg) + "</xMsg>") +
+           "</infProt></protNFe>";
 }
 
 // SOAP 1.2 fault for a request the simulator cannot read.
@@ -132,6 +135,23 @@ std::optional<Cenario> Cenario::ler(const std::string& texto, std::string* erro)
             std::string mais;
             while (std::getline(ss, mais, ',')) motivo += "," + mais;
             c.motivo = motivo;
+        } else if (token.starts_with("autoriza:")) {
+            // autoriza:CODIGO:CMSG:MENSAGEM; the message may hold commas, as a rejection's reason.
+            std::string resto = token.substr(9);
+            std::string mais;
+            while (std::getline(ss, mais, ',')) resto += "," + mais;
+            const auto p1 = resto.find(':'), p2 = p1 == std::string::npos ? p1 : resto.find(':', p1 + 1);
+            try {
+                if (p2 == std::string::npos) throw std::invalid_argument(token);
+                c.status = std::stoi(resto.substr(0, p1));
+                c.cMsg = std::to_string(std::stoi(resto.substr(p1 + 1, p2 - p1 - 1)));
+            } catch (...) {
+                if (erro) *erro = "autorização inválida: " + token;
+                return std::nullopt;
+            }
+            c.autoriza = true;
+            c.xMsg = resto.substr(p2 + 1);
+            c.motivo = "Autorizado o uso da NF-e";
         } else if (token.starts_with("recibo:")) {
             c.recibos105 = std::atoi(token.c_str() + 7);
         } else if (token == "lento-antes") {
@@ -354,6 +374,9 @@ std::string Simulador::autorizar(void*, void* enviPtr, const Cenario& cenario, b
         return lote(213, "Rejeicao: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital", "");
     std::string digVal;
     if (xmlNodePtr dv = XmlLido::procurar(nfe->children, "DigestValue")) digVal = XmlLido::texto(dv->parent, "DigestValue");
+    // The reform's rules, for a document carrying IBS/CBS.
+    if (auto r = verificarReforma(inf))
+        return lote(104, "Lote processado", protocolo(tpAmb, chave, "", digVal, r->cStat, r->xMotivo));
 
     if (inutilizacao_->inutilizado(cnpjEmitente, 65, std::atoi(chave.substr(22, 3).c_str()),
                                    std::atol(chave.substr(25, 9).c_str()), std::atol(chave.substr(25, 9).c_str())))
@@ -367,12 +390,19 @@ std::string Simulador::autorizar(void*, void* enviPtr, const Cenario& cenario, b
                              "][dhAut:" + XmlLido::texto(infProt, "dhRecbto") + "]";
         return lote(104, "Lote processado", protocolo(tpAmb, chave, "", digVal, 204, motivo));
     }
+    // One number, one document: another key for an issuer, model, series and number already
+    // authorised (or denied) is refused.
+    if (const std::string outra = chaveDoMesmoNumero(chave); !outra.empty())
+        return lote(104, "Lote processado",
+                    protocolo(tpAmb, chave, "", digVal, 539,
+                              "Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso [chNFe:" + outra + "]"));
     if (cenario.lentoAntes) {
         resposta.atrasoMs = config_.atrasoMs;
         return {};
     }
-    const bool autorizado = statusProcessado(cenario.status);
-    std::string prot = protocolo(tpAmb, chave, autorizado ? novoProtocolo(cUF) : "", digVal, cenario.status, cenario.motivo);
+    const bool autorizado = cenario.autoriza || statusProcessado(cenario.status);
+    std::string prot = protocolo(tpAmb, chave, autorizado ? novoProtocolo(cUF) : "", digVal, cenario.status, cenario.motivo,
+                                 cenario.cMsg, cenario.xMsg);
     if (autorizado) {
         escrever(autorizada, prot);
         armazenar = true;
@@ -383,6 +413,18 @@ std::string Simulador::autorizar(void*, void* enviPtr, const Cenario& cenario, b
         return lote(103, "Lote recebido com sucesso", "<infRec><nRec>" + nRec + "</nRec><tMed>1</tMed></infRec>");
     }
     return lote(104, "Lote processado", prot);
+}
+
+std::string Simulador::chaveDoMesmoNumero(const std::string& chave) const {
+    // Key positions: cUF 0-1, AAMM 2-5, CNPJ 6-19, mod 20-21, serie 22-24, nNF 25-33.
+    const std::string numero = chave.substr(6, 28);
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(config_.dados / "autorizadas", ec)) {
+        const std::string outra = e.path().stem().string();
+        if (e.path().extension() == ".xml" && outra.size() == 44 && outra != chave && outra.substr(6, 28) == numero)
+            return outra;
+    }
+    return {};
 }
 
 std::string Simulador::consultarRecibo(const std::string& nRec, int tpAmb) {

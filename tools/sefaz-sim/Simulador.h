@@ -17,6 +17,8 @@ namespace sefazsim {
 // What the authority does with a request. Parsed from "token,token,..." texts:
 //   100 | 110 | 150                 protocol with that status
 //   rejeicao:CODIGO:MOTIVO          protocol with a rejection
+//   autoriza:CODIGO:CMSG:MENSAGEM   authorised (protocol number, stored) under a status code the
+//                                   client may not know, with the message cMsg/xMsg to the issuer
 //   recibo:N                        103 with a receipt, then N answers 105, then 104
 //   lento-antes | lento-depois      stall past the client's time-out, before or after storing
 //   http500 | malformado | vazio | sem-resultado | namespace-errado | corte
@@ -34,6 +36,8 @@ struct Cenario {
     int consultaSemVeredito = 0;  // > 0: the consultation's cStat
     int paralisado = 0;           // 108 or 109: the service is paused
     bool foraDoAr = false;        // read by the listener (ServicoFora), not by the services
+    bool autoriza = false;        // authorises whatever `status` is (autoriza:...)
+    std::string cMsg, xMsg;       // the protocol's message to the issuer
 
     static std::optional<Cenario> ler(const std::string& texto, std::string* erro = nullptr);
 };
@@ -70,6 +74,8 @@ private:
     // default. Empty (with `erro`) when the text names no known scenario.
     std::optional<Cenario> cenarioAtual(const std::string& descricaoItem, std::string& erro);
     std::string autorizar(void* doc, void* envi, const Cenario& cenario, bool& armazenar, Resposta& resposta);
+    // Another stored key with the same issuer, model, series and number ("" when none).
+    std::string chaveDoMesmoNumero(const std::string& chave) const;
     std::string consultarRecibo(const std::string& nRec, int tpAmb);
     std::string consultarSituacao(const std::string& chave, int tpAmb, const Cenario& cenario);
     std::string novoProtocolo(int cUF);

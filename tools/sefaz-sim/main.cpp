@@ -40,6 +40,8 @@ Uso:
 Cenários (separados por vírgula):
   100 | 110 | 150 | 301        protocolo com esse cStat
   rejeicao:COD:MOTIVO          protocolo rejeitado com esse código e motivo
+  autoriza:COD:CMSG:MENSAGEM   autoriza (nProt, guardado) com esse cStat, talvez desconhecido do cliente,
+                               e a mensagem cMsg/xMsg ao emissor
   recibo:N                     responde 103 com recibo; a consulta do recibo dá N vezes 105 e então 104
   lento-antes                  demora além do tempo limite do cliente sem autorizar
   lento-depois                 autoriza e guarda, e só então demora (a "resposta perdida")
@@ -58,8 +60,10 @@ Um cenário desconhecido (no arquivo ou em "SIM:") é respondido com cStat 999 e
 
 Validações: corpo até 1 MiB (413), XML com DOCTYPE recusado, schema (215/225), assinatura com
 certificado da AC e Reference "#NFe"+chave no próprio documento (297), certificado sem CNPJ (292),
-CNPJ-base do certificado diferente do emit/CNPJ (213), dígito da chave (502), chave já
-autorizada (204 com o protocolo anterior).
+CNPJ-base do certificado diferente do emit/CNPJ (213), dígito da chave (502), as regras da
+reforma tributária num documento com IBS/CBS (NT 2025.002: 1020-1150), chave já autorizada (204
+com o protocolo anterior), outra chave com o mesmo emitente, modelo, série e número de uma já
+autorizada ou denegada (539).
 
 Certificados de teste: tools/make-test-certs.sh PASTA [CNPJ] (AC, servidor, cliente .pfx com PIN).
 )";
