@@ -20,11 +20,14 @@ NfceReconciliada recusadaACorrigir(int empresa, const Row &nfce)
     d.codNfce = nfce.value(QStringLiteral("COD_NFCE")).toInt();
     d.chave = nfce.value(QStringLiteral("NOTA_FISCAL_CHAVE")).toString().trimmed();
     d.antes = d.depois = SituacaoNfce::Contingencia;
-    d.mensagem = QStringLiteral("A NFC-e nº %1, emitida em contingência, foi recusada pela SEFAZ (%2 - %3) e ainda não foi "
+    // The refusal as recorded ("cStat - xMotivo"); its code alone when the row holds no text.
+    QString recusa = nfce.value(QStringLiteral("CONTINGENCIA_MENSAGEM")).toString().trimmed();
+    if (recusa.isEmpty())
+        recusa = QString::number(nfce.value(QStringLiteral("CSTAT")).toInt());
+    d.mensagem = QStringLiteral("A NFC-e nº %1, emitida em contingência, foi recusada pela SEFAZ (%2) e ainda não foi "
                                 "corrigida; procure o suporte.")
                      .arg(d.codNfce)
-                     .arg(nfce.value(QStringLiteral("CSTAT")).toInt())
-                     .arg(nfce.value(QStringLiteral("CONTINGENCIA_MENSAGEM")).toString());
+                     .arg(recusa);
     return d;
 }
 
