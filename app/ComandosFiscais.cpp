@@ -7,6 +7,7 @@
 #include "checkout/NfceInutilizacao.h"
 #include "data/Conecta.h"
 #include "data/DbError.h"
+#include "data/Sql.h"
 #include "settings/InstallFolder.h"
 
 #include <QGuiApplication>
@@ -146,6 +147,26 @@ int runInutilizarCommand(int argc, char *argv[])
         case checkout::InutilizacaoNfce::Resultado::Recusada: return kRecusa;
         default: return kErro;
         }
+    });
+}
+
+int runTipoCupomCommand(int argc, char *argv[])
+{
+    return executar(argc, argv, [](QSqlDatabase db, const QStringList &args, QTextStream &out) {
+        const int tipo = inteiro(args, QStringLiteral("--tipo-cupom"));
+        const int empresa = inteiro(args, QStringLiteral("--empresa"));
+        if (tipo < 0 || tipo > 3)
+            erro(QStringLiteral("--tipo-cupom deve ser 0 (recibo em bobina), 1 (NFC-e), 2 (recibo A4) ou 3 (NFC-e, "
+                                "segundo leiaute)."));
+        exigirAdministrador(db, args);
+        const QString nome = sql::scalar(db, QStringLiteral("select RAZAO_SOCIAL from GERENCIADOR where COD_GERENCIADOR = ?"),
+                                         {empresa})
+                                 .toString();
+        if (nome.isEmpty())
+            erro(QStringLiteral("Empresa %1 não cadastrada.").arg(empresa));
+        sql::exec(db, QStringLiteral("update GERENCIADOR set TIPO_CUPOM = ? where COD_GERENCIADOR = ?"), {tipo, empresa});
+        out << QStringLiteral("Empresa %1 (%2): TIPO_CUPOM = %3.").arg(empresa).arg(nome.trimmed()).arg(tipo) << Qt::endl;
+        return kSucesso;
     });
 }
 

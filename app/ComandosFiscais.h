@@ -14,6 +14,10 @@ namespace tkavlo {
 int runCancelarCommand(int argc, char *argv[]);
 // tkavlo --inutilizar --empresa N --serie S --ano AAAA --de N --ate N --justificativa TEXTO [--usuario NOME]
 int runInutilizarCommand(int argc, char *argv[]);
+// tkavlo --tipo-cupom T --empresa N [--usuario NOME]: how the company closes a sale (0 roll
+// receipt, 1 NFC-e, 2 A4 receipt, 3 NFC-e in the second layout); an administrator's command.
+// Run with the till closed when the database is the embedded one (it admits one program).
+int runTipoCupomCommand(int argc, char *argv[]);
 // tkavlo --lacunas: one line per gap of every company ("empresa serie ano de ate"); exit 0.
 int runLacunasCommand(int argc, char *argv[]);
 

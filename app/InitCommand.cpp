@@ -12,29 +12,48 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStringList>
 
 namespace tkavlo {
 
 namespace {
 
-// Copies the official schema files into the installation's "Schemas" folder when it has none.
+QByteArray fileContents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Brings the installation's "Schemas" folder to the project's schema files: a missing file is
+// copied, a file of an earlier package (e.g. PL_010b's nfe_v4.00.xsd) is replaced, a file the
+// project does not have is kept. Each file is written beside and renamed into place.
 QString installSchemas()
 {
     const QString target = InstallFolder::file(QStringLiteral("Schemas"));
-    if (QFileInfo::exists(target + QStringLiteral("/nfe_v4.00.xsd")))
-        return {};
     const QString source = QStringLiteral(TKAVLO_SCHEMAS_SOURCE);
     if (!QFileInfo::exists(source + QStringLiteral("/nfe_v4.00.xsd")))
         return QStringLiteral("AVISO: schemas oficiais não encontrados em %1 (rode tools/fetch-schemas.sh)").arg(source);
     QDir().mkpath(target);
     int copied = 0;
+    QStringList failed;
     QDirIterator it(source, QDir::Files);
     while (it.hasNext()) {
         const QString file = it.next();
-        if (QFile::copy(file, target + QLatin1Char('/') + QFileInfo(file).fileName()))
+        const QString destination = target + QLatin1Char('/') + QFileInfo(file).fileName();
+        const QByteArray contents = fileContents(file);
+        if (QFileInfo::exists(destination) && fileContents(destination) == contents)
+            continue;
+        QSaveFile out(destination);
+        if (out.open(QIODevice::WriteOnly) && out.write(contents) == contents.size() && out.commit())
             ++copied;
+        else
+            failed << QFileInfo(file).fileName();
     }
+    if (!failed.isEmpty())
+        return QStringLiteral("AVISO: schemas não copiados para %1: %2").arg(target, failed.join(QStringLiteral(", ")));
+    if (copied == 0)
+        return {};
     return QStringLiteral("Schemas oficiais copiados para %1 (%2 arquivos)").arg(target).arg(copied);
 }
 
@@ -59,12 +78,16 @@ void runInitCommand(const std::function<void(const QString &)> &say)
 
     const QString location = TdmConecta::databaseLocation(settings);
     QString attachError;
-    if (!databaseExists(location, &attachError)) {
-        // Only a missing local file is created; anything else (a file that is not a
-        // database, a server that is down, a wrong password) is reported as it is.
-        if (TdmConecta::isRemote(location) || QFileInfo::exists(location))
+    const DatabaseState state = probeDatabase(location, &attachError);
+    if (state != DatabaseState::Exists) {
+        // Only a missing file is created, here or on the server (with the deployment's
+        // credentials); anything else (a file that is not a database, a server that is
+        // down, a wrong password) is reported as it is.
+        const bool remote = TdmConecta::isRemote(location);
+        const bool missing = remote ? state == DatabaseState::Missing : !QFileInfo::exists(location);
+        if (!missing)
             throw DbError(QStringLiteral("Não foi possível abrir o banco de dados \"%1\": %2").arg(location, attachError));
-        if (!QFileInfo(QFileInfo(location).absolutePath()).isDir())
+        if (!remote && !QFileInfo(QFileInfo(location).absolutePath()).isDir())
             throw DbError(QStringLiteral("A pasta do banco de dados não existe: %1").arg(QFileInfo(location).absolutePath()));
         createDatabaseFile(location);
         say(QStringLiteral("Banco de dados criado: %1").arg(location));

@@ -50,6 +50,8 @@ int main(int argc, char *argv[])
             return tkavlo::runInutilizarCommand(argc, argv);
         if (std::strcmp(argv[i], "--lacunas") == 0)
             return tkavlo::runLacunasCommand(argc, argv);
+        if (std::strcmp(argv[i], "--tipo-cupom") == 0)
+            return tkavlo::runTipoCupomCommand(argc, argv);
     }
 
     tkavlo::TillApplication app(argc, argv);

@@ -3,6 +3,7 @@
 
 #include "checkout/ConclusaoVenda.h"
 #include "checkout/NfceConfigurator.h"
+#include "core/texto.hpp"
 #include "history/GradeModel.h"
 #include "sale/NumeroDigitado.h"
 #include "shell/Dialogs.h"
@@ -25,7 +26,6 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -159,7 +159,21 @@ void TfrmCadNfeFinaliza2::montaTela()
     edtCPF->setMaxLength(18);
     btnConsultar = new QPushButton(QStringLiteral("&Consultar"), this);
     btnConsultar->setObjectName(QStringLiteral("btnConsultar"));
-    connect(btnConsultar, &QPushButton::clicked, this, [this] { m_principal.actConsultaNFCe->trigger(); });
+    connect(btnConsultar, &QPushButton::clicked, this, [this] {
+        m_principal.actConsultaNFCe->trigger();
+        // When the query closes, the payment comes back to the front instead of staying hidden
+        // behind the sale screen.
+        QWidget *consulta = m_principal.findForm(QStringLiteral("frmConsultaNFCe"));
+        auto *esta = qobject_cast<QMdiSubWindow *>(parentWidget());
+        if (consulta && esta)
+            connect(consulta, &QObject::destroyed, esta, [esta] {
+                // After the area has picked its own next window.
+                QTimer::singleShot(0, esta, [esta] {
+                    if (QMdiArea *mdi = esta->mdiArea())
+                        mdi->setActiveSubWindow(esta);
+                });
+            });
+    });
     auto *lc = new QHBoxLayout;
     lc->addWidget(lblCpf);
     lc->addWidget(edtCPF, 1);
@@ -381,8 +395,8 @@ void TfrmCadNfeFinaliza2::cpfDeixado(bool avanca)
 
 void TfrmCadNfeFinaliza2::aplicaCpf()
 {
-    QString digitos = edtCPF->text();
-    digitos.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    // Kept without its mask, an alphanumeric CNPJ's letters in capitals.
+    const QString digitos = QString::fromStdString(fiscal::SomenteAlfanumericos(edtCPF->text().toStdString()));
     const QStringList problemas = checkout::NfceConfigurator::preflightComprador(edtCPF->text().trimmed());
     if (!problemas.isEmpty())
         throw std::runtime_error(problemas.join(QLatin1Char('\n')).toStdString());

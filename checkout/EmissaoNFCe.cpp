@@ -5,6 +5,7 @@
 #include "checkout/NfceIssue.h"
 #include "checkout/NfceReconciliation.h"
 #include "checkout/TransmissorContingencia.h"
+#include "data/TrabalhoEmSegundoPlano.h"
 #include "shell/Dialogs.h"
 #include "shell/StartUp.h"
 #include "engine.hpp"
@@ -37,6 +38,7 @@ receipt::TDANFCeReport danfeDo(const checkout::NfceDanfeJob &job)
     danfe.PathPDF = job.pdfFolder;
     danfe.ViaConsumidor = job.viaConsumidor;
     danfe.NFeCancelada = job.cancelada;
+    danfe.Cancelamento = receipt::cancelamentoDoXml(job.procEventoNFe);
     danfe.MargemSuperior = danfe.MargemInferior = 0.8;
     danfe.MargemEsquerda = 1.5;
     danfe.MargemDireita = 0.5;
@@ -47,9 +49,9 @@ QString gravaPdfDanfe(const checkout::NfceDanfeJob &job)
 {
     receipt::TDANFCeReport danfe = danfeDo(job);
     if (job.cancelada)
-        danfe.ImprimirEVENTOPDF(&job.nota.NFe);
+        danfe.ImprimirEVENTOPDF(&job.documento);
     else
-        danfe.ImprimirDANFEPDF(&job.nota.NFe);
+        danfe.ImprimirDANFEPDF(&job.documento);
     return danfe.ArquivoPDF();
 }
 
@@ -89,14 +91,16 @@ checkout::NfceCallbacks saidasDanfe(SaidaDanfe imprimir)
     if (imprimir) {
         cb.printDanfe = [imprimir](const checkout::NfceDanfeJob &job) {
             // A thermal printer named in travek.ini [DANFE_POS] takes the receipt in ESC/POS.
-            if (receipt::imprimirDanfeEscPos(InstallFolder::settingsFile(), &job.engine, &job.nota.NFe, job.cancelada))
+            const receipt::ImpressaoDanfe impressao{job.cancelada, job.viaConsumidor,
+                                                    receipt::cancelamentoDoXml(job.procEventoNFe)};
+            if (receipt::imprimirDanfeEscPos(InstallFolder::settingsFile(), &job.engine, &job.documento, impressao))
                 return;
             receipt::TDANFCeReport danfe = danfeDo(job);
             danfe.Imprimir = imprimir;
             if (job.cancelada)
-                danfe.ImprimirDANFECancelado(&job.nota.NFe);
+                danfe.ImprimirDANFECancelado(&job.documento);
             else
-                danfe.ImprimirDANFE(&job.nota.NFe);
+                danfe.ImprimirDANFE(&job.documento);
         };
     }
     cb.writePdf = gravaPdfDanfe;
@@ -125,30 +129,32 @@ checkout::ResultadoContingencia transmiteContingencias(QSqlDatabase db, std::opt
 namespace {
 
 // Every minute while the main window is open: pending contingency documents sent as soon as the
-// authority answers. Rejections are told at once, deadline warnings at most once an hour.
+// authority answers. The exchange runs off the interface thread, on its own connection, so an
+// unreachable authority never freezes the sale screen; what is found is told in a notice that
+// leaves the focus where it is. Rejections are told at once, deadline warnings at most once an hour.
 void vigiaContingencias(TfrmPrincipal &principal)
 {
     if (principal.findChild<QTimer *>(QStringLiteral("vigiaContingencias")))
         return;  // a later login of the same window
     auto *timer = new QTimer(&principal);
     timer->setObjectName(QStringLiteral("vigiaContingencias"));
+    auto *segundoPlano = new TrabalhoEmSegundoPlano(principal.qryTemp(), timer);
     auto ultimoAviso = std::make_shared<QDateTime>();
-    QObject::connect(timer, &QTimer::timeout, &principal, [&principal, ultimoAviso] {
-        checkout::ResultadoContingencia r;
-        try {
-            r = transmiteContingencias(principal.qryTemp(),
-                                       principal.gerenciador().value(QStringLiteral("COD_GERENCIADOR")).toInt());
-        } catch (const std::exception &) {
-            return;  // the settings or the database: the sale screen says it when it is used
-        }
-        const QDateTime agora = QDateTime::currentDateTimeUtc();
-        if (!r.avisosDePrazo.isEmpty() && ultimoAviso->isValid() && ultimoAviso->secsTo(agora) < 3600)
-            r.avisosDePrazo.clear();
-        else if (!r.avisosDePrazo.isEmpty())
-            *ultimoAviso = agora;
-        const QString resumo = checkout::TransmissorContingencia::resumo(r);
-        if (!resumo.isEmpty())
-            dialogs().information(resumo, QStringLiteral("TRAVEK - NFC-e em contingência"));
+    QObject::connect(timer, &QTimer::timeout, &principal, [&principal, segundoPlano, ultimoAviso] {
+        const int empresa = principal.gerenciador().value(QStringLiteral("COD_GERENCIADOR")).toInt();
+        segundoPlano->inicia([empresa, ultimoAviso](QSqlDatabase db) -> TrabalhoEmSegundoPlano::Continuacao {
+            checkout::ResultadoContingencia r = transmiteContingencias(db, empresa);
+            return [r, ultimoAviso]() mutable {
+                const QDateTime agora = QDateTime::currentDateTimeUtc();
+                if (!r.avisosDePrazo.isEmpty() && ultimoAviso->isValid() && ultimoAviso->secsTo(agora) < 3600)
+                    r.avisosDePrazo.clear();
+                else if (!r.avisosDePrazo.isEmpty())
+                    *ultimoAviso = agora;
+                const QString resumo = checkout::TransmissorContingencia::resumo(r);
+                if (!resumo.isEmpty())
+                    dialogs().notice(resumo, QStringLiteral("TRAVEK - NFC-e em contingência"));
+            };
+        });
     });
     timer->start(60 * 1000);
 }

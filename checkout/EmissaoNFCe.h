@@ -25,8 +25,8 @@ struct NfceCallbacks;
 using SaidaDanfe = std::function<bool(const reports::RenderedReport &, const reports::PrintOptions &)>;
 
 // Registers with setEstradaNFCe the road that issues the sale's NFC-e through
-// checkout::NfceIssue: progress lines to the caller, the DANFE printed with TDANFCeReport on
-// the company's printer (no preview) and its PDF written with ViaConsumidor on. Without an
+// checkout::NfceIssue: progress lines to the caller, the DANFE (drawn from the signed XML)
+// printed with TDANFCeReport on the company's printer (no preview) and its PDF written. Without an
 // `imprimir` (the headless sale) nothing goes to paper: only the PDF is written. After login,
 // the company's NFC-e left with an unknown outcome are reconciled and the cashier sees a short
 // list of what was found.

@@ -101,7 +101,7 @@ int NfceCancelamento::prazoConfigurado(const QString &settingsFile)
 std::optional<Row> NfceCancelamento::nfceDaChave(QSqlDatabase db, const QString &chave)
 {
     const QList<Row> rows =
-        sql::select(db, QStringLiteral("select * from NFCE where NOTA_FISCAL_CHAVE = ?"), {chave.trimmed()});
+        sql::select(db, QStringLiteral("select * from NFCE where NOTA_FISCAL_CHAVE = ?"), {chave.trimmed().toUpper()});
     if (rows.isEmpty())
         return std::nullopt;
     return rows.first();
@@ -110,7 +110,7 @@ std::optional<Row> NfceCancelamento::nfceDaChave(QSqlDatabase db, const QString 
 CancelamentoNfce NfceCancelamento::cancelar(const QString &chave, const QString &justificativa)
 {
     CancelamentoNfce c;
-    c.chave = chave.trimmed();
+    c.chave = chave.trimmed().toUpper();  // an alphanumeric CNPJ's letters are kept in capitals
     auto recusar = [&c](const QString &mensagem) {
         c.resultado = Resultado::Recusada;
         c.mensagem = mensagem;
@@ -204,7 +204,7 @@ void NfceCancelamento::enviar(const Row &nfce, const QString &justificativa, Can
         c.mensagem = QStringLiteral("NFC-e nº %1 cancelada, protocolo %2.").arg(c.codNfce).arg(protocolo);
         engine.NotasFiscais.Clear();
         if (engine.NotasFiscais.LoadFromFile(arquivo.toStdString()))
-            c.erroImpressao = imprimirEGravarDanfe(m_cb, engine, settings, true, true, c.arquivoPdf);
+            c.erroImpressao = imprimirEGravarDanfe(m_cb, engine, settings, true, true, c.arquivoPdf, procEvento);
     };
 
     ex::ResultadoEvento r;

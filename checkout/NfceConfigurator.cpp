@@ -149,7 +149,8 @@ QStringList NfceConfigurator::preflight(const sql::Row &g, const NfceLocalSettin
 
 QStringList NfceConfigurator::preflightComprador(const QString &cpfCnpj)
 {
-    const std::string documento = fiscal::SomenteNumeros(cpfCnpj.toStdString());
+    // Mask characters dropped; an alphanumeric CNPJ keeps its letters (a CPF is digits only).
+    const std::string documento = fiscal::SomenteAlfanumericos(cpfCnpj.toStdString());
     if (cpfCnpj.trimmed().isEmpty())
         return {};
     const bool valido = documento.size() == 11   ? fiscal::ValidarCPF(documento)

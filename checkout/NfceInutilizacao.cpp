@@ -3,6 +3,7 @@
 #include "checkout/JustificativaFiscal.h"
 #include "checkout/NfceServicosEmpresa.h"
 #include "checkout/SaleNfceState.h"
+#include "core/documento.hpp"
 #include "core/uf.hpp"
 #include "data/DbError.h"
 #include "data/NumberedInsert.h"
@@ -184,7 +185,7 @@ InutilizacaoNfce NfceInutilizacao::inutilizar(int codGerenciador, int serie, int
         pedido.cUF = fiscal::SiglaParaUF(servicos.settings().uf.toStdString());
         pedido.tpAmb = servicos.settings().ambiente;
         pedido.ano = ano;
-        pedido.cnpj = servicos.gerenciador().value(QStringLiteral("CNPJ")).toString().trimmed().toStdString();
+        pedido.cnpj = fiscal::NormalizarCNPJ(servicos.gerenciador().value(QStringLiteral("CNPJ")).toString().toStdString());
         pedido.serie = serie;
         pedido.nNFIni = de;
         pedido.nNFFin = ate;

@@ -15,10 +15,13 @@
 #include "engine.hpp"
 #include "fiscal/exchange/Certificado.h"
 #include "fiscal/exchange/WebServices.h"
+#include "receipt/DocumentoDanfe.h"
+#include "settings/TechnicalLog.h"
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <filesystem>
 #include <stdexcept>
 
 namespace tkavlo::checkout {
@@ -301,6 +304,7 @@ NfceOutcome NfceIssue::transmitirComChave(const Row &nfce, const NfceSale &venda
             falhaDaTransmissao(f, out.codNfce);  // logged
             modo.entrar(empresa(), f.tipo == T::Paralisado ? justificativaParalisado(f.cStat) : justificativaSemConexao(),
                         m_relogio());
+            separarNaoEnviado(settings, out.chave);
             pausaDeTeste("contingencia");
             return emitirEmContingencia(nfce, venda, settings);
         }
@@ -369,6 +373,16 @@ Row NfceIssue::linhaReservada(const Row &lida)
     if (agora.isEmpty())
         falhar(QStringLiteral("A NFC-e nº %1 não foi encontrada.").arg(numeroDe(lida)));
     return agora;
+}
+
+void NfceIssue::separarNaoEnviado(const NfceEngineSettings &settings, const QString &chave)
+{
+    std::error_code erro;
+    std::filesystem::rename(settings.documentPath(chave).toStdString(), settings.unsentDocumentPath(chave).toStdString(),
+                            erro);
+    if (erro)
+        TechnicalLog::write(QStringLiteral("nfce"), QStringLiteral("%1: o documento não enviado não foi separado: %2")
+                                                        .arg(chave, QString::fromStdString(erro.message())));
 }
 
 int NfceIssue::empresa() const { return m_gerenciador.value(QStringLiteral("COD_GERENCIADOR")).toInt(); }
@@ -613,22 +627,36 @@ void NfceIssue::registrarVeredito(const Row &nfce, NfceOutcome &out)
 }
 
 QString imprimirEGravarDanfe(const NfceCallbacks &cb, fiscal::NFeEngine &engine, const NfceEngineSettings &settings,
-                             bool imprimir, bool cancelada, QString &arquivoPdf)
+                             bool imprimir, bool cancelada, QString &arquivoPdf, const std::string &procEventoNFe)
 {
     if (engine.NotasFiscais.Count() == 0)
         return {};
-    const fiscal::NotaFiscal &nota = engine.NotasFiscais[0];
+    fiscal::NFe documento;
+    try {
+        documento = receipt::documentoDaNota(engine.NotasFiscais[0]);
+    } catch (const std::exception &e) {
+        return QStringLiteral("Erro ao ler o XML da NFC-e para o DANFE: ") + QString::fromUtf8(e.what());
+    }
+    const auto job = [&](bool viaConsumidor) {
+        return NfceDanfeJob{engine,        documento, settings.printerName, settings.pdfFolder,
+                            viaConsumidor, cancelada, procEventoNFe};
+    };
     QStringList erros;
     if (imprimir && cb.printDanfe) {
+        // Offline contingency: the establishment keeps a second copy until the authorisation.
+        QList<bool> vias{true};
+        if (!cancelada && receipt::contingenciaPendente(documento))
+            vias << false;
         try {
-            cb.printDanfe({engine, nota, settings.printerName, settings.pdfFolder, false, cancelada});
+            for (const bool viaConsumidor : vias)
+                cb.printDanfe(job(viaConsumidor));
         } catch (const std::exception &e) {
             erros << QStringLiteral("Erro na impressão do DANFE NFC-e: ") + QString::fromUtf8(e.what());
         }
     }
     if (cb.writePdf) {
         try {
-            arquivoPdf = cb.writePdf({engine, nota, settings.printerName, settings.pdfFolder, true, cancelada});
+            arquivoPdf = cb.writePdf(job(true));
         } catch (const std::exception &e) {
             erros << QStringLiteral("Erro ao gravar o PDF do DANFE NFC-e: ") + QString::fromUtf8(e.what());
         }

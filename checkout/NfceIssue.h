@@ -8,6 +8,7 @@
 #include "checkout/NfceSettings.h"
 #include "checkout/SaleNfceState.h"
 #include "data/Sql.h"
+#include "model/nfe.hpp"
 #include "sale/VendaFechada.h"
 
 #include <QList>
@@ -16,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace tkavlo::fiscal {
 class NFeEngine;
@@ -32,11 +34,12 @@ class NfceTransmitter;
 // One DANFE NFC-e to print or to write as PDF.
 struct NfceDanfeJob {
     fiscal::NFeEngine &engine;
-    const fiscal::NotaFiscal &nota;
+    const fiscal::NFe &documento;  // read back from the signed (authorised) XML: what the DANFE prints
     QString printerName;
     QString pdfFolder;
-    bool viaConsumidor = false;
-    bool cancelada = false;  // the cancellation layout ("NFC-e CANCELADA")
+    bool viaConsumidor = true;  // false: the establishment's copy of a contingency document
+    bool cancelada = false;     // the cancellation layout ("NFC-e CANCELADA")
+    std::string procEventoNFe;  // the registered cancellation (its protocol and time are printed)
 };
 
 // What the road reports to the window.
@@ -80,10 +83,12 @@ struct NfceOutcome {
 };
 
 // Prints (when `imprimir` and the callback is set) and writes as PDF the DANFE of the engine's
-// first document. Returns the failures, one line each (empty when none); `arquivoPdf` gets the
-// PDF written.
+// first document, drawn from its signed XML. The consumer's copy is printed and written; a
+// document issued offline and not yet authorised also prints the establishment's copy.
+// `procEventoNFe`: the cancellation registered, for the cancelled layout. Returns the failures,
+// one line each (empty when none); `arquivoPdf` gets the PDF written.
 QString imprimirEGravarDanfe(const NfceCallbacks &cb, fiscal::NFeEngine &engine, const NfceEngineSettings &settings,
-                             bool imprimir, bool cancelada, QString &arquivoPdf);
+                             bool imprimir, bool cancelada, QString &arquivoPdf, const std::string &procEventoNFe = {});
 
 class NfceIssue {
 public:
@@ -150,6 +155,9 @@ private:
     // The row as it is now, read once this process holds its claim.
     sql::Row linhaReservada(const sql::Row &lida);
     void imprimirEGravarPdf(const NfceEngineSettings &settings, bool imprimir, NfceOutcome &out);
+    // The signed normal document of a number that goes out in contingency never reached the
+    // authority: renamed <key>-nfe-nao-enviada.xml.
+    void separarNaoEnviado(const NfceEngineSettings &settings, const QString &chave);
     void linha(const QString &texto);
 
     QSqlDatabase m_db;

@@ -1,6 +1,7 @@
 #include "checkout/NfcePagamentos.h"
 
 #include "checkout/NfceTaxRules.h"
+#include "core/pagamento.hpp"
 #include "engine.hpp"
 #include "sale/PagamentosDaNfce.h"
 
@@ -21,7 +22,8 @@ void pagamentosDasCaixas(Pag &pag, const NfceSale &venda)
         DetPag d;
         d.tPag = codigoTPag(p.meio).toStdString();
         d.vPag = valorMotor(2, p.valor);
-        if (p.meio == MeioPagamento::Credito || p.meio == MeioPagamento::Debito)
+        // Cards and instant payment carry the card group (not integrated with the till).
+        if (PagamentoExigeGrupoCartao(d.tPag))
             d.tpIntegra = 2;
         pag.detPag.push_back(d);
     }
@@ -63,11 +65,10 @@ DetPag entradaDaLinha(const Row &linha, int tipoAtendimento, const DescricaoDaFo
         break;
     case fp::kPix:
         d.indPag = 0;
+        // Instant payment carries the card group like a card (rule YA04-10).
         d.tPag = "17";
-        if (console) {
-            d.tpIntegra = 1;
-            d.cAut = texto(linha, "CAUT");
-        }
+        d.tpIntegra = console ? 1 : 2;
+        d.cAut = texto(linha, "CAUT");
         break;
     default: {
         // A form outside the table is declared as "other", named as the till knows it.

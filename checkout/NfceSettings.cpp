@@ -87,4 +87,9 @@ QString NfceEngineSettings::documentPath(const QString &chave) const
     return saveFolder + QStringLiteral("NFCe/") + chave + QStringLiteral("-nfe.xml");
 }
 
+QString NfceEngineSettings::unsentDocumentPath(const QString &chave) const
+{
+    return saveFolder + QStringLiteral("NFCe/") + chave + QStringLiteral("-nfe-nao-enviada.xml");
+}
+
 } // namespace tkavlo::checkout

@@ -64,6 +64,10 @@ struct NfceEngineSettings {
 
     // <saveFolder>NFCe/<key>-nfe.xml: where the engine keeps the document of a key.
     QString documentPath(const QString &chave) const;
+    // <saveFolder>NFCe/<key>-nfe-nao-enviada.xml: a signed document that never reached the
+    // authority and whose number went out in contingency under another key, kept apart so the
+    // folder's -nfe.xml files are exactly the documents the authority knows of.
+    QString unsentDocumentPath(const QString &chave) const;
 };
 
 } // namespace tkavlo::checkout

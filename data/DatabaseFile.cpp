@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 
+#include <cerrno>
+
 namespace tkavlo {
 
 namespace {
@@ -46,6 +48,27 @@ QByteArray makeDpb(const DbCredentials &cred)
     return dpb;
 }
 
+// An attach refused because the file could not be opened: an I/O error on open. A local engine
+// adds the operating system's "no such file"; a server sends that cause as text only. Creating
+// on such an answer is safe: CREATE DATABASE never writes over a file that exists.
+bool fileIsMissing(const ISC_STATUS *status)
+{
+    bool ioError = false, openFailed = false;
+    for (const ISC_STATUS *p = status; *p != isc_arg_end;) {
+        const ISC_STATUS kind = *p++;
+        if (kind == isc_arg_cstring) {
+            p += 2; // length, then the text
+            continue;
+        }
+        const ISC_STATUS value = *p++;
+        if (kind == isc_arg_gds && value == isc_io_error)
+            ioError = true;
+        if ((kind == isc_arg_gds && value == isc_io_open_err) || (kind == isc_arg_unix && value == ENOENT))
+            openFailed = true;
+    }
+    return ioError && openFailed;
+}
+
 } // namespace
 
 void createDatabaseFile(const QString &location, const QString &charset)
@@ -78,7 +101,7 @@ void setForcedWrites(const QString &location, bool on)
     isc_detach_database(status, &db);
 }
 
-bool databaseExists(const QString &location, QString *error)
+DatabaseState probeDatabase(const QString &location, QString *error)
 {
     DbCredentials cred;
     try {
@@ -86,7 +109,7 @@ bool databaseExists(const QString &location, QString *error)
     } catch (const DbError &e) {
         if (error)
             *error = e.message();
-        return false;
+        return DatabaseState::Unusable;
     }
     const QByteArray path = location.toUtf8();
     const QByteArray dpb = makeDpb(cred);
@@ -95,10 +118,10 @@ bool databaseExists(const QString &location, QString *error)
     if (isc_attach_database(status, short(path.size()), path.constData(), &db, short(dpb.size()), dpb.constData())) {
         if (error)
             *error = statusText(status);
-        return false;
+        return fileIsMissing(status) ? DatabaseState::Missing : DatabaseState::Unusable;
     }
     isc_detach_database(status, &db);
-    return true;
+    return DatabaseState::Exists;
 }
 
 } // namespace tkavlo

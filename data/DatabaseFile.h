@@ -11,7 +11,10 @@ void createDatabaseFile(const QString &location, const QString &charset = QStrin
 // against a power cut for speed: for scratch databases only.
 void setForcedWrites(const QString &location, bool on);
 
-// True when a Firebird database can be attached at `location` (file exists and is a database).
-bool databaseExists(const QString &location, QString *error = nullptr);
+// What attaching `location` found: a database, no file at all (the engine, local or the
+// server's, says the file does not exist), or anything else (not a database, a server that
+// is down, refused credentials), with the engine's message in `error`.
+enum class DatabaseState { Exists, Missing, Unusable };
+DatabaseState probeDatabase(const QString &location, QString *error = nullptr);
 
 } // namespace tkavlo

@@ -2,6 +2,7 @@
 
 #include "core/erro.hpp"
 #include "core/texto.hpp"
+#include "key/chave.hpp"
 
 namespace tkavlo::fiscal {
 
@@ -43,7 +44,7 @@ ProcNFe ParaProcNFe(const ex::ProtocoloNFe& p) {
 ex::DocumentoNFe ParaDocumento(NotaFiscal& nf, const Configuracoes& cfg) {
     ex::DocumentoNFe d;
     const NFe& n = nf.NFe;
-    d.chave = SomenteNumeros(n.infNFe.ID);
+    d.chave = ChaveDe(n.infNFe.ID);
     d.nNF = std::to_string(n.ide.nNF);
     d.modelo = n.ide.modelo;
     d.cUF = n.ide.cUF;
@@ -211,7 +212,7 @@ bool NFeEngine::Consultar(const std::string& chave) {
     if (NotasFiscais.Count() == 0) throw EFiscalError("ERRO: Nenhuma Nota Fiscal Eletrônica ou Chave Informada!");
     bool todas = true;
     for (std::size_t i = 0; i < NotasFiscais.Count(); ++i)
-        todas = webServices_.Consulta(SomenteNumeros(NotasFiscais[i].NFe.infNFe.ID)) && todas;
+        todas = webServices_.Consulta(ChaveDe(NotasFiscais[i].NFe.infNFe.ID)) && todas;
     return todas;
 }
 

@@ -49,6 +49,14 @@ TfrmConsultaNFCe::TfrmConsultaNFCe(TfrmPrincipal &principal)
     btnConsultaChave->setObjectName(QStringLiteral("btnConsultaChave"));
     btnConsultaXML = new QPushButton(QStringLiteral("ConsultaXML"), this);
     btnConsultaXML->setObjectName(QStringLiteral("btnConsultaXML"));
+    // The buttons keep the suite's captions; what each does is said in words an operator reads.
+    const std::pair<QPushButton *, QString> dicas[] = {
+        {btnConsultaOpen, QStringLiteral("Escolher o arquivo XML de uma NFC-e, consultar sua situação na SEFAZ e imprimir o DANFE")},
+        {btnConsultaChave, QStringLiteral("Consultar na SEFAZ a situação da NFC-e pela chave de acesso digitada")},
+        {btnConsultaXML, QStringLiteral("Consultar a NFC-e desta chave pelo XML guardado na pasta do mês e imprimir o DANFE")},
+    };
+    for (const auto &[botao, dica] : dicas)
+        botao->setToolTip(dica);
     stbConsulta = new QStatusBar(this);
     stbConsulta->setSizeGripEnabled(false);
 

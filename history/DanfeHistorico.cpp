@@ -32,9 +32,20 @@ receipt::TDANFCeReport componente(fiscal::NFeEngine &engine, const SaidaDanfe &s
 
 void imprimeDanfe(fiscal::NFeEngine &engine, const SaidaDanfe &saida)
 {
-    if (!saida.configuracaoLocal.isEmpty() && receipt::imprimirDanfeEscPos(saida.configuracaoLocal, &engine))
+    receipt::ImpressaoDanfe impressao;
+    impressao.cancelado = saida.cancelada;
+    impressao.cancelamento = receipt::cancelamentoDoXml(saida.procEventoCancelamento);
+    if (!saida.configuracaoLocal.isEmpty()
+        && receipt::imprimirDanfeEscPos(saida.configuracaoLocal, &engine, nullptr, impressao))
         return;
-    componente(engine, saida).ImprimirDANFE();
+    receipt::TDANFCeReport danfe = componente(engine, saida);
+    if (!saida.cancelada) {
+        danfe.ImprimirDANFE();
+        return;
+    }
+    danfe.NFeCancelada = true;
+    danfe.Cancelamento = impressao.cancelamento;
+    danfe.ImprimirDANFECancelado();
 }
 
 QString gravaDanfePdf(fiscal::NFeEngine &engine, const SaidaDanfe &saida)

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 
 namespace tkavlo::fiscal {
 class NFeEngine;
@@ -23,6 +24,10 @@ struct SaidaDanfe {
     QString configuracaoLocal;
     std::function<bool(const reports::RenderedReport &, const reports::PrintOptions &)> imprimir =
         reports::printReport;
+    // A cancelled document prints the cancelled layout, with the cancellation's protocol and
+    // time read from its procEventoNFe (when the file was found).
+    bool cancelada = false;
+    std::string procEventoCancelamento;
 };
 
 // Prints the DANFE of the engine's first document. Throws with the Portuguese reason.

@@ -1,6 +1,9 @@
 #include "history/HistoricoConsultas.h"
 
 #include "checkout/SaleNfceState.h"
+#include "receipt/DanfeFormatos.h"
+#include "receipt/DocumentoDanfe.h"
+#include "sale/PagamentosDaNfce.h"
 
 namespace tkavlo::history {
 
@@ -127,13 +130,41 @@ QList<sql::Row> produtosNfce(QSqlDatabase db, int codGerenciador, int codNfce)
 
 QList<sql::Row> pagamentosNfce(QSqlDatabase db, int codGerenciador, int codNfce)
 {
-    // Payment forms are kept per company: the join takes the document company's form only.
-    return detalhe(db,
-                   QStringLiteral("select P.SEQUENCIAL, P.COD_GERENCIADOR, P.COD_NFCE, P.FORMA_PAGAMENTO, P.VALOR, "
-                                  "F.DESCRICAO from NFCE_PAGAMENTOS P left join FORMAS_PAGAMENTO F "
-                                  "on F.COD_FORMA_PAGAMENTO = P.FORMA_PAGAMENTO and F.COD_GERENCIADOR = P.COD_GERENCIADOR "
-                                  "where P.COD_NFCE = ? and P.COD_GERENCIADOR = ? order by P.ITEM"),
-                   codGerenciador, codNfce);
+    // The rows keep the NF-e payment code (what the selection and the card console record),
+    // not the shop's own form number: each is named by that code and its card brand.
+    QList<sql::Row> rows = detalhe(db,
+                                   QStringLiteral("select SEQUENCIAL, COD_GERENCIADOR, COD_NFCE, FORMA_PAGAMENTO, BANDEIRA, "
+                                                  "VALOR from NFCE_PAGAMENTOS where COD_NFCE = ? and COD_GERENCIADOR = ? "
+                                                  "order by ITEM"),
+                                   codGerenciador, codNfce);
+    for (sql::Row &r : rows) {
+        const QString bandeira = textoBandeira(r.value(QStringLiteral("BANDEIRA")));
+        r[QStringLiteral("DESCRICAO")] = textoFormaPagamento(r.value(QStringLiteral("FORMA_PAGAMENTO")))
+                                         + (bandeira.isEmpty() ? QString() : QStringLiteral(" - ") + bandeira);
+    }
+    if (!rows.isEmpty())
+        return rows;
+    // The first layout keeps no payment rows: the payments are those its document declares.
+    const QByteArray xml = sql::scalar(db, QStringLiteral("select XML_NFCE from NFCE where COD_NFCE = ? and COD_GERENCIADOR = ?"),
+                                       {codNfce, codGerenciador})
+                               .toByteArray();
+    if (xml.trimmed().isEmpty())
+        return rows;
+    try {
+        const fiscal::NFe nfe = receipt::documentoDoXml(std::string_view(xml.constData(), size_t(xml.size())));
+        for (const fiscal::DetPag &p : nfe.pag.detPag) {
+            const QString bandeira = receipt::textoBandeira(QString::fromStdString(p.tBand));
+            rows.append({{QStringLiteral("COD_GERENCIADOR"), codGerenciador},
+                         {QStringLiteral("COD_NFCE"), codNfce},
+                         {QStringLiteral("DESCRICAO"),
+                          receipt::textoFormaPagamento(QString::fromStdString(p.tPag), QString::fromStdString(p.xPag))
+                              + (bandeira.isEmpty() ? QString() : QStringLiteral(" - ") + bandeira)},
+                         {QStringLiteral("VALOR"), p.vPag.ComoDouble()}});
+        }
+    } catch (const std::exception &) {
+        // A document that cannot be read shows no payments; its reprint says why.
+    }
+    return rows;
 }
 
 QList<sql::Row> produtosPedido(QSqlDatabase db, int codGerenciador, int codPedido)

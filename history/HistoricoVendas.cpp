@@ -14,6 +14,7 @@
 #include "checkout/EmissaoNFCe.h"
 #include "checkout/NfceConfigurator.h"
 #include "checkout/NfceReconciliation.h"
+#include "checkout/SaleNfceState.h"
 #include "data/DbError.h"
 #include "engine.hpp"
 #include "shell/Dialogs.h"
@@ -23,6 +24,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -48,6 +50,8 @@ namespace {
 
 const char *const kCaption = "TRAVEK - Histórico de Vendas Consumidor";
 const QString kValor = QStringLiteral("######0.00");
+// Quantities keep the three places a weighed item is sold with (0,452 kg), as on the sale screen.
+const QString kQuantidade = QStringLiteral("######0.000");
 
 QDateEdit *campoData(QWidget *parent, const QString &nome)
 {
@@ -106,7 +110,7 @@ QList<ColunaGrade> colunasItens(const char *campoItem, const char *campoDescrica
                          {QStringLiteral("COD_PRODUTO"), QStringLiteral("Código"), 60},
                          {QLatin1String(campoDescricao), QStringLiteral("Descrição"), 260},
                          {QStringLiteral("UNIDADE"), QStringLiteral("Unid."), 40},
-                         {QStringLiteral("QUANTIDADE"), QStringLiteral("Qtde"), 60, formato},
+                         {QStringLiteral("QUANTIDADE"), QStringLiteral("Qtde"), 60, kQuantidade},
                          {QStringLiteral("VALOR_UNITARIO"), QStringLiteral("Vlr.Unit."), 70, formato}};
     if (desconto)
         c.append({QStringLiteral("DESCONTO"), QStringLiteral("Desconto"), 70, formato});
@@ -505,11 +509,19 @@ void TfrmHistoricoVendas::reimprimeNfce()
     if (!r)
         return;
     try {
-        carregaXml(*r);
+        const QString arquivo = carregaXml(*r);
         history::SaidaDanfe saida;
         saida.impressora = m_principal.campoGerenciador(QStringLiteral("IMPRESSORA_NFCE")).toString();
         saida.configuracaoLocal = InstallFolder::settingsFile();
         saida.imprimir = imprimirDanfe;
+        saida.cancelada = r->value(QStringLiteral("STATUS")).toInt() == checkout::nfcestatus::kCancelada;
+        if (saida.cancelada) {
+            // The cancellation event is filed beside the document.
+            QFile evento(QFileInfo(arquivo).dir().filePath(
+                r->value(QStringLiteral("NOTA_FISCAL_CHAVE")).toString().trimmed() + QStringLiteral("-procEventoNFe.xml")));
+            if (evento.open(QIODevice::ReadOnly))
+                saida.procEventoCancelamento = evento.readAll().toStdString();
+        }
         history::imprimeDanfe(*m_engine, saida);
     } catch (const std::exception &e) {
         dialogs().error(QString::fromUtf8(e.what()));

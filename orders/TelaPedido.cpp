@@ -100,8 +100,14 @@ void TelaPedido::montaTela(const QString &titulo)
     auto *cab = new QHBoxLayout;
     cab->addWidget(lblTitulo);
     cab->addStretch();
-    cab->addWidget(new QLabel(QStringLiteral("Cupom"), this));
+    auto *tituloCupom = new QLabel(QStringLiteral("Cupom"), this);
+    cab->addWidget(tituloCupom);
     cab->addWidget(lblCupom);
+    // The suite calls the number "Cupom" here too; the tip says whose number it is.
+    const bool orcamento = m_venda.regras().tipo == TipoDocumento::Orcamento;
+    const QString numeroDe = orcamento ? QStringLiteral("Número do orçamento") : QStringLiteral("Número do pedido");
+    tituloCupom->setToolTip(numeroDe);
+    lblCupom->setToolTip(numeroDe);
 
     grdItens->setModel(&m_itens);
     grdItens->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -170,6 +176,8 @@ void TelaPedido::montaTela(const QString &titulo)
 
     // Function buttons.
     btnIniciarVenda = botao(this, "btnIniciarVenda", QStringLiteral("&Iniciar Venda"), QStringLiteral("(F2)"));
+    btnIniciarVenda->setToolTip(orcamento ? QStringLiteral("Iniciar um novo orçamento")
+                                          : QStringLiteral("Iniciar um novo pedido"));
     auto *btnConsProdutos = botao(this, "btnConsProdutos", QStringLiteral("&Cons. Produtos"), QStringLiteral("(F3)"));
     auto *btnAlteraQtde = botao(this, "btnAlteraQtde", QStringLiteral("&Altera Qtde"), QStringLiteral("(F4)"));
     auto *btnCancelaItem = botao(this, "btnCancelaItem", QStringLiteral("&Cancela Item"), QStringLiteral("(F5)"));

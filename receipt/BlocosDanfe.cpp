@@ -4,13 +4,15 @@
 
 #include "reports/BrazilianMasks.h"
 
+#include "key/chave.hpp"
+
 #include <QFileInfo>
 
 namespace tkavlo::receipt {
 
 QString qs(const std::string &s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())).trimmed(); }
 
-QString linhaEnderecoEmitente(const fiscal::Emit &emit)
+QString linhaEnderecoEmitente(const fiscal::Emit &emit, bool comIE)
 {
     const fiscal::Endereco &e = emit.EnderEmit;
     QString linha = qs(e.xLgr);
@@ -28,9 +30,14 @@ QString linhaEnderecoEmitente(const fiscal::Emit &emit)
         linha += u' ' + reports::formatCep(qs(e.CEP));
     if (!qs(e.fone).isEmpty())
         linha += QStringLiteral(" Fone: ") + reports::formatFone(qs(e.fone));
-    if (!qs(emit.IE).isEmpty())
+    if (comIE && !qs(emit.IE).isEmpty())
         linha += QStringLiteral(" I.E.: ") + formatarIE(qs(emit.IE));
     return linha;
+}
+
+QString viaDanfe(const DANFCeSettings &cfg)
+{
+    return cfg.ViaConsumidor ? QStringLiteral("Via Consumidor") : QStringLiteral("Via do Estabelecimento");
 }
 
 bool consumidorIdentificado(const fiscal::Dest &dest)
@@ -42,8 +49,8 @@ QString identificacaoConsumidor(const fiscal::Dest &dest, const QString &rotuloE
 {
     if (!qs(dest.idEstrangeiro).isEmpty())
         return QStringLiteral("CONSUMIDOR %1 Estrangeiro: ").arg(rotuloEstrangeiro) + qs(dest.idEstrangeiro);
-    // Counted in digits, so a CPF written with its mask is still a CPF.
-    const QString doc = reports::digitsOf(qs(dest.CNPJCPF));
+    // Counted in characters without the mask, so a CPF written with its mask is still a CPF.
+    const QString doc = reports::alphanumericsOf(qs(dest.CNPJCPF));
     if (doc.isEmpty())
         return QStringLiteral("CONSUMIDOR NÃO IDENTIFICADO");
     if (doc.size() < 12)
@@ -63,9 +70,9 @@ QString enderecoConsumidor(const fiscal::Dest &dest)
 
 QString chaveAcesso(const fiscal::NFe &nfe)
 {
-    QString chave = reports::digitsOf(qs(nfe.infNFe.ID));
+    QString chave = QString::fromStdString(fiscal::ChaveDe(nfe.infNFe.ID));
     if (chave.size() != 44)
-        chave = reports::digitsOf(qs(nfe.procNFe.chNFe));
+        chave = QString::fromStdString(fiscal::ChaveDe(nfe.procNFe.chNFe));
     return chave;
 }
 

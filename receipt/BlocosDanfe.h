@@ -12,8 +12,11 @@ namespace tkavlo::receipt {
 
 QString qs(const std::string &s);  // UTF-8 model text -> QString, trimmed
 
-// Street, number, complement, district, city, state, postcode, phone, state registration.
-QString linhaEnderecoEmitente(const fiscal::Emit &emit);
+// Street, number, complement, district, city, state, postcode, phone and, with `comIE`, the
+// state registration.
+QString linhaEnderecoEmitente(const fiscal::Emit &emit, bool comIE = true);
+// "Via Consumidor" or "Via do Estabelecimento", as the settings say.
+QString viaDanfe(const DANFCeSettings &cfg);
 // "CONSUMIDOR CPF: ...", "CONSUMIDOR CNPJ: ...", "CONSUMIDOR Id. Estrangeiro: ..." or
 // "CONSUMIDOR NÃO IDENTIFICADO"; `rotuloEstrangeiro` is "Id." or "ID".
 QString identificacaoConsumidor(const fiscal::Dest &dest, const QString &rotuloEstrangeiro = QStringLiteral("Id."));

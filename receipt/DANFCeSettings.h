@@ -1,6 +1,8 @@
 #pragma once
 // The settings of the DANFE NFC-e component, with the defaults it starts with. Pixel
 // values are at 96 pixels per inch; margins are millimetres.
+#include "DocumentoDanfe.h"
+
 #include "reports/ReportTemplate.h"
 
 #include <QString>
@@ -47,9 +49,13 @@ struct DANFCeSettings {
     InforAdicProduto ExibeInforAdicProduto = InforAdicProduto::NaDescricao;
     bool ExibeICMSDesoneradoComoDesconto = false;
     tkavlo::receipt::DescricaoPagamentos DescricaoPagamentos;
-    bool ViaConsumidor = false;
+    // The copy a DANFE without protocol (offline contingency) says it is: the consumer's, or
+    // the establishment's kept for the tax inspector ("Via do Estabelecimento").
+    bool ViaConsumidor = true;
     double vTroco = 0;
     bool NFeCancelada = false;
+    // The cancellation the authority registered, printed on the cancelled DANFE.
+    CancelamentoDanfe Cancelamento;
     QString Logo;  // file path, or the image data itself
     bool ExpandeLogoMarca = false;
     int TamanhoLogoWidth = 77, TamanhoLogoHeight = 50;

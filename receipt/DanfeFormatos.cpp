@@ -4,6 +4,7 @@
 #include "reports/DisplayFormat.h"
 
 #include "core/fuso_horario.hpp"
+#include "key/chave.hpp"
 
 #include <QDateTime>
 #include <QMap>
@@ -82,7 +83,7 @@ QString formatarDataHora(const fiscal::DataHora &d)
 
 QString formatarChave(const QString &chave)
 {
-    const QString digits = reports::digitsOf(chave);
+    const QString digits = QString::fromStdString(fiscal::ChaveDe(chave.toStdString()));
     QStringList groups;
     for (int i = 0; i < digits.size(); i += 4)
         groups << digits.mid(i, 4);
@@ -93,7 +94,7 @@ QString zeros(qint64 numero, int digitos) { return QStringLiteral("%1").arg(nume
 
 QString formatarCpfCnpj(const QString &documento)
 {
-    const QString digits = reports::digitsOf(documento);
+    const QString digits = reports::alphanumericsOf(documento);
     return digits.size() == 11 ? reports::formatCpf(digits) : reports::formatCnpj(digits);
 }
 

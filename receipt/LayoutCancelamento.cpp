@@ -2,8 +2,8 @@
 #include "BlocosDanfe.h"
 #include "DanfeBuilder.h"
 #include "DanfeFormatos.h"
+#include "ItensDanfe.h"
 #include "LayoutsDanfe.h"
-#include "LinhaAjustada.h"
 
 #include "reports/BrazilianMasks.h"
 
@@ -20,18 +20,16 @@ void montarCancelamento(const DadosDanfe &d, const DANFCeSettings &cfg, DanfeSai
 
     b.centro(qs(n.emit.xFant), negrito);
     b.centro(qs(n.emit.xNome), normal);
-    QString ids = QStringLiteral("CNPJ:") + reports::digitsOf(qs(n.emit.CNPJCPF));
+    QString ids = QStringLiteral("CNPJ:") + reports::alphanumericsOf(qs(n.emit.CNPJCPF));
     if (!qs(n.emit.IE).isEmpty())
         ids += QStringLiteral(" IE:") + qs(n.emit.IE);
     if (!qs(n.emit.IM).isEmpty())
         ids += QStringLiteral(" IM:") + qs(n.emit.IM);
     b.centro(ids, normal);
-    b.centro(linhaEnderecoEmitente(n.emit), normal);
+    b.centro(linhaEnderecoEmitente(n.emit, false), normal);  // the registration is on the line above
 
-    if (!d.resumido) {
-        const reports::FontStyle f = b.fonteItem();
-        b.texto(espalharLinha(QStringLiteral("#|Cód|Descrição|Qtd|Un|Vl Unit.|Vl Total"), f, b.largura(), b.medida()), f);
-    }
+    if (!d.resumido)
+        montarItens(n, cfg, b);
     b.centro(quebrarLinhas(qs(n.infAdic.infCpl)), normal);
 
     b.centro(QStringLiteral("CONSUMIDOR"), negrito);
@@ -47,8 +45,8 @@ void montarCancelamento(const DadosDanfe &d, const DANFCeSettings &cfg, DanfeSai
         b.centro(QStringLiteral("EMITIDA EM CONTINGÊNCIA"), negrito);
     b.centro(QStringLiteral("Número ") + zeros(n.ide.nNF, 9) + QStringLiteral(" - Série ") + zeros(n.ide.serie, 3),
              negrito);
-    b.centro(QStringLiteral("Emissão ") + formatarDataHora(noFusoDoEmitente(n.ide.dEmi, n.emit)) + QStringLiteral(" - Via ")
-                 + (cfg.ViaConsumidor ? QStringLiteral("Consumidor") : QStringLiteral("Estabelecimento")),
+    b.centro(QStringLiteral("Emissão ") + formatarDataHora(noFusoDoEmitente(n.ide.dEmi, n.emit)) + QStringLiteral(" - ")
+                 + viaDanfe(cfg),
              normal);
     b.centro(QStringLiteral("Consulte pela Chave de Acesso em ") + d.urlChave, normal);
     if (n.procNFe.cStat == 0) {
@@ -67,6 +65,10 @@ void montarCancelamento(const DadosDanfe &d, const DANFCeSettings &cfg, DanfeSai
     b.centro(QStringLiteral("Protocolo de Autorização: ") + qs(n.procNFe.nProt) + u' '
                  + formatarDataHora(noFusoDoEmitente(n.procNFe.dhRecbto, n.emit)),
              normal);
+    if (!cfg.Cancelamento.vazio())
+        b.centro(QStringLiteral("Protocolo de Cancelamento: ") + cfg.Cancelamento.nProt + u' '
+                     + formatarDataHora(noFusoDoEmitente(cfg.Cancelamento.dhRegEvento, n.emit)),
+                 negrito);
     reports::FontStyle sistema = b.fonte(6, true);
     sistema.italic = true;
     b.rotulo(cfg.Sistema.isEmpty() ? QStringLiteral("Sistema NFC-e  ") : cfg.Sistema + QString(8, u' '), sistema,

@@ -59,7 +59,8 @@ void TDANFCeEscPos::ImprimirDANFECancelado(const fiscal::NFe *nfe)
     Enviar(TextoDANFECancelado(documentoDanfe(nfe, engine_)));
 }
 
-bool imprimirDanfeEscPos(const QString &arquivoIni, fiscal::NFeEngine *engine, const fiscal::NFe *nfe, bool cancelado)
+bool imprimirDanfeEscPos(const QString &arquivoIni, fiscal::NFeEngine *engine, const fiscal::NFe *nfe,
+                         const ImpressaoDanfe &impressao)
 {
     const ConfiguracaoDanfePos cfg = ConfiguracaoDanfePos::ler(arquivoIni);
     if (!cfg.ativa())
@@ -67,7 +68,10 @@ bool imprimirDanfeEscPos(const QString &arquivoIni, fiscal::NFeEngine *engine, c
     TDANFCeEscPos danfe;
     cfg.aplicar(danfe.PosPrinter);
     danfe.SetNFeEngine(engine);
-    if (cancelado)
+    danfe.ViaConsumidor = impressao.viaConsumidor;
+    danfe.NFeCancelada = impressao.cancelado;
+    danfe.Cancelamento = impressao.cancelamento;
+    if (impressao.cancelado)
         danfe.ImprimirDANFECancelado(nfe);
     else
         danfe.ImprimirDANFE(nfe);

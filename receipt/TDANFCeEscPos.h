@@ -42,11 +42,17 @@ private:
     fiscal::NFeEngine *engine_ = nullptr;
 };
 
+// What one print of a document asks besides the printer.
+struct ImpressaoDanfe {
+    bool cancelado = false;             // the layout of a cancelled document
+    bool viaConsumidor = true;          // else "Via do Estabelecimento" (contingency)
+    CancelamentoDanfe cancelamento;     // the cancellation's protocol and time
+};
+
 // Prints the DANFE of `nfe` (else the engine's first document) on the thermal printer that
 // the [DANFE_POS] section of `arquivoIni` names, and returns true; returns false, printing
 // nothing, when the section names no port (the DANFE then goes to the system printer).
-// `cancelado`: the layout of a cancelled document.
 bool imprimirDanfeEscPos(const QString &arquivoIni, fiscal::NFeEngine *engine, const fiscal::NFe *nfe = nullptr,
-                         bool cancelado = false);
+                         const ImpressaoDanfe &impressao = {});
 
 } // namespace tkavlo::receipt

@@ -13,7 +13,7 @@
 
 namespace tkavlo::receipt {
 
-const fiscal::NFe &TDANFCeReport::Documento(const fiscal::NFe *nfe) const { return documentoDanfe(nfe, engine_); }
+fiscal::NFe TDANFCeReport::Documento(const fiscal::NFe *nfe) const { return documentoDanfe(nfe, engine_); }
 
 QString TDANFCeReport::TituloDoTrabalho(const fiscal::NFe &nfe, Layout layout) const
 {

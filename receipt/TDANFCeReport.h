@@ -60,7 +60,7 @@ public:
         reports::printReport;
 
 private:
-    const fiscal::NFe &Documento(const fiscal::NFe *nfe) const;
+    fiscal::NFe Documento(const fiscal::NFe *nfe) const;
     void Saida(const fiscal::NFe &nfe, Layout layout, bool resumido);
     void SaidaPDF(const fiscal::NFe &nfe, Layout layout, QIODevice *stream);
 

@@ -11,19 +11,38 @@ QString digitsOf(const QString &text)
     return out;
 }
 
-QString applyMask(const QString &text, const QString &mask)
+QString alphanumericsOf(const QString &text)
 {
-    const QString digits = digitsOf(text);
-    if (digits.size() != mask.count(u'0'))
+    QString out;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z'))
+            out += c;
+        else if (u >= u'a' && u <= u'z')
+            out += QChar(u - u'a' + u'A');
+    }
+    return out;
+}
+
+namespace {
+QString fillMask(const QString &text, const QString &characters, const QString &mask)
+{
+    if (characters.size() != mask.count(u'0'))
         return text;
     QString out;
     int next = 0;
     for (QChar m : mask)
-        out += (m == u'0') ? digits[next++] : m;
+        out += (m == u'0') ? characters[next++] : m;
     return out;
 }
+} // namespace
 
-QString formatCnpj(const QString &text) { return applyMask(text, QStringLiteral("00.000.000/0000-00")); }
+QString applyMask(const QString &text, const QString &mask) { return fillMask(text, digitsOf(text), mask); }
+
+QString formatCnpj(const QString &text)
+{
+    return fillMask(text, alphanumericsOf(text), QStringLiteral("00.000.000/0000-00"));
+}
 QString formatCpf(const QString &text) { return applyMask(text, QStringLiteral("000.000.000-00")); }
 QString formatCep(const QString &text) { return applyMask(text, QStringLiteral("00000-000")); }
 

@@ -549,7 +549,7 @@ ClienteDocumento SaleEntry::defineCliente(const QString &codigo)
     QString documento = sql::scalar(m_sessao.db, QStringLiteral("select CPF_CNPJ from EMPRESAS where COD_EMPRESA = ?"),
                                     {m_cabecalho.value("COD_CLIENTE")})
                             .toString();
-    documento.remove(QRegularExpression(QStringLiteral("\\D")));
+    documento = documento.toUpper().remove(QRegularExpression(QStringLiteral("[^0-9A-Z]")));
     if (documento.isEmpty() || (documento.size() == 11 && validaCPF(documento))) {
         c.comprador = true;
         c.cpf = documento;

@@ -233,12 +233,14 @@ void TfrmAutenticacao::bbtnOKClick()
     if (rows.isEmpty() || rows.first().value(QStringLiteral("NOME")).toString().isEmpty()) {
         dialogs().error(QStringLiteral("Usuário Inválido"));
         eUsuario->setFocus();
+        eUsuario->selectAll(); // the next try types over it
         return;
     }
     const sql::Row &row = rows.first();
     if (row.value(QStringLiteral("SENHA")).toString() != eSenha->text()) {
         dialogs().error(QStringLiteral("Senha Inválida"));
         eSenha->setFocus();
+        eSenha->selectAll(); // the next try types over it
         return;
     }
     if (m_atual < 0) {

@@ -23,6 +23,9 @@ public:
     virtual void information(const QString &text, const QString &caption = QString()) = 0;
     virtual void warning(const QString &text, const QString &caption = QString()) = 0;
     virtual void error(const QString &text, const QString &caption = QString()) = 0;
+    // News that needs no answer, shown without taking the focus from the window in use (a
+    // barcode scanned meanwhile still reaches the sale), until the operator closes it.
+    virtual void notice(const QString &text, const QString &caption = QString()) = 0;
     // Yes/No confirmation: true for "Sim".
     virtual bool confirm(const QString &text, const QString &caption = QString()) = 0;
 

@@ -90,6 +90,8 @@ TfrmPrincipal::TfrmPrincipal(QSqlDatabase db, const sql::Row &usuario, QWidget *
     chkProg->setObjectName(QStringLiteral("chkProg"));
     chkProg->setChecked(false);
     chkProg->setFocusPolicy(Qt::NoFocus);
+    chkProg->setToolTip(QStringLiteral("Marcado: pesquisas, pedidos, orçamentos e a segunda tela de venda abrem como "
+                                       "janelas comuns, com borda, em vez de ocupar a tela toda"));
 
     criaMenus();
     criaBarraDeStatus();
@@ -114,7 +116,15 @@ QAction *TfrmPrincipal::comando(const QString &objectName, const QString &text, 
     a->setObjectName(objectName);
     m_comandos.append({a, first, second});
     connect(a, &QAction::triggered, this, [this, first, second] {
-        CriaForm(second.isEmpty() ? first : nomePorLayout(first, second));
+        QWidget *w = CriaForm(second.isEmpty() ? first : nomePorLayout(first, second));
+        // The operator asked to see it: a window of its own that keeps itself minimised (the
+        // card console does, for the finalisation's sake) is brought into view, since a till
+        // may have no task bar to restore it from.
+        if (w && w->isWindow() && w->isMinimized()) {
+            w->showNormal();
+            w->raise();
+            w->activateWindow();
+        }
     });
     addAction(a); // shortcuts and programmatic triggers work without a visible entry
     return a;
@@ -142,6 +152,13 @@ void TfrmPrincipal::criaMenus()
     mnuDiversos->addAction(actTEF);
     mnuSobre = menuBar()->addMenu(QStringLiteral("&Sobre"));
     mnuSobre->setObjectName(QStringLiteral("mnuSobre"));
+    // An empty menu looks broken: it names the program, its version and where to get help.
+    auto *actSobre = mnuSobre->addAction(QStringLiteral("Sobre o TRAVEK - Módulo NFC-e"));
+    actSobre->setObjectName(QStringLiteral("actSobre"));
+    connect(actSobre, &QAction::triggered, this, [] {
+        dialogs().information(QStringLiteral("TRAVEK - Módulo NFC-e\n%1\n\n%2").arg(versaoPrograma(), linhaContato()),
+                              QStringLiteral("TRAVEK - Sobre"));
+    });
     // The menu bar's own "&Sair" entry, as text.
     auto *sairMenu = menuBar()->addAction(QStringLiteral("&Sair"));
     sairMenu->setObjectName(QStringLiteral("mnuSair"));

@@ -63,6 +63,19 @@ void QtDialogs::information(const QString &text, const QString &caption)
     box(QMessageBox::Information, orDefault(caption, "Informação"), text);
 }
 
+void QtDialogs::notice(const QString &text, const QString &caption)
+{
+    QWidget *janela = QApplication::activeWindow();
+    auto *mb = new QMessageBox(QMessageBox::Information, orDefault(caption, "Informação"), text, QMessageBox::Ok,
+                               janela ? janela->window() : nullptr);
+    mb->setWindowModality(Qt::NonModal);
+    mb->setAttribute(Qt::WA_DeleteOnClose);
+    mb->setAttribute(Qt::WA_ShowWithoutActivating);
+    mb->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+    mb->setWindowFlag(Qt::WindowStaysOnTopHint);
+    mb->show();
+}
+
 void QtDialogs::warning(const QString &text, const QString &caption)
 {
     box(QMessageBox::Warning, orDefault(caption, "Atenção"), text);

@@ -12,6 +12,7 @@ public:
     void information(const QString &text, const QString &caption) override;
     void warning(const QString &text, const QString &caption) override;
     void error(const QString &text, const QString &caption) override;
+    void notice(const QString &text, const QString &caption) override;
     bool confirm(const QString &text, const QString &caption) override;
     QString openFileName(const QString &caption, const QString &folder, const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &folder, const QString &filter) override;

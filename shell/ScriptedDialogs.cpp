@@ -57,6 +57,11 @@ void ScriptedDialogs::message(const QString &text, const QString &caption)
     m_shown.append({Kind::Message, caption, text, QChar()});
 }
 
+void ScriptedDialogs::notice(const QString &text, const QString &caption)
+{
+    m_shown.append({Kind::Notice, caption, text, QChar()});
+}
+
 void ScriptedDialogs::information(const QString &text, const QString &caption)
 {
     m_shown.append({Kind::Information, caption, text, QChar()});

@@ -14,7 +14,7 @@ namespace tkavlo {
 // unexpected and answers "cancelled" / "Não" / no file.
 class ScriptedDialogs : public Dialogs {
 public:
-    enum class Kind { Input, Message, Information, Warning, Error, Confirm, OpenFile, SaveFile };
+    enum class Kind { Input, Message, Information, Warning, Error, Confirm, OpenFile, SaveFile, Notice };
     struct Shown {
         Kind kind;
         QString caption;
@@ -47,6 +47,7 @@ public:
     void information(const QString &text, const QString &caption) override;
     void warning(const QString &text, const QString &caption) override;
     void error(const QString &text, const QString &caption) override;
+    void notice(const QString &text, const QString &caption) override;
     bool confirm(const QString &text, const QString &caption) override;
     QString openFileName(const QString &caption, const QString &folder, const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &folder, const QString &filter) override;

@@ -1,6 +1,7 @@
 #include "TillApplication.h"
 #include "Brand.h"
 #include "Dialogs.h"
+#include "PortugueseTranslations.h"
 
 #include "data/DbError.h"
 
@@ -17,6 +18,7 @@ TillApplication::ErrorHandler &handler()
 TillApplication::TillApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     setWindowIcon(iconePrograma()); // inner windows show it instead of Qt's own
+    installPortugueseTranslations(*this); // Qt's own dialogs and buttons speak Portuguese too
 }
 
 void TillApplication::setUnhandledErrorHandler(ErrorHandler h) { handler() = std::move(h); }

@@ -8,6 +8,8 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QTimer>
 
 namespace tkavlo {
 
@@ -33,6 +35,20 @@ QString nomeDaCaixa(const QString &legenda)
     return nome;
 }
 
+// The means a box records, in the cashier's words: captions such as "Pagto 01:" do not say it.
+QString dicaDoMeio(MeioPagamento meio)
+{
+    switch (meio) {
+    case MeioPagamento::Dinheiro: return QStringLiteral("Pagamento em dinheiro");
+    case MeioPagamento::Cheque: return QStringLiteral("Pagamento em cheque");
+    case MeioPagamento::Credito: return QStringLiteral("Pagamento com cartão de crédito");
+    case MeioPagamento::Debito: return QStringLiteral("Pagamento com cartão de débito");
+    case MeioPagamento::Pix: return QStringLiteral("Pagamento instantâneo (PIX)");
+    case MeioPagamento::Outros: break;
+    }
+    return QStringLiteral("Outra forma de pagamento");
+}
+
 } // namespace
 
 QList<CaixaPagamento> PainelPagamentos::caixasPadrao()
@@ -52,6 +68,7 @@ PainelPagamentos::PainelPagamentos(const QList<CaixaPagamento> &caixas, QWidget 
         "#edtTotalaPagar, #edtTroco { font-size: 22pt; font-weight: bold; }"
         "#edtTotalaPagar { color: #1f4e79; }"
         "#edtTroco { color: #0b6e2e; }"
+        "#edtTroco[falta=\"true\"] { color: #b3261e; }"
         "#lblTroco, #lblTotalaPagar { font-size: 16pt; font-weight: bold; }"));
 
     auto *form = new QFormLayout(this);
@@ -68,6 +85,7 @@ PainelPagamentos::PainelPagamentos(const QList<CaixaPagamento> &caixas, QWidget 
     for (const CaixaPagamento &c : caixas) {
         QLineEdit *box = caixaValor(this, c.nome);
         box->setProperty("nomeNumero", nomeDaCaixa(c.legenda));
+        box->setToolTip(dicaDoMeio(c.meio));
         box->installEventFilter(this);
         form->addRow(c.legenda, box);
         m_caixas << box;
@@ -78,6 +96,7 @@ PainelPagamentos::PainelPagamentos(const QList<CaixaPagamento> &caixas, QWidget 
     form->addRow(QStringLiteral("Total:"), edtTotal);
     edtTroco = caixaValor(this, QStringLiteral("edtTroco"));
     edtTroco->setFocusPolicy(Qt::ClickFocus); // no tab stop
+    edtTroco->setToolTip(QStringLiteral("Troco a devolver; negativo (em vermelho) enquanto falta pagar."));
     lblTroco = new QLabel(QStringLiteral("Troco:"), this);
     lblTroco->setObjectName(QStringLiteral("lblTroco"));
     form->addRow(lblTroco, edtTroco);
@@ -113,6 +132,12 @@ void PainelPagamentos::actAtualizaTotais()
     edtTotal->setText(formatoValor(p.pago()));
     edtTroco->setText(formatoValor(p.diferenca()));
     lblTroco->setText(p.suficiente() ? QStringLiteral("Troco:") : QStringLiteral("Falta:"));
+    // Money still missing stands out in a warning colour; change is shown in green.
+    if (edtTroco->property("falta").toBool() == p.suficiente()) {
+        edtTroco->setProperty("falta", !p.suficiente());
+        edtTroco->style()->unpolish(edtTroco);
+        edtTroco->style()->polish(edtTroco);
+    }
     if (p.suficiente())
         Q_EMIT totalCoberto();
 }
@@ -156,8 +181,16 @@ bool PainelPagamentos::eventFilter(QObject *watched, QEvent *event)
     if (box && m_caixas.contains(box)) {
         if (event->type() == QEvent::FocusOut)
             normaliza(box);
-        else if (event->type() == QEvent::FocusIn && !m_normalizando)
+        else if (event->type() == QEvent::FocusIn && !m_normalizando) {
+            // Whatever brings the focus here (Tab, a click, the window after "faltam …"), what
+            // is typed replaces the amount instead of being appended to "0,00". Deferred, so
+            // that a click placing the caret does not undo it.
+            QTimer::singleShot(0, box, [box] {
+                if (box->hasFocus())
+                    box->selectAll();
+            });
             Q_EMIT caixaEntrada(box, meioDa(box));
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

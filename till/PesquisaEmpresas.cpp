@@ -46,12 +46,14 @@ QList<sql::Row> TfrmPesquisaEmpresas::busca(QSqlDatabase db, int tipoEmpresa, in
     }
     if (!pesquisa::cabe(texto, largura))
         return {};
+    // CNPJs are kept in capitals: an alphanumeric one is found however its letters were typed.
+    const QString valor = criterio == Cnpj ? texto.toUpper() : texto;
     const QString tipo = tipoEmpresa == kRepresentantes ? QStringLiteral("TIPO_REPRESENTANTE = 1")
                                                         : QStringLiteral("TIPO_CLIENTE = 1");
     return sql::select(db,
                        QStringLiteral("select * from EMPRESAS where %1 and STATUS = 0 and %2 order by %3")
                            .arg(tipo, where, order),
-                       {texto});
+                       {valor});
 }
 
 QList<sql::Row> TfrmPesquisaEmpresas::consulta(int criterio, const QString &texto) const

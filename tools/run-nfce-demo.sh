@@ -19,7 +19,7 @@ if [ ! -f "$demo/certs/cliente.pfx" ]; then
 fi
 mkdir -p "$demo/sim"
 "$root/build/tools/sefaz-sim/sefaz-sim" --cert "$demo/certs/servidor.pem" --chave "$demo/certs/servidor.key" \
-  --ca-clientes "$demo/certs/ca.pem" --schemas "$root/.deps/schemas/PL_010b_V1.30" --dados "$demo/sim" \
+  --ca-clientes "$demo/certs/ca.pem" --schemas "$home/Schemas" --dados "$demo/sim" \
   --porta 0 > "$demo/sim/saida.txt" 2>&1 &
 sim_pid=$!
 trap 'kill "$sim_pid" 2>/dev/null || true' EXIT

@@ -4,7 +4,7 @@
 set -euo pipefail
 PKGS=(
   g++ cmake ninja-build pkg-config
-  qt6-base-dev libqt6sql6-ibase qt6-serialport-dev libqt6svg6
+  qt6-base-dev libqt6sql6-ibase qt6-serialport-dev libqt6svg6 qt6-translations-l10n
   firebird3.0-server-core firebird3.0-utils firebird3.0-server libfbclient2 firebird-dev
   libxml2-dev libxml2-utils libxmlsec1-dev libxmlsec1-openssl xmlsec1
   libssl-dev openssl libcurl4-openssl-dev libqrencode-dev libsimpleini-dev libcpp-httplib-dev libfmt-dev

@@ -12,7 +12,7 @@ bool TodosIguais(const std::string& s) { return s.find_first_not_of(s[0]) == std
 int DigitoCNPJ(const std::string& d, std::size_t n) {
     int soma = 0, peso = 2;
     for (std::size_t i = n; i-- > 0;) {
-        soma += (d[i] - '0') * peso;
+        soma += ValorCaractereDV(d[i]) * peso;
         peso = peso == 9 ? 2 : peso + 1;
     }
     int r = soma % 11;
@@ -27,9 +27,13 @@ int DigitoCPF(const std::string& d, std::size_t n) {
 }
 }  // namespace
 
+int ValorCaractereDV(char c) { return static_cast<unsigned char>(c) - '0'; }
+
+std::string NormalizarCNPJ(std::string_view cnpj) { return SomenteAlfanumericos(cnpj); }
+
 bool ValidarCNPJ(std::string_view cnpj) {
-    std::string d = SomenteNumeros(cnpj);
-    if (d.size() != 14 || TodosIguais(d)) return false;
+    std::string d = NormalizarCNPJ(cnpj);
+    if (d.size() != 14 || TodosIguais(d) || !SoNumeros(std::string_view(d).substr(12))) return false;
     return DigitoCNPJ(d, 12) == d[12] - '0' && DigitoCNPJ(d, 13) == d[13] - '0';
 }
 

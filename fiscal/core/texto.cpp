@@ -14,6 +14,16 @@ std::string SomenteNumeros(std::string_view s) {
     return r;
 }
 
+std::string SomenteAlfanumericos(std::string_view s) {
+    std::string r;
+    r.reserve(s.size());
+    for (char c : s) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) r += c;
+    }
+    return r;
+}
+
 bool SoNumeros(std::string_view s) {
     if (s.empty()) return false;
     for (char c : s)

@@ -7,6 +7,9 @@
 namespace tkavlo::fiscal {
 
 std::string SomenteNumeros(std::string_view s);
+// Digits and ASCII letters, letters in capitals; the rest (mask punctuation, spaces) dropped.
+// The form of an alphanumeric CNPJ and of an access key that carries one.
+std::string SomenteAlfanumericos(std::string_view s);
 bool SoNumeros(std::string_view s);  // true for a non-empty text of ASCII digits only
 std::string Trim(std::string_view s);
 std::string Maiusculas(std::string_view s);

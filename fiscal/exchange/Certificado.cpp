@@ -15,6 +15,7 @@
 #include <openssl/provider.h>
 #include <openssl/x509v3.h>
 
+#include "core/texto.hpp"
 #include "fiscal/exchange/Erro.h"
 
 namespace tkavlo::fiscal::exchange {
@@ -22,13 +23,6 @@ namespace tkavlo::fiscal::exchange {
 namespace {
 
 constexpr const char* kOidCnpj = "2.16.76.1.3.3";
-
-std::string soDigitos(std::string_view texto) {
-    std::string r;
-    for (char c : texto)
-        if (c >= '0' && c <= '9') r += c;
-    return r;
-}
 
 std::string textoAsn1(const ASN1_STRING* s) {
     if (s == nullptr) return {};
@@ -57,8 +51,9 @@ std::string cnpjDoOtherName(X509* cert) {
             default:
                 break;
         }
-        std::string digitos = soDigitos(bruto);
-        if (digitos.size() >= 14) cnpj = digitos.substr(0, 14);
+        // 14 characters: digits, or capital letters in an alphanumeric CNPJ's root and branch
+        std::string caracteres = fiscal::SomenteAlfanumericos(bruto);
+        if (caracteres.size() >= 14) cnpj = caracteres.substr(0, 14);
     }
     ASN1_OBJECT_free(oid);
     GENERAL_NAMES_free(nomes);
@@ -171,8 +166,8 @@ std::string cnpjDoCertificado(X509* cert) {
     const std::string cn = lerNomeComum(cert);
     const auto doisPontos = cn.rfind(':');
     if (doisPontos == std::string::npos) return {};
-    std::string digitos = soDigitos(cn.substr(doisPontos + 1));
-    return digitos.size() == 14 ? digitos : std::string();
+    std::string caracteres = fiscal::SomenteAlfanumericos(cn.substr(doisPontos + 1));
+    return caracteres.size() == 14 ? caracteres : std::string();
 }
 
 std::shared_ptr<Certificado> Certificado::abrirArquivo(const std::filesystem::path& arquivo, std::string_view pin) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/texto.hpp"
+#include "key/chave.hpp"
 #include "fiscal/exchange/Assinador.h"
 #include "fiscal/exchange/Erro.h"
 #include "fiscal/exchange/MensagemXml.h"
@@ -114,7 +115,7 @@ ResultadoEvento enviarEvento(WebServicesNFe& ws, const EventoNFe& evento, const 
     p.dadosMsg = montarEnvEvento(eventoAssinado, idLote);
     if (!pastaSchemas.empty()) validarEnvEvento(p.dadosMsg, evento.tpEvento, pastaSchemas);
     p.elementosResposta = {"nfeResultMsg", "nfeRecepcaoEventoResult", "nfeRecepcaoEventoNFResult"};
-    p.prefixo = SomenteNumeros(evento.chNFe) + "-" + evento.tpEvento + "-" + doisDigitos(evento.nSeqEvento);
+    p.prefixo = ChaveDe(evento.chNFe) + "-" + evento.tpEvento + "-" + doisDigitos(evento.nSeqEvento);
     p.parteEnvio = "ped-eve";
     p.parteResposta = "eve";
     ResultadoWS troca;

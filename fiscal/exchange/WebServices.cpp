@@ -114,7 +114,7 @@ bool autorizaComStatusDesconhecido(const ProtocoloNFe& p) {
            n.find_first_not_of("0123456789") == std::string::npos;
 }
 
-bool chaveValida(std::string_view chave) { return chave.size() == 44 && SoNumeros(chave) && ValidarChave(chave); }
+bool chaveValida(std::string_view chave) { return FormatoChave(chave) && ValidarChave(chave); }
 
 struct WebServicesNFe::Troca {
     std::string operacao;  // service name, also used in messages
@@ -275,7 +275,7 @@ bool WebServicesNFe::enviar(std::vector<DocumentoNFe>& docs, const std::string& 
                            "nfeResultMsg", "nfeResultMsgZip", "nfeRecepcaoLote2Result"};
     // Named after the document's key, not the batch number: every sale sends batch "1", and
     // one sale's request and answer must not replace another's.
-    t.prefixo = docs.size() == 1 ? SomenteNumeros(primeiro.chave) : lote;
+    t.prefixo = docs.size() == 1 ? ChaveDe(primeiro.chave) : lote;
     if (t.prefixo.empty()) t.prefixo = lote;
     t.parteEnvio = "env-lot";
     t.parteResposta = sincrono ? "pro-lot" : "rec";
@@ -314,7 +314,7 @@ bool WebServicesNFe::enviar(std::vector<DocumentoNFe>& docs, const std::string& 
     if (ok && protNFe) {
         enviar_.Protocolo = prot.nProt;
         for (auto& d : docs)
-            if (SomenteNumeros(d.chave) == SomenteNumeros(prot.chNFe))
+            if (ChaveDe(d.chave) == ChaveDe(prot.chNFe))
                 anexarProtocolo(d, prot, textoProtocolo(enviar_.respostaBruta, protNFe, 0), primeiro.versao, false);
     }
     return ok;
@@ -337,7 +337,7 @@ void WebServicesNFe::anexarProtocolo(DocumentoNFe& doc, const ProtocoloNFe& prot
 void WebServicesNFe::gravarNFeDFe(const DocumentoNFe& doc, const std::string& versao, const std::string& eventos,
                                   const std::string& versaoEventos) {
     const std::filesystem::path pasta = doc.nomeArq.empty() ? config_.pastaArquivos : doc.nomeArq.parent_path();
-    gravarArquivo(pasta / (SomenteNumeros(doc.chave) + "-NFeDFe.xml"),
+    gravarArquivo(pasta / (ChaveDe(doc.chave) + "-NFeDFe.xml"),
                   std::string(kDeclaracaoUtf8) + "<NFeDFe xmlns=\"" + kNs + "\"><procNFe versao=\"" + versao + "\">" +
                       conteudoDaRaiz(doc.xmlAssinado, "nfeProc") + "</procNFe><procEventoNFe versao=\"" +
                       (versaoEventos.empty() ? "1.00" : versaoEventos) + "\">" + eventos + "</procEventoNFe></NFeDFe>");
@@ -351,7 +351,7 @@ bool WebServicesNFe::retorno(std::vector<DocumentoNFe>& docs, const std::string&
     // Documents that matched a protocol of the previous query lose that protocol.
     for (const auto& p : retorno_.protocolos)
         for (auto& d : docs)
-            if (SomenteNumeros(d.chave) == SomenteNumeros(p.chNFe)) d.procNFe = ProtocoloNFe{};
+            if (ChaveDe(d.chave) == ChaveDe(p.chNFe)) d.procNFe = ProtocoloNFe{};
     retorno_ = ResultadoRetorno{};
     retorno_.Recibo = recibo;
     const int tentativas = config_.tentativas <= 0 ? 5 : config_.tentativas;
@@ -399,7 +399,7 @@ bool WebServicesNFe::retorno(std::vector<DocumentoNFe>& docs, const std::string&
         ProtocoloNFe p = lerProtocolo(protocolos[i]);
         retorno_.protocolos.push_back(p);
         for (auto& d : docs) {
-            if (SomenteNumeros(d.chave) != SomenteNumeros(p.chNFe)) continue;
+            if (ChaveDe(d.chave) != ChaveDe(p.chNFe)) continue;
             if (statusProcessado(p.cStat)) {
                 anexarProtocolo(d, p, textoProtocolo(retorno_.respostaBruta, protocolos[i], i), d.versao, false);
             } else {
@@ -454,7 +454,7 @@ int WebServicesNFe::statusServico() {
 }
 
 bool WebServicesNFe::consulta(std::vector<DocumentoNFe>& docs, const std::string& chaveTexto) {
-    std::string chave = SomenteNumeros(chaveTexto);
+    std::string chave = ChaveDe(chaveTexto);
     if (!ValidarChave(chave)) throw ErroFiscal("Chave \"" + chaveTexto + "\" inválida.");
     consulta_ = ResultadoConsulta{};
     consulta_.NFeChave = chave;
@@ -528,7 +528,7 @@ bool WebServicesNFe::consulta(std::vector<DocumentoNFe>& docs, const std::string
         statusProcessado(consulta_.cStat) || statusCancelado(consulta_.cStat) || autorizadaSemStatusConhecido;
     if (!resultado) return false;
     for (auto& d : docs) {
-        if (SomenteNumeros(d.chave) != chave) continue;
+        if (ChaveDe(d.chave) != chave) continue;
         const bool cancelado = statusCancelado(consulta_.cStat);
         bool atualizar = protNFe && (!cancelado || config_.atualizarXMLCancelado);
         if ((statusProcessado(consulta_.protNFe.cStat) || autorizadaSemStatusConhecido) &&

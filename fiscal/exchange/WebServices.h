@@ -188,8 +188,8 @@ private:
     ResultadoStatus status_;
 };
 
-// A key of exactly 44 digits that passes the engine's ValidarChave (key/chave.hpp: check
-// digit, state code, month, issuer's CNPJ/CPF).
+// A key of 44 characters (digits, capital letters in the issuer CNPJ's positions 7-18) that passes
+// the engine's ValidarChave (key/chave.hpp: check digit, state code, month, issuer's CNPJ/CPF).
 bool chaveValida(std::string_view chave44);
 
 }  // namespace tkavlo::fiscal::exchange

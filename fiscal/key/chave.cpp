@@ -55,8 +55,8 @@ char Modulo11(std::string_view digitos, int pesoInicial, int pesoFinal) {
     int soma = 0, peso = pesoInicial;
     for (std::size_t i = digitos.size(); i-- > 0;) {
         char c = digitos[i];
-        if (c < '0' || c > '9') continue;
-        soma += (c - '0') * peso;
+        if ((c < '0' || c > '9') && (c < 'A' || c > 'Z')) continue;
+        soma += ValorCaractereDV(c) * peso;
         peso = peso >= pesoFinal ? pesoInicial : peso + 1;
     }
     int r = soma % 11;
@@ -72,16 +72,31 @@ std::string GerarChaveAcesso(int cUF, const DataHora& dEmi, std::string_view cnp
         cNF = SortearCNF(nNF);
     }
     std::string codigo = site >= 0 ? Zeros(site, 1) + Zeros(cNF, 7) : Zeros(cNF, 8);
-    std::string doc = SomenteNumeros(cnpjCpf);
+    std::string doc = SomenteAlfanumericos(cnpjCpf);
     doc = doc.size() > 14 ? doc.substr(doc.size() - 14) : PadEsquerda(doc, 14);
     std::string chave = Zeros(cUF, 2) + Zeros(dEmi.ano % 100, 2) + Zeros(dEmi.mes, 2) + doc + Zeros(modelo, 2) +
                         Zeros(serie, 3) + Zeros(nNF, 9) + Zeros(tpEmis, 1) + codigo;
     return chave + Modulo11(chave);
 }
 
+std::string ChaveDe(std::string_view texto) {
+    std::string t = Trim(texto);
+    if (t.size() >= 3 && Maiusculas(t.substr(0, 3)) == "NFE") t.erase(0, 3);
+    return SomenteAlfanumericos(t);
+}
+
+bool FormatoChave(std::string_view c) {
+    if (c.size() != 44) return false;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        const bool letraPermitida = i >= 6 && i < 18;  // the issuer CNPJ's root and branch
+        if (!(c[i] >= '0' && c[i] <= '9') && !(letraPermitida && c[i] >= 'A' && c[i] <= 'Z')) return false;
+    }
+    return true;
+}
+
 PartesChave DecomporChave(std::string_view c) {
     PartesChave p;
-    if (c.size() != 44 || !SoNumeros(c)) return p;
+    if (!FormatoChave(c)) return p;
     auto n = [&](std::size_t pos, std::size_t len) { return StrToInt64Def(c.substr(pos - 1, len), 0); };
     p.cUF = static_cast<int>(n(1, 2));
     p.ano = static_cast<int>(n(3, 2));
@@ -97,9 +112,10 @@ PartesChave DecomporChave(std::string_view c) {
 }
 
 std::string MotivoChaveInvalida(std::string_view chave) {
-    std::string c = SomenteNumeros(chave);
+    std::string c = ChaveDe(chave);
     if (c.size() != 44)
         return "A chave deve ter 44 dígitos (encontrados " + std::to_string(c.size()) + ")";
+    if (!FormatoChave(c)) return "A chave só admite letras nas posições 7 a 18 (CNPJ do emitente)";
     char dv = Modulo11(std::string_view(c).substr(0, 43));
     if (dv != c[43])
         return std::string("Dígito verificador inválido: esperado ") + dv + ", informado " + c[43];

@@ -58,12 +58,12 @@ int Codigo(TpEmis e) { return static_cast<int>(e); }
 
 std::vector<Conferencia> ConferirDocumento(const NFe& n) {
     std::vector<Conferencia> r;
-    const std::string chave = SomenteNumeros(n.infNFe.ID);
+    const std::string chave = ChaveDe(n.infNFe.ID);
     const std::string motivo = chave.size() == 44 ? MotivoChaveInvalida(chave) : "a chave não tem 44 dígitos";
     r.push_back({"Dígito verificador da chave", motivo.empty(), motivo});
     if (chave.size() == 44) {
         const PartesChave k = DecomporChave(chave);
-        r.push_back(Comparar("CNPJ do emitente", k.documento, PadEsquerda(SomenteNumeros(n.emit.CNPJCPF), 14)));
+        r.push_back(Comparar("CNPJ do emitente", k.documento, PadEsquerda(SomenteAlfanumericos(n.emit.CNPJCPF), 14)));
         r.push_back(Comparar("mod", Digitos(k.modelo, 2), Digitos(n.ide.modelo, 2)));
         r.push_back(Comparar("serie", Digitos(k.serie, 3), Digitos(n.ide.serie, 3)));
         r.push_back(Comparar("nNF", Digitos(k.nNF, 9), Digitos(n.ide.nNF, 9)));

@@ -9,6 +9,7 @@
 #include "core/arquivo.hpp"
 #include "core/erro.hpp"
 #include "core/texto.hpp"
+#include "key/chave.hpp"
 #include "xml/nfe_reader.hpp"
 #include "xml/nfe_writer.hpp"
 
@@ -82,7 +83,7 @@ std::string NotaFiscal::PastaDocumentos() const {
     for (TipoPasta t : ordem) {
         switch (t) {
             case TipoPasta::tpCNPJ:
-                if (a.separarPorCNPJ && !SomenteNumeros(NFe.emit.CNPJCPF).empty()) pasta /= SomenteNumeros(NFe.emit.CNPJCPF);
+                if (a.separarPorCNPJ && !SomenteAlfanumericos(NFe.emit.CNPJCPF).empty()) pasta /= SomenteAlfanumericos(NFe.emit.CNPJCPF);
                 break;
             case TipoPasta::tpIE:
                 if (a.separarPorIE && !SomenteNumeros(NFe.emit.IE).empty()) pasta /= SomenteNumeros(NFe.emit.IE);
@@ -108,7 +109,7 @@ std::string NotaFiscal::PastaDocumentos() const {
 std::string NotaFiscal::CalcularNomeArquivoCompleto(const std::string& nomeArquivo, const std::string& pasta) const {
     std::string nome = Trim(nomeArquivo);
     if (nome.empty()) {
-        std::string chave = SomenteNumeros(NFe.infNFe.ID);
+        std::string chave = ChaveDe(NFe.infNFe.ID);
         if (chave.empty()) throw EFiscalError("ID Inválido. Impossível Salvar XML");
         nome = chave + "-nfe.xml";
     }

@@ -26,7 +26,7 @@ void NotaFiscal::Assinar() {
     if (engine_->AntesDeAssinar) {
         engine_->AntesDeAssinar(*this);
     } else {
-        const std::string doc = SomenteNumeros(NFe.emit.CNPJCPF), dono = SomenteNumeros(cert->cnpj());
+        const std::string doc = NormalizarCNPJ(NFe.emit.CNPJCPF), dono = NormalizarCNPJ(cert->cnpj());
         if (doc.size() == 14 && dono.size() == 14) {
             if (!ValidarCNPJ(doc) || doc.find_first_not_of(doc[0]) == std::string::npos)
                 throw EFiscalError("Erro CNPJ Documento: " + MotivoCNPJ(doc));
@@ -42,7 +42,7 @@ void NotaFiscal::Assinar() {
     if (NFe.ide.modelo == 65) {
         QRCodeNFCe q = engine_->QRCode();
         const std::string destino =
-            !NFe.dest.idEstrangeiro.empty() ? NFe.dest.idEstrangeiro : SomenteNumeros(NFe.dest.CNPJCPF);
+            !NFe.dest.idEstrangeiro.empty() ? NFe.dest.idEstrangeiro : SomenteAlfanumericos(NFe.dest.CNPJCPF);
         NFe.infNFeSupl.qrCode = q.GetURLQRCode(NFe.ide.cUF, NFe.ide.tpAmb, NFe.infNFe.ID, destino, NFe.ide.dEmi,
                                                NFe.total.icmsTot.vNF, NFe.total.icmsTot.vICMS, a.digestValue,
                                                NFe.infNFe.versao);

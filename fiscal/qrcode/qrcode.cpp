@@ -7,6 +7,7 @@
 #include "core/erro.hpp"
 #include "core/texto.hpp"
 #include "core/uf.hpp"
+#include "key/chave.hpp"
 
 namespace tkavlo::fiscal {
 
@@ -17,7 +18,7 @@ int AjustarVersaoQRCode(VersaoQRCode configurada, double versaoLayout) {
 }
 
 std::string TokenReserva(std::string_view chave44, std::string_view idCSC6) {
-    std::string chave = SomenteNumeros(chave44);
+    std::string chave = ChaveDe(chave44);
     chave = PadEsquerda(chave, 44);
     std::string id = PadEsquerda(SomenteNumeros(idCSC6), 6);
     return chave.substr(6, 8) + "TK" + chave.substr(2, 2) + id.substr(id.size() - 4);
@@ -54,7 +55,7 @@ std::string QRCodeNFCe::Token(std::string_view chave44) const {
 
 std::string QRCodeNFCe::MontarV2(std::string base, std::string_view chave, TpAmb ambiente, const DataHora& dhEmi,
                                  Decimal4 vNF, std::string_view digestValue, int cUF) const {
-    std::string c = SomenteNumeros(chave);
+    std::string c = ChaveDe(chave);
     std::string p = c + "|2|" + TpAmbTexto(ambiente) + "|";
     if (c.size() == 44 && c[34] == '9') {
         char dia[8];
@@ -76,7 +77,7 @@ std::string QRCodeNFCe::GetURLQRCode(int cUF, TpAmb ambiente, std::string_view c
     std::string base = servicos_.LerURLDeParams("NFCe", uf, ambiente, "URL-QRCode", versao >= 2 ? 2.00 : 1.00);
     if (versao >= 2) return MontarV2(base, chave, ambiente, dhEmi, vNF, digestValue, cUF);
 
-    std::string c = SomenteNumeros(chave);
+    std::string c = ChaveDe(chave);
     std::string idToken = geral_.IdCSC();
     DataHora d = dhEmi;
     std::string p = "chNFe=" + c + "&nVersao=100&tpAmb=" + TpAmbTexto(ambiente);

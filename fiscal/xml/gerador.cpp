@@ -1,6 +1,8 @@
 #include "xml/gerador.hpp"
 
+#include "core/documento.hpp"
 #include "core/texto.hpp"
+#include "key/chave.hpp"
 #include "xml/limpeza.hpp"
 
 namespace tkavlo::fiscal {
@@ -106,6 +108,23 @@ void GeradorXml::Esp(std::string_view id, std::string_view tag, int min, int max
     std::string v = Trim(valor);
     if (!v.empty() && !SoNumeros(v)) Alerta(id, tag, desc, std::string(kAlertaInvalido) + " [" + v + "]");
     Str(id, tag, min, max, oc, v, desc);
+}
+
+void GeradorXml::Cnpj(std::string_view id, std::string_view tag, Oc oc, std::string_view valor,
+                      std::string_view desc) {
+    if (oc == Oc::Nunca) return;
+    const std::string v = NormalizarCNPJ(valor);
+    const bool forma = v.size() == 14 && SoNumeros(std::string_view(v).substr(12));
+    if (!v.empty() && !forma) Alerta(id, tag, desc, std::string(kAlertaInvalido) + " [" + v + "]");
+    Str(id, tag, 14, 14, oc, v, desc);
+}
+
+void GeradorXml::Chave(std::string_view id, std::string_view tag, Oc oc, std::string_view valor,
+                       std::string_view desc) {
+    if (oc == Oc::Nunca) return;
+    const std::string v = ChaveDe(valor);
+    if (!v.empty() && !FormatoChave(v)) Alerta(id, tag, desc, std::string(kAlertaInvalido) + " [" + v + "]");
+    Str(id, tag, 44, 44, oc, v, desc);
 }
 
 void GeradorXml::Int(std::string_view id, std::string_view tag, int min, int max, Oc oc, int64_t valor,

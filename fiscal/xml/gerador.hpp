@@ -37,6 +37,11 @@ public:
     // Digits only (CNPJ, CFOP, NCM, ...): alert "Conteúdo inválido" for other characters.
     void Esp(std::string_view id, std::string_view tag, int min, int max, Oc oc, std::string_view valor,
              std::string_view desc);
+    // A CNPJ (14 characters, digits or capital letters but the two check digits; mask characters
+    // dropped, letters in capitals): alert "Conteúdo inválido" for any other form.
+    void Cnpj(std::string_view id, std::string_view tag, Oc oc, std::string_view valor, std::string_view desc);
+    // An access key (44 characters, letters only in the issuer CNPJ's positions 7-18).
+    void Chave(std::string_view id, std::string_view tag, Oc oc, std::string_view valor, std::string_view desc);
     // Integer without leading zeros. Optional: 0 is empty.
     void Int(std::string_view id, std::string_view tag, int min, int max, Oc oc, int64_t valor,
              std::string_view desc);

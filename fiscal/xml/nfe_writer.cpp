@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/pagamento.hpp"
 #include "core/texto.hpp"
 #include "key/chave.hpp"
 #include "xml/limpeza.hpp"
@@ -52,16 +53,16 @@ std::string NFeXmlWriter::GerarXml() {
     GerarEmit();
     if (!Trim(n.avulsa.CNPJ).empty()) {
         g_.Abrir("avulsa");
-        g_.Esp("D02", "CNPJ", 14, 14, Oc::Obrigatorio, SomenteNumeros(n.avulsa.CNPJ), "CNPJ do órgão emitente");
+        g_.Cnpj("D02", "CNPJ", Oc::Obrigatorio, n.avulsa.CNPJ, "CNPJ do órgão emitente");
         g_.Fechar();
     }
     GerarDest();
     g_.VerificarOcorrencias("G50", "autXML", "Autorizados a obter o XML", n.autXML.size(), 10);
     for (const auto& a : n.autXML) {
         g_.Abrir("autXML");
-        std::string d = SomenteNumeros(a.CNPJCPF);
+        std::string d = SomenteAlfanumericos(a.CNPJCPF);
         if (d.size() > 11)
-            g_.Esp("GA02", "CNPJ", 14, 14, Oc::Obrigatorio, PadEsquerda(d, 14), "CNPJ autorizado");
+            g_.Cnpj("GA02", "CNPJ", Oc::Obrigatorio, PadEsquerda(d, 14), "CNPJ autorizado");
         else
             g_.Esp("GA03", "CPF", 11, 11, Oc::Obrigatorio, PadEsquerda(d, 11), "CPF autorizado");
         g_.Fechar();
@@ -75,7 +76,7 @@ std::string NFeXmlWriter::GerarXml() {
     GerarPag();
     if (!Trim(n.infIntermed.CNPJ).empty()) {
         g_.Abrir("infIntermed");
-        g_.Esp("YB02", "CNPJ", 14, 14, Oc::Obrigatorio, SomenteNumeros(n.infIntermed.CNPJ), "CNPJ do intermediador");
+        g_.Cnpj("YB02", "CNPJ", Oc::Obrigatorio, n.infIntermed.CNPJ, "CNPJ do intermediador");
         g_.Str("YB03", "idCadIntTran", 2, 60, Oc::Obrigatorio, n.infIntermed.idCadIntTran,
                "Identificador cadastrado no intermediador");
         g_.Fechar();
@@ -123,7 +124,7 @@ void NFeXmlWriter::GerarIde() {
     g_.Str("B29", "xJust", 15, 256, Se(contingencia), i.xJust, "Justificativa da entrada em contingência");
     for (const auto& r : i.NFrefs) {
         g_.Abrir("NFref");
-        g_.Esp("BA02", "refNFe", 44, 44, Oc::Obrigatorio, SomenteNumeros(r.refNFe), "Chave de acesso referenciada");
+        g_.Chave("BA02", "refNFe", Oc::Obrigatorio, r.refNFe, "Chave de acesso referenciada");
         g_.Fechar();
     }
     g_.Fechar();
@@ -150,9 +151,9 @@ void NFeXmlWriter::GerarEndereco(const Endereco& e, bool emit) {
 void NFeXmlWriter::GerarEmit() {
     const Emit& e = nfe_.emit;
     g_.Abrir("emit");
-    std::string doc = SomenteNumeros(e.CNPJCPF);
+    std::string doc = SomenteAlfanumericos(e.CNPJCPF);
     if (doc.size() > 11 || doc.empty())
-        g_.Esp("C02", "CNPJ", 14, 14, Oc::Obrigatorio, doc.empty() ? doc : PadEsquerda(doc, 14), "CNPJ do emitente");
+        g_.Cnpj("C02", "CNPJ", Oc::Obrigatorio, doc.empty() ? doc : PadEsquerda(doc, 14), "CNPJ do emitente");
     else
         g_.Esp("C02a", "CPF", 11, 11, Oc::Obrigatorio, PadEsquerda(doc, 11), "CPF do emitente");
     g_.Str("C03", "xNome", 2, 60, Oc::Obrigatorio, e.xNome, "Razão social ou nome do emitente");
@@ -170,13 +171,13 @@ void NFeXmlWriter::GerarEmit() {
 
 void NFeXmlWriter::GerarDest() {
     const Dest& d = nfe_.dest;
-    std::string doc = SomenteNumeros(d.CNPJCPF);
+    std::string doc = SomenteAlfanumericos(d.CNPJCPF);
     bool nfce = nfe_.ide.modelo == 65;
     bool estrangeiro = !Trim(d.idEstrangeiro).empty();
     if (!(!doc.empty() || estrangeiro || Maiusculas(Trim(d.EnderDest.UF)) == "EX" || !nfce)) return;
     g_.Abrir("dest");
     if (!doc.empty() && doc.size() > 11)
-        g_.Esp("E02", "CNPJ", 14, 14, Oc::Obrigatorio, PadEsquerda(doc, 14), "CNPJ do destinatário");
+        g_.Cnpj("E02", "CNPJ", Oc::Obrigatorio, PadEsquerda(doc, 14), "CNPJ do destinatário");
     else if (!doc.empty())
         g_.Esp("E03", "CPF", 11, 11, Oc::Obrigatorio, PadEsquerda(doc, 11), "CPF do destinatário");
     else
@@ -228,7 +229,7 @@ void NFeXmlWriter::GerarProd(const Prod& p, std::size_t indice) {
     bool cest = !Trim(p.CEST).empty();
     g_.Esp("I05c", "CEST", 7, 7, Se(cest), SomenteNumeros(p.CEST), "Código CEST");
     g_.Str("I05d", "indEscala", 1, 1, cest ? Oc::Opcional : Oc::Nunca, p.indEscala, "Indicador de escala relevante");
-    g_.Esp("I05e", "CNPJFab", 14, 14, cest ? Oc::Opcional : Oc::Nunca, SomenteNumeros(p.CNPJFab), "CNPJ do fabricante");
+    g_.Cnpj("I05e", "CNPJFab", cest ? Oc::Opcional : Oc::Nunca, p.CNPJFab, "CNPJ do fabricante");
     g_.Str("I05f", "cBenef", 8, 10, Oc::Opcional, p.cBenef, "Código de benefício fiscal");
     g_.Esp("I06", "EXTIPI", 2, 3, Oc::Opcional, p.EXTIPI, "EX da TIPI");
     g_.Esp("I08", "CFOP", 4, 4, Oc::Obrigatorio, p.CFOP, "CFOP");
@@ -510,15 +511,20 @@ void NFeXmlWriter::GerarPag() {
         g_.Dec("YA03", "vPag", 2, 13, Oc::Obrigatorio, d.vPag, "Valor do pagamento");
         g_.Data("YA03a", "dPag", Oc::Opcional, d.dPag, "Data do pagamento");
         bool local = !Trim(d.CNPJPag).empty() || !Trim(d.UFPag).empty();
-        g_.Esp("YA03b", "CNPJPag", 14, 14, Se(local), SomenteNumeros(d.CNPJPag), "CNPJ do estabelecimento do pagamento");
+        g_.Cnpj("YA03b", "CNPJPag", Se(local), d.CNPJPag, "CNPJ do estabelecimento do pagamento");
         g_.Str("YA03c", "UFPag", 2, 2, Se(local), d.UFPag, "UF do CNPJ do estabelecimento");
-        if (d.tpIntegra > 0) {
+        const bool cartao = d.tpIntegra > 0;
+        if (cartao && !PagamentoAceitaGrupoCartao(d.tPag))
+            g_.Alerta("YA04", "card", "Grupo de cartões", "Tipo de pagamento não aceita o grupo de cartões [tPag " + d.tPag + "]");
+        if (!cartao && PagamentoExigeGrupoCartao(d.tPag))
+            g_.Alerta("YA04", "card", "Grupo de cartões", "Grupo de cartões obrigatório para o tipo de pagamento [tPag " + d.tPag + "]");
+        if (cartao && PagamentoAceitaGrupoCartao(d.tPag)) {
             g_.Abrir("card");
             g_.Int("YA04a", "tpIntegra", 1, 1, Oc::Obrigatorio, d.tpIntegra, "Tipo de integração do pagamento");
-            g_.Esp("YA05", "CNPJ", 14, 14, Oc::Opcional, SomenteNumeros(d.CNPJ), "CNPJ da instituição de pagamento");
+            g_.Cnpj("YA05", "CNPJ", Oc::Opcional, d.CNPJ, "CNPJ da instituição de pagamento");
             g_.Str("YA06", "tBand", 2, 2, Oc::Opcional, d.tBand, "Bandeira da operadora");
             g_.Str("YA07", "cAut", 1, 128, Oc::Opcional, d.cAut, "Número de autorização");
-            g_.Esp("YA07a", "CNPJReceb", 14, 14, Oc::Opcional, SomenteNumeros(d.CNPJReceb), "CNPJ do beneficiário");
+            g_.Cnpj("YA07a", "CNPJReceb", Oc::Opcional, d.CNPJReceb, "CNPJ do beneficiário");
             g_.Str("YA07b", "idTermPag", 1, 40, Oc::Opcional, d.idTermPag, "Identificador do terminal");
             g_.Fechar();
         }
@@ -562,7 +568,7 @@ void NFeXmlWriter::GerarInfRespTec() {
     const InfRespTec& r = nfe_.infRespTec;
     if (Trim(r.CNPJ).empty()) return;
     g_.Abrir("infRespTec");
-    g_.Esp("ZD02", "CNPJ", 14, 14, Oc::Obrigatorio, SomenteNumeros(r.CNPJ), "CNPJ do responsável técnico");
+    g_.Cnpj("ZD02", "CNPJ", Oc::Obrigatorio, r.CNPJ, "CNPJ do responsável técnico");
     g_.Str("ZD04", "xContato", 2, 60, Oc::Obrigatorio, r.xContato, "Nome da pessoa de contato");
     g_.Str("ZD05", "email", 6, 60, Oc::Obrigatorio, r.email, "Email da pessoa de contato");
     g_.Esp("ZD06", "fone", 6, 14, Oc::Obrigatorio, SomenteNumeros(r.fone), "Telefone da pessoa de contato");
@@ -611,7 +617,7 @@ void NFeXmlWriter::GerarProtNFe() {
     g_.Abrir("infProt");
     g_.Int("PR03", "tpAmb", 1, 1, Oc::Obrigatorio, static_cast<int>(p.tpAmb), "Identificação do ambiente");
     g_.Str("PR04", "verAplic", 1, 20, Oc::Obrigatorio, p.verAplic, "Versão do aplicativo");
-    g_.Esp("PR05", "chNFe", 44, 44, Oc::Obrigatorio, SomenteNumeros(p.chNFe), "Chave de acesso");
+    g_.Chave("PR05", "chNFe", Oc::Obrigatorio, p.chNFe, "Chave de acesso");
     g_.DataHoraTZ("PR06", "dhRecbto", Oc::Obrigatorio, p.dhRecbto, "Data e hora do processamento");
     g_.Esp("PR07", "nProt", 15, 15, Oc::Obrigatorio, Trim(p.nProt), "Número do protocolo");
     g_.Str("PR08", "digVal", 28, 28, Oc::Opcional, p.digVal, "Digest value da NF-e", false);

@@ -239,3 +239,45 @@ TEST(VenderProgramaTest, AnswersOnStandardOutputWithTheExitCode)
 
 } // namespace
 } // namespace tkavlo::test
+
+namespace tkavlo::test {
+namespace {
+
+// The README's way to switch a company's layout, run exactly as it is written there: a fresh
+// installation, the command line of the README, and the company's TIPO_CUPOM afterwards.
+TEST(TipoCupomComando, TheReadmeStepsSwitchTheLayout)
+{
+    QFile readme(QStringLiteral(TKAVLO_README));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(readme.readAll());
+    static const QRegularExpression comando(
+        QStringLiteral(R"(TKAVLO_SENHA=(\S+) build/app/tkavlo (--tipo-cupom 3 --empresa 1 --usuario \S+))"));
+    const QRegularExpressionMatch m = comando.match(texto);
+    ASSERT_TRUE(m.hasMatch()) << "the README no longer shows the layout switch";
+
+    TestInstallation inst(TestInstallation::Database::None);
+    auto roda = [](const QStringList &args, const QString &senha) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TKAVLO_SENHA"), senha);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(TKAVLO_PROGRAMA), args);
+        EXPECT_TRUE(p.waitForFinished(120000));
+        return std::pair{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+    };
+    ASSERT_EQ(roda({QStringLiteral("--init-db")}, {}).first, 0);
+
+    const auto [codigo, saida] = roda(m.captured(2).split(QLatin1Char(' ')), m.captured(1));
+    EXPECT_EQ(codigo, 0) << saida.toStdString();
+    EXPECT_TRUE(saida.contains(QStringLiteral("TIPO_CUPOM = 3"))) << saida.toStdString();
+
+    // A cashier may not change it, and a value outside the four layouts is refused.
+    EXPECT_EQ(roda({"--tipo-cupom", "1", "--empresa", "1", "--usuario", "CAIXA"}, QStringLiteral("caixa")).first, 2);
+    EXPECT_EQ(roda({"--tipo-cupom", "7", "--empresa", "1", "--usuario", "ADMIN"}, QStringLiteral("admin")).first, 2);
+
+    QSqlDatabase db = inst.module().Connection();
+    EXPECT_EQ(sql::scalar(db, QStringLiteral("select TIPO_CUPOM from GERENCIADOR where COD_GERENCIADOR = 1")).toInt(), 3);
+}
+
+} // namespace
+} // namespace tkavlo::test

@@ -281,6 +281,14 @@ TEST_F(CadNfeFinaliza2Test, FinalizarEntregaAsLinhasOCpfEVoltaAposUmErro)
     QTest::keyClick(f->edtCPF, Qt::Key_Tab);
     EXPECT_EQ(dlg.texts(Kind::Error).size(), 1);
     EXPECT_TRUE(venda->cabecalho().value("CPF").toString().isEmpty());
+    // An alphanumeric CNPJ is accepted by its check digits and kept in capitals, without its mask.
+    f->edtCPF->clear();
+    QTest::keyClicks(f->edtCPF, "12.abc.345/01de-35");
+    QTest::keyClick(f->edtCPF, Qt::Key_Tab);
+    EXPECT_EQ(dlg.texts(Kind::Error).size(), 1);
+    EXPECT_EQ(venda->cabecalho().value("CPF").toString(), QStringLiteral("12ABC34501DE35"));
+    EXPECT_EQ(f->edtCPF->text(), QStringLiteral("12ABC34501DE35"));
+    f->edtCPF->setFocus();
     f->edtCPF->clear();
     QTest::keyClicks(f->edtCPF, "529.982.247-25");
     QTest::keyClick(f->edtCPF, Qt::Key_Tab);

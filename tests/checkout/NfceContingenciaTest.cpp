@@ -15,10 +15,14 @@
 #include "checkout/SaleNfceState.h"
 #include "checkout/TransmissorContingencia.h"
 #include "data/DemoData.h"
+#include "data/Sql.h"
+#include "receipt/TDANFCeReport.h"
 #include "settings/IniFile.h"
 #include "tests/support/FirebirdServer.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
@@ -69,9 +73,11 @@ struct Cenario {
     {
         return [this] { return agora; };
     }
+    std::function<void(const NfceDanfeJob &)> impressora;  // none: nothing printed
     NfceCallbacks callbacks()
     {
         NfceCallbacks cb;
+        cb.printDanfe = impressora;
         cb.writePdf = test::gravaDanfeEmPdf;
         return cb;
     }
@@ -305,6 +311,105 @@ TEST(NfceEmContingencia, VendaConcluidaSemSefazETransmitidaDepois)
         Cenario c(linha.simulador);
         linha.passos(c);
         confereVendas(c);
+    }
+}
+
+QStringList elementos(const QByteArray &xml, const QString &nome)
+{
+    QStringList valores;
+    const QRegularExpression re(QStringLiteral("<%1>([^<]*)</%1>").arg(nome));
+    for (auto it = re.globalMatch(QString::fromUtf8(xml)); it.hasNext();)
+        valores << it.next().captured(1);
+    return valores;
+}
+
+// What a number issued offline after a failed send declares, prints and files: the DANFE
+// drawn from the signed XML (not from the sale's texts), both copies printed, and the NFC-e
+// folder holding one document per number, the never-sent one kept apart as not sent.
+TEST(NfceEmContingencia, ConteudoDoDocumentoEmContingencia)
+{
+    Cenario c("fora-do-ar");
+    sql::exec(c.inst.db(), "update PRODUTOS set DESCRICAO = ? where COD_PRODUTO = 2", {QStringLiteral("CAFÉ ESPECIAL 250G")});
+    QList<std::pair<bool, QString>> impressas;  // (consumer's copy, text) of each print
+    c.impressora = [&impressas](const NfceDanfeJob &job) {
+        receipt::TDANFCeReport danfe;
+        danfe.SetNFeEngine(&job.engine);
+        danfe.ViaConsumidor = job.viaConsumidor;
+        impressas.append({job.viaConsumidor, danfe.Renderizar(job.documento, receipt::TDANFCeReport::Layout::Venda, false)
+                                                 .plainText()
+                                                 .simplified()});
+    };
+    const int cupom = c.inst.novaVenda({{1, 1, 18.90}, {2, 1, 9.99}});
+    const NfceOutcome out = c.emiteEmContingencia(cupom);
+    const QByteArray xml = lerArquivo(out.arquivoXml);
+    const QString pdf = test::pdfText(out.arquivoPdf).simplified();
+    const QDir pasta = QFileInfo(out.arquivoXml).dir();
+    const QStringList naoEnviadas = pasta.entryList({"*-nfe-nao-enviada.xml"}, QDir::Files);
+
+    struct Caso {
+        const char *nome;
+        std::function<void()> confere;
+    };
+    const Caso casos[] = {
+        {"cada descrição do DANFE é a do XML (a de homologação no primeiro item, sem acentos)",
+         [&] {
+             const QStringList descricoes = elementos(xml, "xProd");
+             ASSERT_EQ(descricoes.size(), 2) << xml.constData();
+             EXPECT_EQ(descricoes[0], "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
+             EXPECT_EQ(descricoes[1], "CAFE ESPECIAL 250G");
+             for (const QString &d : descricoes)
+                 EXPECT_TRUE(pdf.contains(d)) << d.toStdString() << "\n" << pdf.toStdString();
+             EXPECT_FALSE(pdf.contains("CAFÉ ESPECIAL")) << pdf.toStdString();
+             EXPECT_FALSE(pdf.contains("CAFE TORRADO")) << pdf.toStdString();
+         }},
+        {"município e mensagem do contribuinte do XML",
+         [&] {
+             EXPECT_TRUE(pdf.contains(elemento(xml, "xMun"))) << pdf.toStdString();
+             const QString infCpl = elemento(xml, "infCpl").replace(';', ' ').simplified();
+             if (!infCpl.isEmpty()) {
+                 EXPECT_TRUE(pdf.contains(infCpl)) << pdf.toStdString();
+             }
+         }},
+        {"duas vias impressas: a do consumidor e a do estabelecimento",
+         [&] {
+             ASSERT_EQ(impressas.size(), 2);
+             EXPECT_TRUE(impressas[0].first);
+             EXPECT_TRUE(impressas[0].second.contains("Via Consumidor")) << impressas[0].second.toStdString();
+             EXPECT_FALSE(impressas[1].first);
+             EXPECT_TRUE(impressas[1].second.contains("Via do Estabelecimento")) << impressas[1].second.toStdString();
+             for (const auto &[via, texto] : impressas) {
+                 EXPECT_TRUE(texto.contains("EMITIDA EM CONTINGÊNCIA"));
+                 EXPECT_TRUE(texto.contains("CAFE ESPECIAL 250G"));
+                 EXPECT_FALSE(texto.contains("Via Empresa"));
+             }
+             EXPECT_TRUE(pdf.contains("Via Consumidor")) << pdf.toStdString();  // the customer's copy as PDF
+         }},
+        {"a pasta NFCe tem um documento por número; o normal nunca enviado fica à parte",
+         [&] {
+             EXPECT_EQ(pasta.entryList({"*-nfe.xml"}, QDir::Files), QStringList{out.chave + "-nfe.xml"});
+             ASSERT_EQ(naoEnviadas.size(), 1) << pasta.entryList().join(' ').toStdString();
+             const QString chaveNormal = naoEnviadas[0].left(44);
+             EXPECT_NE(chaveNormal, out.chave);
+             EXPECT_EQ(chaveNormal.mid(25, 9), out.chave.mid(25, 9));  // same number
+             EXPECT_EQ(chaveNormal.mid(34, 1), "1");
+             const QByteArray normal = lerArquivo(pasta.filePath(naoEnviadas[0]));
+             EXPECT_EQ(elemento(normal, "tpEmis"), "1");
+         }},
+        {"nfce validar diz que o documento separado não foi enviado",
+         [&] {
+             ASSERT_EQ(naoEnviadas.size(), 1);
+             QProcess p;
+             p.start(NFCE_BIN, {"validar", pasta.filePath(naoEnviadas[0]), "--schemas", c.inst.home() + "/Schemas"});
+             ASSERT_TRUE(p.waitForFinished(60000));
+             const QString saida = QString::fromUtf8(p.readAllStandardOutput());
+             EXPECT_EQ(p.exitCode(), 1) << saida.toStdString();
+             EXPECT_TRUE(saida.contains("não enviado à SEFAZ")) << saida.toStdString();
+             EXPECT_FALSE(saida.contains("Documento válido")) << saida.toStdString();
+         }},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        caso.confere();
     }
 }
 

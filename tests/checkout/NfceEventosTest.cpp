@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "NfceFixture.h"
+#include "PrintTestKit.h"
 #include "checkout/NfceCancelamento.h"
 #include "checkout/NfceInutilizacao.h"
 #include "checkout/NfceIssue.h"
@@ -14,6 +15,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 using namespace tkavlo;
 using namespace tkavlo::checkout;
@@ -53,7 +55,7 @@ protected:
         NfceCallbacks cb;
         cb.printDanfe = [this](const NfceDanfeJob &job) { impressoes << job.cancelada; };
         cb.writePdf = [](const NfceDanfeJob &job) {
-            return job.pdfFolder + "/" + QString::fromStdString(job.nota.NFe.infNFe.ID).mid(3) + "-cancelado-nfe.pdf";
+            return job.pdfFolder + "/" + QString::fromStdString(job.documento.infNFe.ID).mid(3) + "-cancelado-nfe.pdf";
         };
         NfceCancelamento c(inst->db(), inst->local(), cb);
         c.agora = [minutosDepois] { return QDateTime::currentDateTime().addSecs(minutosDepois * 60); };
@@ -101,6 +103,43 @@ std::pair<int, QString> programa(const QStringList &args, const QString &senha =
 }
 
 } // namespace
+
+// The cancelled DANFE as the till writes it once the authority registered the cancellation: the
+// items and protocol of the authorised XML, the cancellation's protocol and time from the
+// procEventoNFe, the issuer's registration once.
+TEST_F(Eventos, DanfeCanceladoMostraItensEOProtocoloDoCancelamento)
+{
+    const QString chave = vendaAutorizada(1, 2).value("NOTA_FISCAL_CHAVE").toString();
+    NfceCallbacks cb;
+    cb.writePdf = test::gravaDanfeEmPdf;
+    const CancelamentoNfce c = NfceCancelamento(inst->db(), inst->local(), cb).cancelar(chave, kJustificativa);
+    ASSERT_EQ(c.resultado, CancelamentoNfce::Resultado::Cancelada) << c.mensagem.toStdString();
+    ASSERT_TRUE(c.erroImpressao.isEmpty()) << c.erroImpressao.toStdString();
+    const auto ler = [](const QString &caminho) {
+        QFile f(caminho);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    const auto valor = [](const QString &xml, const QString &nome, const QString &depois = {}) {
+        return QRegularExpression(QStringLiteral("<%1>([^<]*)</%1>").arg(nome))
+            .match(xml, depois.isEmpty() ? 0 : xml.indexOf(depois))
+            .captured(1);
+    };
+    const QString autorizado = ler(QString(c.arquivoEvento).replace("-procEventoNFe.xml", "-nfe.xml"));
+    const QString evento = ler(c.arquivoEvento);
+    const QString pdf = test::pdfText(c.arquivoPdf).simplified();
+    const QDateTime registro = QDateTime::fromString(valor(evento, "dhRegEvento", "<retEvento"), Qt::ISODate);
+    ASSERT_TRUE(registro.isValid()) << evento.toStdString();
+    const QString ie = valor(autorizado, "IE");
+    ASSERT_FALSE(ie.isEmpty());
+    for (const QString &parte :
+         {QStringLiteral("DOCUMENTO CANCELADO"), QStringLiteral("NFC-e CANCELADA"),
+          "001 1 " + valor(autorizado, "xProd"),
+          "Protocolo de Autorização: " + valor(autorizado, "nProt", "<protNFe"),
+          "Protocolo de Cancelamento: " + c.protocolo + " "
+              + registro.toOffsetFromUtc(-3 * 3600).toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))})
+        EXPECT_TRUE(pdf.contains(parte)) << parte.toStdString() << "\n" << pdf.toStdString();
+    EXPECT_EQ(pdf.count(ie), 1) << pdf.toStdString();
+}
 
 TEST_F(Eventos, CancelamentoNoPrazoEstornaEstoqueECaixaUmaVez)
 {

@@ -92,7 +92,12 @@ QString gravaDanfeEmPdf(const checkout::NfceDanfeJob &job)
     danfe.SetNFeEngine(&job.engine);
     danfe.PathPDF = job.pdfFolder;
     danfe.ViaConsumidor = job.viaConsumidor;
-    danfe.ImprimirDANFEPDF(&job.nota.NFe);
+    danfe.NFeCancelada = job.cancelada;
+    danfe.Cancelamento = receipt::cancelamentoDoXml(job.procEventoNFe);
+    if (job.cancelada)
+        danfe.ImprimirEVENTOPDF(&job.documento);
+    else
+        danfe.ImprimirDANFEPDF(&job.documento);
     return danfe.ArquivoPDF();
 }
 

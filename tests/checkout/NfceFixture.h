@@ -39,7 +39,8 @@ std::unique_ptr<TestInstallation> instalacaoNoServidor();
 
 // Runs `programa --reconciliar` on the installation of TKAVLO_HOME: its exit code and output lines.
 std::pair<int, QStringList> reconciliaPeloPrograma(const QString &programa);
-// The DANFE PDF of a road's job, written by the DANFE component as the till writes it.
+// The DANFE PDF of a road's job (sale or cancelled layout), written by the DANFE component as
+// the till writes it.
 QString gravaDanfeEmPdf(const checkout::NfceDanfeJob &job);
 
 class NfceInstallation {

@@ -27,6 +27,7 @@ const int kEmpresa = demo::kEmpresaSimples;
 struct Road {
     NfceInstallation &inst;
     QStringList memo, impressoes, pdfs;
+    QList<bool> vias;  // of each print: the consumer's copy (true) or the establishment's
     QString textoMemo;
     bool impressoraFalha = false;
     std::unique_ptr<NfceIssue> issue;
@@ -39,12 +40,12 @@ struct Road {
         cb.printDanfe = [this](const NfceDanfeJob &job) {
             if (impressoraFalha)
                 throw std::runtime_error("Impressora \"" + job.printerName.toStdString() + "\" não encontrada");
-            impressoes << QString::fromStdString(job.nota.NFe.infNFe.ID);
-            EXPECT_FALSE(job.viaConsumidor);
+            impressoes << QString::fromStdString(job.documento.infNFe.ID);
+            vias << job.viaConsumidor;
         };
         cb.writePdf = [this](const NfceDanfeJob &job) {
             EXPECT_TRUE(job.viaConsumidor);
-            const QString pdf = job.pdfFolder + "/" + QString::fromStdString(job.nota.NFe.infNFe.ID).mid(3) + "-nfe.pdf";
+            const QString pdf = job.pdfFolder + "/" + QString::fromStdString(job.documento.infNFe.ID).mid(3) + "-nfe.pdf";
             pdfs << pdf;
             return pdf;
         };
@@ -153,6 +154,7 @@ TEST(NfceEmissao, VendaAutorizadaGravaLinhaEstoqueFluxoEDepoisImprime)
     EXPECT_FALSE(d.infNFeSupl.qrCode.empty());
 
     EXPECT_EQ(road.impressoes, QStringList({"NFe" + out.chave}));
+    EXPECT_EQ(road.vias, QList<bool>{true});  // authorised: one copy, the customer's
     EXPECT_EQ(road.pdfs, QStringList({inst.home() + "/Danfes/" + lancamento.toString("yyyyMM") + "/NFCe/" + out.chave + "-nfe.pdf"}));
 }
 
@@ -285,8 +287,10 @@ TEST(NfceEmissao, SemConexaoAMesmaNumeracaoVaiEmContingenciaETransmitidaDepois)
     const int cupom = inst.novaVenda({{1, 1, 18.9}});
     // Port 1 on loopback refuses the connection: nothing leaves the till.
     ASSERT_TRUE(gravarServicosComAutoridadeLocal(inst.home(), "RS", true, "https://127.0.0.1:1/ws"));
-    const NfceOutcome offline = Road(inst).emitir(cupom, 18.9);
+    Road road(inst);
+    const NfceOutcome offline = road.emitir(cupom, 18.9);
     EXPECT_TRUE(offline.contingencia);
+    EXPECT_EQ(road.vias, (QList<bool>{true, false}));  // the consumer's copy, then the establishment's
     EXPECT_EQ(offline.codNfce, 1);  // the number drawn for the normal send, no gap
     const auto antes = nfcesDaVenda(inst, cupom);
     ASSERT_EQ(antes.size(), 1);

@@ -8,6 +8,8 @@
 #include "checkout/ServiceOverride.h"
 #include "data/DemoData.h"
 #include "engine.hpp"
+#include "fiscal/exchange/Validador.h"
+#include "key/chave.hpp"
 #include "receipt/TDANFCeReport.h"
 
 #include <QDateTime>
@@ -16,6 +18,7 @@
 #include <QTimeZone>
 
 #include <cstdlib>
+#include <filesystem>
 #include <ctime>
 #include <functional>
 
@@ -121,6 +124,19 @@ TEST(NfceVendas, DeclaramOQueAconteceuNoCaixa)
          {"<tPag>04</tPag><vPag>23.80</vPag><card><tpIntegra>2</tpIntegra></card>"},
          {"<vTroco>"},
          {"Dinheiro 20,00", "Cartão de Débito 23,80"},
+         {"Troco R$"},
+         {}},
+        {"PIX com o grupo de cartões e dinheiro sem ele",  // rules YA04-10 and YA04-20; sefaz-sim checks both
+         {{1, 1, 18.9}},
+         {{Meio::Dinheiro, 10}, {Meio::Pix, 8.9}},
+         0,
+         {},
+         {{"01", 1000}, {"17", 890}},
+         0, 289, 1890,
+         {"<tPag>01</tPag><vPag>10.00</vPag></detPag>",
+          "<tPag>17</tPag><vPag>8.90</vPag><card><tpIntegra>2</tpIntegra></card>"},
+         {"<vTroco>"},
+         {"Dinheiro 10,00", "Pagamento Instantâneo (PIX) 8,90"},
          {"Troco R$"},
          {}},
         {"substituição tributária com CEST",
@@ -332,4 +348,58 @@ TEST(NfceVendas, FerramentaConfereODocumento)
     saida = nfce({"validar", semAssinatura, "--schemas", schemas}, codigo);
     EXPECT_EQ(codigo, 1);
     EXPECT_TRUE(saida.contains("Assinatura: ausente")) << saida.toStdString();
+}
+
+// A shop whose CNPJ is alphanumeric (12.ABC.345/01DE-35): its e-CNPJ certificate carries the
+// letters in the 2.16.76.1.3.3 otherName, the key holds them in positions 7-18, sefaz-sim checks
+// the key and the CNPJs by the new rule and authorises; the document passes the PL_010e schema,
+// its signature verifies, the DANFE prints the CNPJ with its letters and its QR code reads back.
+TEST(NfceVendas, EmitenteComCnpjAlfanumericoAutorizado)
+{
+    namespace teste = fiscal::exchange::teste;
+    NfceInstallation inst("100");
+    const std::string cnpj = "12ABC34501DE35";
+    const std::filesystem::path pfx = std::filesystem::path(inst.home().toStdString()) / "Certificados" / "alfa.pfx";
+    teste::emitirCliente(pfx, "LOJA ALFA LTDA:" + cnpj, "otherName:2.16.76.1.3.3;PRINTABLESTRING:" + cnpj,
+                         "A1FA0C0DE5", 365, "pin-alfa");
+    sql::updateRows(inst.db(), "GERENCIADOR",
+                    {{"CNPJ", QString::fromStdString(cnpj)}, {"CERTIFICADO_SERIE", QStringLiteral("A1FA0C0DE5")},
+                     {"CERTIFICADO_PIN", QStringLiteral("pin-alfa")}},
+                    {{"COD_GERENCIADOR", kEmpresa}});
+    sql::updateRows(inst.db(), "NFE_AUTORIZADOS", {{"CPF_CNPJ", QStringLiteral("Z1Y2X3W4V5T617")}}, {{"SEQUENCIAL", 1}});
+
+    const Emissao e = emitir(inst, inst.novaVenda({{1, 1, 18.9}}), 18.9, {{Meio::Dinheiro, 10.0}, {Meio::Credito, 8.9}}, 0);
+    ASSERT_TRUE(e.out.autorizada);
+    const QString chave = QString::fromStdString(fiscal::ChaveDe(e.nfe.infNFe.ID));
+    EXPECT_EQ(chave.mid(6, 14), QString::fromStdString(cnpj));
+    EXPECT_TRUE(fiscal::ValidarChave(chave.toStdString()));
+    EXPECT_TRUE(e.xml.contains("<emit><CNPJ>12ABC34501DE35</CNPJ>"));
+    EXPECT_TRUE(e.xml.contains("<autXML><CNPJ>Z1Y2X3W4V5T617</CNPJ></autXML>"));
+    EXPECT_TRUE(e.xml.contains("<chNFe>" + chave.toLatin1() + "</chNFe>"));
+    EXPECT_TRUE(e.xml.contains("<cStat>100</cStat>"));
+
+    const auto proc = fiscal::exchange::Schema::carregar(
+        fiscal::exchange::localizarSchema(teste::pastaSchemas(), "procNFe", "4.00"));
+    EXPECT_EQ(proc->validarTexto(e.xml.toStdString()), "");
+    QProcess xmlsec;
+    xmlsec.start("xmlsec1", {"--verify", "--id-attr:Id", "infNFe", "--trusted-pem",
+                             QString::fromStdString((teste::certificados().pasta / "ca.pem").string()), e.out.arquivoXml});
+    ASSERT_TRUE(xmlsec.waitForFinished(30000));
+    EXPECT_EQ(xmlsec.exitCode(), 0) << xmlsec.readAllStandardError().toStdString();
+    QProcess nfce;
+    nfce.start(QStringLiteral(NFCE_BIN), {"validar", e.out.arquivoXml, "--schemas",
+                                          QString::fromStdString(teste::pastaSchemas().string())});
+    ASSERT_TRUE(nfce.waitForFinished(30000));
+    const QString validacao = QString::fromUtf8(nfce.readAllStandardOutput());
+    EXPECT_EQ(nfce.exitCode(), 0) << validacao.toStdString();
+    EXPECT_TRUE(validacao.contains("Chave x CNPJ do emitente: confere\n")) << validacao.toStdString();
+
+    QStringList grupos;
+    for (int i = 0; i < 44; i += 4)
+        grupos << chave.mid(i, 4);
+    EXPECT_TRUE(e.danfe.contains(grupos.join(' '))) << e.danfe.toStdString();
+    EXPECT_TRUE(e.danfe.contains("12.ABC.345/01DE-35")) << e.danfe.toStdString();
+    const QString qr = QString::fromStdString(e.nfe.infNFeSupl.qrCode);
+    EXPECT_TRUE(qr.contains("?p=" + chave + "|2|2|")) << qr.toStdString();
+    EXPECT_EQ(test::qrCodesOnImage(test::pdfPageToPng(e.out.arquivoPdf, inst.home() + "/danfe")), QStringList{qr});
 }

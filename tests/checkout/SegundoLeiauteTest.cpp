@@ -127,7 +127,7 @@ TEST(SegundoLeiaute, ODocumentoDeclaraAsLinhasDePagamentoEAsDiferencasDoLeiaute)
         bool baixa;
     };
     const Caso casos[] = {
-        {"sem PIN pad, estoque pela empresa", 2, 3, false, {"2", "2"}, {"AUT123"}, {"11222333000181"}, true},
+        {"sem PIN pad, estoque pela empresa", 2, 3, false, {"2", "2", "2"}, {"AUT123"}, {"11222333000181"}, true},
         {"console de cartões, sem estoque, CPF sem autorizados", 1, 1, true, {"1", "1", "1"}, {"AUT123"}, {}, false},
     };
     for (const Caso &c : casos) {

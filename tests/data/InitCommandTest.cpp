@@ -65,6 +65,34 @@ TEST(InitCommand, KeepsAnExistingSettingsFileAndItsForeignSections)
     EXPECT_EQ(IniFile(inst.settingsFile()).readString("CAIXA", "COD_CAIXA"), "abc");
 }
 
+// An installation set up with an earlier schema package gets the project's document schemas
+// and keeps files of its own; a second run changes nothing.
+TEST(InitCommand, SchemasFolderIsBroughtToTheProjectPackage)
+{
+    test::TestInstallation inst(test::TestInstallation::Database::None);
+    const QString schemas = inst.file("Schemas/");
+    QDir().mkpath(schemas);
+    const auto write = [](const QString &file, const QByteArray &text) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(schemas + "nfe_v4.00.xsd", "<!-- PL_010b -->");
+    write(schemas + "leiauteNFe_v4.00.xsd", "<!-- PL_010b -->");
+    write(schemas + "outro_v1.00.xsd", "<!-- da instalação -->");
+    const QByteArray own = digest(schemas + "outro_v1.00.xsd");
+
+    const QStringList first = runInit();
+    EXPECT_EQ(first.filter("Schemas oficiais copiados").size(), 1) << first.join('\n').toStdString();
+    const QString project = QStringLiteral(TKAVLO_SCHEMAS_SOURCE "/");
+    for (const char *name : {"nfe_v4.00.xsd", "leiauteNFe_v4.00.xsd", "tiposBasico_v4.00.xsd", "enviNFe_v4.00.xsd"})
+        EXPECT_EQ(digest(schemas + name), digest(project + name)) << name;
+    EXPECT_EQ(digest(schemas + "outro_v1.00.xsd"), own);
+
+    const QStringList second = runInit();
+    EXPECT_TRUE(second.filter("Schemas").isEmpty()) << second.join('\n').toStdString();
+}
+
 TEST(InitCommand, BadLocationsGiveAMessageAndTouchNothing)
 {
     test::TestInstallation inst(test::TestInstallation::Database::None);

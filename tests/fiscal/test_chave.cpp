@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/documento.hpp"
 #include "key/chave.hpp"
 
 using namespace tkavlo::fiscal;
@@ -79,4 +80,51 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoChave{"99230111222333000181650010000001241000123452", false},   // state 99
                       CasoChave{"43230111222333000182650010000001241000123459", false},   // CNPJ dv wrong
                       CasoChave{"", false}, CasoChave{"abc", false},
+                      // alphanumeric CNPJ 12.ABC.345/01DE-35: letters count as ASCII - 48 in the check
+                      // digit (7); the digits-only sum would give 4
+                      CasoChave{"43261212ABC34501DE35650010000001251000123457", true},
+                      CasoChave{"NFe43261212abc34501de35650010000001251000123457", true},
+                      CasoChave{"43261212ABC34501DE35650010000001251000123454", false},  // digits-only check digit
+                      CasoChave{"43261212ABC34501DE36650010000001251000123456", false},  // CNPJ dv wrong (key dv ok)
+                      CasoChave{"43261212ABC34501DE356500100000012510001234A7", false},  // letter outside 7-18
+                      CasoChave{"4A261212ABC34501DE35650010000001251000123457", false},  // letter in the state code
                       CasoChave{"3523010001234567890965920000000005187654321" "0", true}));
+
+// The CNPJ check digits: every character counts as its ASCII code - 48 with weights 2..9 from the
+// right, so numeric CNPJs keep their digits and the letters of an alphanumeric one take part.
+TEST(Cnpj, DigitosVerificadoresNumericosEAlfanumericos) {
+    const struct {
+        const char* cnpj;
+        bool valido;
+    } casos[] = {
+        {"11222333000181", true},
+        {"11.222.333/0001-81", true},
+        {"11222333000182", false},
+        {"00000000000000", false},
+        {"11111111111111", false},  // check digits right, but all equal
+        {"12ABC34501DE35", true},   // the federal revenue's example
+        {"12.ABC.345/01DE-35", true},
+        {"12.abc.345/01de-35", true},  // taken in capitals
+        {"12ABC34501DE53", false},
+        {"12ABC34501DE3A", false},  // the check digits are digits
+        {"AB12CD34EF5602", true},
+        {"Z1Y2X3W4V5T617", true},
+        {"Z1Y2X3W4V5T618", false},
+        {"12ABC34501DE", false},
+        {"12ABC34501DE351", false},
+    };
+    for (const auto& c : casos) EXPECT_EQ(ValidarCNPJ(c.cnpj), c.valido) << c.cnpj;
+}
+
+TEST(ChaveAcesso, EmitenteComCnpjAlfanumerico) {
+    const DataHora dez2026 = DataHora::De(2026, 12, 15, 10, 20, 30);
+    const std::string k = GerarChaveAcesso(43, dez2026, "12.abc.345/01de-35", 1, -1, 65, 12345, 1, 125);
+    EXPECT_EQ(k, "43261212ABC34501DE35650010000001251000123457");
+    const PartesChave p = DecomporChave(k);
+    EXPECT_EQ(p.documento, "12ABC34501DE35");
+    EXPECT_EQ(p.nNF, 125);
+    EXPECT_EQ(p.cDV, 7);
+    EXPECT_EQ(ChaveDe("NFe" + k), k);
+    EXPECT_EQ(MotivoChaveInvalida("43261212ABC34501DE356500100000012510001234A7"),
+              "A chave só admite letras nas posições 7 a 18 (CNPJ do emitente)");
+}

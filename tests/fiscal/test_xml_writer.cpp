@@ -8,6 +8,7 @@
 #include "core/erro.hpp"
 #include "exemplo_nfce.hpp"
 #include "model/nota_fiscal.hpp"
+#include "schema/validador.hpp"
 #include "xml/limpeza.hpp"
 
 using namespace tkavlo::fiscal;
@@ -267,4 +268,60 @@ TEST_F(Escritor, GravarXMLEmPastaInexistenteENomes) {
     }
     EXPECT_THROW(GravarArquivoTexto("", "x"), EFiscalError);
     fs::remove_all(base);
+}
+
+// An issuer with an alphanumeric CNPJ: the key carries its letters (and the check digit counts
+// them), every CNPJ field keeps them in capitals, and the document passes the PL_010e schema.
+TEST_F(Escritor, CnpjAlfanumericoEmTodosOsCampos) {
+    NotaFiscal& nf = Rica();
+    nf.NFe.ide.dEmi = DataHora::De(2026, 12, 15, 10, 20, 30);
+    nf.NFe.ide.dEmi.offsetMinutos = -180;
+    nf.NFe.ide.nNF = 125;
+    nf.NFe.emit.CNPJCPF = "12.abc.345/01de-35";
+    nf.NFe.dest.CNPJCPF = "AB.12C.D34/EF56-02";
+    nf.NFe.autXML = {{"Z1Y2X3W4V5T617"}};
+    DetPag& cartao = nf.NFe.pag.detPag[1];
+    cartao.CNPJ = "12ABC34501DE35";
+    cartao.CNPJReceb = "ab12cd34ef5602";
+    nf.NFe.signature = {"", "m9ZrQTKMxv7A1Blnf/nmNGVX+N8=", "c2lnbmF0dXJl", "Y2VydGlmaWNhZG8="};
+    const std::string xml = nf.GerarXML();
+    EXPECT_EQ(nf.NFe.infNFe.ID, "NFe43261212ABC34501DE35650010000001251000123457");
+    EXPECT_TRUE(Tem(xml, "<emit><CNPJ>12ABC34501DE35</CNPJ>"));
+    EXPECT_TRUE(Tem(xml, "<dest><CNPJ>AB12CD34EF5602</CNPJ>"));
+    EXPECT_TRUE(Tem(xml, "<autXML><CNPJ>Z1Y2X3W4V5T617</CNPJ></autXML>"));
+    EXPECT_TRUE(Tem(xml, "<card><tpIntegra>2</tpIntegra><CNPJ>12ABC34501DE35</CNPJ><tBand>01</tBand><cAut>123456</cAut>"
+                         "<CNPJReceb>AB12CD34EF5602</CNPJReceb></card>"));
+    EXPECT_TRUE(nf.SemAlertas()) << nf.Alertas;
+    const std::vector<std::string> erros = ValidarNFeSchema(xml, TKAVLO_SCHEMAS_SOURCE);
+    EXPECT_TRUE(erros.empty()) << erros.front();
+}
+
+// The card group by form of payment: cards and PIX carry it, other forms never do; a document
+// that breaks either rule carries an alert and is not sent.
+TEST_F(Escritor, GrupoDeCartoesPelaFormaDePagamento) {
+    const struct {
+        const char* tPag;
+        int tpIntegra;
+        bool card, alerta;
+    } casos[] = {
+        {"17", 2, true, false},   // PIX, not integrated with the till
+        {"17", 1, true, false},   // PIX at the payment console
+        {"17", 0, false, true},   // PIX without the group: rule YA04-10
+        {"04", 0, false, true},   // debit card without the group
+        {"18", 2, true, false},   // digital wallet: accepted
+        {"01", 2, false, true},   // cash never carries it: rule YA04-20
+        {"16", 2, false, true},   // deposit neither
+        {"16", 0, false, false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.tPag) + " tpIntegra " + std::to_string(c.tpIntegra));
+        NotaFiscal& nf = Rica();
+        DetPag& d = nf.NFe.pag.detPag[1];
+        d.tPag = c.tPag;
+        d.tpIntegra = c.tpIntegra;
+        d.tBand.clear();
+        const std::string xml = nf.GerarXML();
+        EXPECT_EQ(Tem(xml, "<card>"), c.card);
+        EXPECT_EQ(nf.SemAlertas(), !c.alerta) << nf.Alertas;
+    }
 }

@@ -469,6 +469,89 @@ TEST_F(WebServices, SimuladorRecusaAssinaturaDeOutroElementoOuDeOutroCnpj) {
     }
 }
 
+// The authority's rules on the document itself: the key and the CNPJs by the check-digit rule of
+// the alphanumeric CNPJ, and the card group by form of payment (PIX carries it, cash never does).
+TEST_F(WebServices, SimuladorAplicaAsRegrasDaChaveDosCnpjsEDoGrupoDeCartoes) {
+    iniciar();
+    const auto alfa = Certificado::abrirArquivo(
+        emitirCliente(pasta_ / "alfa.pfx", "LOJA ALFA LTDA:12ABC34501DE35",
+                      "otherName:2.16.76.1.3.3;PRINTABLESTRING:12ABC34501DE35", "0A1FA", 30, "1234"),
+        "1234");
+    EXPECT_EQ(alfa->cnpj(), "12ABC34501DE35");
+    const auto trocar = [](std::string x, const std::string& de, const std::string& para) {
+        const size_t p = x.find(de);
+        EXPECT_NE(p, std::string::npos) << de;
+        return p == std::string::npos ? x : x.replace(p, de.size(), para);
+    };
+    const std::string dinheiro = "<tPag>01</tPag>", fimPag = "</vPag></detPag>";
+    const std::string cartao = "</vPag><card><tpIntegra>2</tpIntegra></card></detPag>";
+    struct Caso {
+        std::string nome, cnpj;
+        int cStat;
+        std::function<std::string(std::string)> alterar;
+    } casos[] = {
+        {"PIX com o grupo de cartões", "12ABC34501DE35", 100,
+         [&](std::string x) { return trocar(trocar(x, dinheiro, "<tPag>17</tPag>"), fimPag, cartao); }},
+        {"consumidor com CNPJ alfanumérico", "12ABC34501DE35", 100,
+         [&](std::string x) {
+             return trocar(x, "<det nItem", "<dest><CNPJ>AB12CD34EF5602</CNPJ><indIEDest>9</indIEDest></dest><det nItem");
+         }},
+        {"PIX sem o grupo de cartões", "11222333000181", 391,
+         [&](std::string x) { return trocar(x, dinheiro, "<tPag>17</tPag>"); }},
+        {"cartão de débito sem o grupo", "11222333000181", 391,
+         [&](std::string x) { return trocar(x, dinheiro, "<tPag>04</tPag>"); }},
+        {"dinheiro com o grupo de cartões", "11222333000181", 963, [&](std::string x) { return trocar(x, fimPag, cartao); }},
+        {"CNPJ da credenciadora inválido", "11222333000181", 437,
+         [&](std::string x) {
+             return trocar(trocar(x, dinheiro, "<tPag>03</tPag>"), fimPag,
+                           "</vPag><card><tpIntegra>2</tpIntegra><CNPJ>12ABC34501DE53</CNPJ></card></detPag>");
+         }},
+        {"consumidor com CNPJ inválido", "11222333000181", 208,
+         [&](std::string x) {
+             return trocar(x, "<det nItem", "<dest><CNPJ>AB12CD34EF5620</CNPJ><indIEDest>9</indIEDest></dest><det nItem");
+         }},
+        {"CNPJ alfanumérico do emitente com dígito errado", "12ABC34501DE53", 207, [](std::string x) { return x; }},
+        {"dígito da chave calculado só com os números", "12ABC34501DE35", 253,
+         [&](std::string x) {
+             // Id and cDV agree, but the letters were left out of the sum.
+             const size_t i = x.find("Id=\"NFe") + 7;
+             const std::string chave = x.substr(i, 44);
+             int soma = 0, peso = 2;
+             for (size_t k = 43; k-- > 0;) {
+                 if (chave[k] < '0' || chave[k] > '9') continue;
+                 soma += (chave[k] - '0') * peso;
+                 peso = peso == 9 ? 2 : peso + 1;
+             }
+             const std::string dv = std::to_string(soma % 11 < 2 ? 0 : 11 - soma % 11);
+             EXPECT_NE(dv, chave.substr(43));
+             x = trocar(x, "Id=\"NFe" + chave, "Id=\"NFe" + chave.substr(0, 43) + dv);
+             return trocar(x, "<cDV>" + chave.substr(43) + "</cDV>", "<cDV>" + dv + "</cDV>");
+         }},
+    };
+    int n = 300;
+    for (auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ParametrosNFe p;
+        p.nNF = ++n;
+        p.cnpj = caso.cnpj;
+        std::vector<DocumentoNFe> docs{documento(p)};
+        const Certificado& assinante = caso.cnpj.starts_with("12ABC") ? *alfa : *cert_;
+        docs[0].xmlAssinado = assinarXml(caso.alterar(nfceExemplo(p)), assinante);
+        docs[0].digestValue = lerAssinatura(docs[0].xmlAssinado).digestValue;
+        if (caso.cStat == 100) {
+            EXPECT_TRUE(ws_->envia(docs, "1"));
+            EXPECT_EQ(docs[0].procNFe.cStat, 100);
+            continue;
+        }
+        const std::string erro = erroDe([&] { ws_->envia(docs, "1"); });
+        EXPECT_TRUE(erro.starts_with("Rejeicao: ")) << erro;
+        const ResultadoRetorno& r = ws_->resultadoRetorno();
+        const int cStat = r.protocolos.empty() ? ws_->resultadoEnviar().cStat : r.protocolos.front().cStat;
+        EXPECT_EQ(cStat, caso.cStat) << erro;
+        EXPECT_TRUE(docs[0].procNFe.nProt.empty());
+    }
+}
+
 TEST_F(WebServices, CenarioDesconhecidoEhErroESimValeEmQualquerItem) {
     iniciar();
     const std::string homologacao = "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";

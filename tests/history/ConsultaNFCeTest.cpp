@@ -15,6 +15,7 @@
 
 #include <QDateEdit>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -327,4 +328,16 @@ TEST_F(ReimpressaoDanfe, CancelsTheCurrentNfcePrintsItsCancellationAndShowsItCan
     EXPECT_TRUE(dlg.texts(Kind::Message).first().startsWith("101 - ")) << dlg.texts(Kind::Message).first().toStdString();
     EXPECT_TRUE(dlg.texts(Kind::Message).first().contains(protocolo));
     EXPECT_EQ(impressos.size(), 1);
+    // The cancelled DANFE lists the items and carries the cancellation's protocol.
+    const QString cancelado = impressos.first().simplified();
+    EXPECT_TRUE(cancelado.contains("Protocolo de Cancelamento: " + protocolo)) << cancelado.toStdString();
+    EXPECT_TRUE(cancelado.contains(QRegularExpression("\\b001 \\d+ \\S"))) << cancelado.toStdString();  // item 001
+
+    // Reprinted from the history, a cancelled document is the cancelled DANFE, not a sale's.
+    w->btnNfceReimprimir->click();
+    EXPECT_EQ(dlg.texts(Kind::Error), QStringList());
+    ASSERT_EQ(impressos.size(), 2);
+    const QString reimpresso = impressos.last().simplified();
+    for (const QString &parte : {QStringLiteral("NFC-e CANCELADA"), "Protocolo de Cancelamento: " + protocolo})
+        EXPECT_TRUE(reimpresso.contains(parte)) << parte.toStdString() << "\n" << reimpresso.toStdString();
 }

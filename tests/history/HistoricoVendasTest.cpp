@@ -33,7 +33,7 @@ protected:
                         {"QUANTIDADE", 1.0}, {"VALOR_UNITARIO", 10.0 * numero}, {"VALOR_LIQUIDO", 10.0 * numero}});
         sql::insertRow(db(), "NFCE_PAGAMENTOS",
                        {{"SEQUENCIAL", numero}, {"COD_GERENCIADOR", 1}, {"COD_NFCE", numero}, {"ITEM", 1},
-                        {"FORMA_PAGAMENTO", 6}, {"VALOR", 10.0 * numero}});
+                        {"FORMA_PAGAMENTO", 4}, {"BANDEIRA", 2}, {"VALOR", 10.0 * numero}});
     }
 };
 
@@ -71,7 +71,9 @@ TEST_F(HistoricoVendas, NfceSearchShowsTheLastRowWithItsLinesAndMarksOutcomes)
     ASSERT_EQ(w->produtosNfce().size(), 1);
     EXPECT_EQ(w->produtosNfce().first().value("DESCRICAO_PRODUTO").toString(), "PRODUTO 4");
     ASSERT_EQ(w->pagamentosNfce().size(), 1);
-    EXPECT_EQ(w->pagamentosNfce().first().value("DESCRICAO").toString(), "PIX");
+    // The row keeps the NF-e payment code and the card brand: a debit is named a debit, never
+    // the shop's form that happens to have the same number.
+    EXPECT_EQ(w->pagamentosNfce().first().value("DESCRICAO").toString(), "04 - Cartão de Débito - 02 - Master");
 
     // Moving the current row reloads the detail lists.
     w->grdNfce->setCurrentIndex(w->modeloNfce()->index(1, 0));
@@ -91,6 +93,41 @@ TEST_F(HistoricoVendas, NfceSearchShowsTheLastRowWithItsLinesAndMarksOutcomes)
         EXPECT_EQ(m->data(m->index(l.row, 0), Qt::BackgroundRole).isValid(), l.destacada) << l.row;
         EXPECT_EQ(m->texto(l.row, m->columnCount() - 1), QString::fromUtf8(l.situacao)) << l.row;
     }
+}
+
+TEST_F(HistoricoVendas, AFirstLayoutNfceShowsThePaymentsItsDocumentDeclares)
+{
+    nfce(1, 1, "43240112345678000195650010000000011000000011");
+    sql::exec(db(), "delete from NFCE_PAGAMENTOS where COD_NFCE = 1");
+    QFile amostra(QStringLiteral(TKAVLO_SAMPLES_DIR "/sped-nfe__nfce_com_qrcode.xml"));
+    ASSERT_TRUE(amostra.open(QIODevice::ReadOnly));
+    sql::exec(db(), "update NFCE set XML_NFCE = ? where COD_NFCE = 1", {amostra.readAll()});
+    abre();
+    TfrmHistoricoVendas *w = historico();
+    w->pgcHistorico->setCurrentIndex(TfrmHistoricoVendas::AbaNfce);
+    w->dtpNfceInicial->setDate(QDate::currentDate().addDays(-1));
+    QTest::mouseClick(w->btnNfcePesquisar, Qt::LeftButton);
+    ASSERT_EQ(w->pagamentosNfce().size(), 1);
+    EXPECT_EQ(w->pagamentosNfce().first().value("DESCRICAO").toString(), "Cartão de Débito");
+    EXPECT_DOUBLE_EQ(w->pagamentosNfce().first().value("VALOR").toDouble(), 150.0);
+}
+
+TEST_F(HistoricoVendas, AWeighedQuantityIsShownWithItsThreePlaces)
+{
+    nfce(1, 1, "43240112345678000195650010000000011000000011");
+    sql::exec(db(), "update NFCE_PRODUTOS set QUANTIDADE = 0.452 where COD_NFCE = 1");
+    abre();
+    TfrmHistoricoVendas *w = historico();
+    w->pgcHistorico->setCurrentIndex(TfrmHistoricoVendas::AbaNfce);
+    w->dtpNfceInicial->setDate(QDate::currentDate().addDays(-1));
+    QTest::mouseClick(w->btnNfcePesquisar, Qt::LeftButton);
+    ASSERT_EQ(w->produtosNfce().size(), 1);
+    const auto *m = qobject_cast<const history::GradeModel *>(w->grdNfceProdutos->model());
+    ASSERT_NE(m, nullptr);
+    QStringList textos;
+    for (int c = 0; c < m->columnCount(); ++c)
+        textos << m->texto(0, c);
+    EXPECT_TRUE(textos.contains(QStringLiteral("0,452"))) << textos.join(" | ").toStdString();
 }
 
 TEST_F(HistoricoVendas, ButtonsWithoutACurrentRowSayThereIsNothingToPrint)

@@ -108,6 +108,16 @@ TDANFCeEscPos danfeEm(TPosPrinterModelo modelo, int colunas)
     return d;
 }
 
+// A travek.ini whose [DANFE_POS] prints into the file `porta`, `colunas` wide.
+QString configuracaoComPorta(const QTemporaryDir &dir, const QString &porta, int colunas)
+{
+    const QString ini = dir.filePath(QStringLiteral("travek.ini"));
+    QFile f(ini);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("[DANFE_POS]\nPORTA=%1\nCOLUNAS=%2\n").arg(porta).arg(colunas).toUtf8());
+    return ini;
+}
+
 } // namespace
 
 TEST(DanfeEscPos, AuthorisedReceiptLaidOutIn48And42Columns)
@@ -291,12 +301,8 @@ TEST(DanfeEscPos, SettingsChooseThePrinterOrLeaveTheSystemOne)
 TEST(DanfeEscPos, PrintsTheEnginesDocumentOnThePortOfTheSettings)
 {
     QTemporaryDir dir;
-    const QString ini = dir.filePath(QStringLiteral("travek.ini"));
     const QString porta = dir.filePath(QStringLiteral("termica.bin"));
-    QFile f(ini);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(("[DANFE_POS]\nPORTA=" + porta + "\nCOLUNAS=42\n").toUtf8());
-    f.close();
+    const QString ini = configuracaoComPorta(dir, porta, 42);
 
     tkavlo::fiscal::NFeEngine engine;
     engine.NotasFiscais.Add().NFe = tkavlo::test::nfceAutorizadaLida(kQr, "www.sefaz.rs.gov.br/nfce/consulta").nfe;
@@ -322,4 +328,44 @@ TEST(DanfeEscPos, CancelledReceiptFitsItsColumnsAndKeepsTheQrCode)
         EXPECT_LE(l.texto.size(), l.expandida ? 21 : l.condensada ? 56 : 42) << l.texto.toStdString();
     EXPECT_EQ(imp.qrCodes, QList<QByteArray>{QByteArray::fromStdString(kQr)});
     EXPECT_EQ(imp.cortes, 1);
+}
+
+// The thermal receipts of the till's entry point: the engine's document drawn from its XML, the
+// copy asked for, and the cancelled layout with its items and the cancellation's protocol.
+TEST(DanfeEscPos, TheTillsReceiptsComeFromTheXmlWithTheirCopyAndCancellation)
+{
+    QTemporaryDir dir;
+    const QString porta = dir.filePath(QStringLiteral("termica.bin"));
+    const QString ini = configuracaoComPorta(dir, porta, 48);
+    tkavlo::fiscal::NFeEngine engine;
+    tkavlo::test::vendaComTextosDaLoja(engine);
+    const auto imprime = [&](const ImpressaoDanfe &impressao) {
+        QFile::remove(porta);
+        EXPECT_TRUE(imprimirDanfeEscPos(ini, &engine, nullptr, impressao));
+        QFile saida(porta);
+        EXPECT_TRUE(saida.open(QIODevice::ReadOnly));
+        return lerEpson(saida.readAll()).textos().join(u' ').simplified();
+    };
+    struct Caso {
+        const char *nome;
+        ImpressaoDanfe impressao;
+        QStringList tem, naoTem;
+    };
+    const CancelamentoDanfe cancelamento{QStringLiteral("143230000099999"),
+                                         *tkavlo::fiscal::DataHora::Ler("2023-01-15T10:40:05-03:00")};
+    const Caso casos[] = {
+        {"venda", {},
+         {"NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO", "CAFE ESPECIAL", "SAO LEOPOLDO"},
+         {"CAFÉ", "SÃO LEOPOLDO", "Via Empresa"}},
+        {"cancelada", {true, true, cancelamento},
+         {"NFC-e CANCELADA", "CAFE ESPECIAL", "Protocolo de Cancelamento: 143230000099999 15/01/2023 10:40:05"},
+         {"CAFÉ", "Via Empresa"}},
+    };
+    for (const Caso &c : casos) {
+        const QString texto = imprime(c.impressao);
+        for (const QString &t : c.tem)
+            EXPECT_TRUE(texto.contains(t)) << c.nome << ": " << t.toStdString() << "\n" << texto.toStdString();
+        for (const QString &t : c.naoTem)
+            EXPECT_FALSE(texto.contains(t)) << c.nome << ": " << t.toStdString();
+    }
 }

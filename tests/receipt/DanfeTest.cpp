@@ -1,4 +1,5 @@
 #include "receipt/TDANFCeReport.h"
+#include "receipt/DocumentoDanfe.h"
 
 #include "NfceAutorizada.h"
 #include "PrintTestKit.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tkavlo::receipt;
@@ -20,6 +22,19 @@ namespace {
 
 const char *const kChave = "43230111222333000181650010000001241000123453";
 const char *const kQr = "https://www.sefaz.rs.gov.br/NFCE/NFCE-COM.aspx?p=43230111222333000181650010000001241000123453|2|1|1|3C5A7D1F2E9B8A6C4D3E2F1A0B9C8D7E6F5A4B3C";
+
+// A procEventoNFe of the cancellation as the till files it (the retEvento of the authority).
+std::string procEventoCancelamento(const char *cStat)
+{
+    return std::string("<procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><evento versao=\"1.00\">"
+                       "<infEvento Id=\"ID110111") + kChave + "01\"><tpEvento>110111</tpEvento><detEvento versao=\"1.00\">"
+           "<descEvento>Cancelamento</descEvento><nProt>143230000012345</nProt><xJust>Cliente desistiu da compra"
+           "</xJust></detEvento></infEvento></evento><retEvento versao=\"1.00\"><infEvento><tpAmb>1</tpAmb>"
+           "<verAplic>SIM</verAplic><cOrgao>43</cOrgao><cStat>" + cStat + "</cStat><xMotivo>Evento registrado</xMotivo>"
+           "<chNFe>" + kChave + "</chNFe><tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
+           "<dhRegEvento>2023-01-15T10:40:05-03:00</dhRegEvento><nProt>143230000099999</nProt></infEvento></retEvento>"
+           "</procEventoNFe>";
+}
 
 // The rich example sale, signed and authorised.
 NFe autorizada()
@@ -108,7 +123,56 @@ TEST_F(DanfeTest, SignedButNeverSentShowsTheRedNoticeAndTheCopyMarker)
     EXPECT_TRUE(red);
 
     danfe.ViaConsumidor = false;
-    EXPECT_TRUE(has(texto(n), "Via Empresa"));
+    EXPECT_TRUE(has(texto(n), "15/01/2023 10:20:30 Via do Estabelecimento"));
+}
+
+// The copy the customer takes is the consumer's unless the till asks for the establishment's
+// (the second copy of an offline contingency); "Via Empresa" is not a copy the manual knows.
+TEST_F(DanfeTest, ContingencyCopiesAreTheConsumersAndTheEstablishments)
+{
+    NFe n = autorizada();
+    n.procNFe = ProcNFe{};
+    n.ide.tpEmis = TpEmis::teOffLine;
+    EXPECT_TRUE(contingenciaPendente(n));
+    const QString consumidor = TDANFCeReport().Renderizar(n, TDANFCeReport::Layout::Venda, false).plainText().simplified();
+    EXPECT_TRUE(has(consumidor, "Via Consumidor")) << consumidor.toStdString();
+    danfe.ViaConsumidor = false;
+    const QString estabelecimento = danfe.Renderizar(n, TDANFCeReport::Layout::Venda, false).plainText().simplified();
+    EXPECT_TRUE(has(estabelecimento, "Via do Estabelecimento")) << estabelecimento.toStdString();
+    for (const QString &t : {consumidor, estabelecimento}) {
+        EXPECT_FALSE(has(t, "Via Empresa"));
+        EXPECT_TRUE(has(t, "EMITIDA EM CONTINGÊNCIA"));
+    }
+    n.procNFe = autorizada().procNFe;  // authorised: no copy marker, one copy
+    EXPECT_FALSE(contingenciaPendente(n));
+}
+
+// What the DANFE of an engine's document prints is what its XML declares, not the sale's
+// texts the model was filled with: one row per field where the writer changed the text.
+TEST_F(DanfeTest, EnginesDocumentIsDrawnFromItsXml)
+{
+    NFeEngine engine;
+    tkavlo::test::vendaComTextosDaLoja(engine);
+    const NFe &venda = engine.NotasFiscais[0].NFe;
+    const NFe xml = LerNFe(engine.NotasFiscais[0].XMLOriginal());
+    const std::vector<std::pair<const char *, std::function<std::string(const NFe &)>>> campos = {
+        {"primeiro item em homologação", [](const NFe &n) { return n.det[0].prod.xProd; }},
+        {"descrição com acentos e aspas", [](const NFe &n) { return n.det[1].prod.xProd; }},
+        {"município do emitente", [](const NFe &n) { return n.emit.EnderEmit.xMun; }},
+        {"informações complementares", [](const NFe &n) { return n.infAdic.infCpl; }},
+    };
+    danfe.SetNFeEngine(&engine);
+    danfe.ImprimirDANFEPDF();
+    const QString text = tkavlo::test::pdfText(danfe.ArquivoPDF()).simplified();
+    for (const auto &[nome, valor] : campos) {
+        const QString assinado = QString::fromStdString(valor(xml)), digitado = QString::fromStdString(valor(venda));
+        ASSERT_NE(assinado, digitado) << nome;
+        EXPECT_TRUE(text.contains(assinado)) << nome << ": " << assinado.toStdString() << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains(digitado)) << nome << ": " << digitado.toStdString();
+    }
+    EXPECT_TRUE(has(text, "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"));
+    EXPECT_TRUE(has(text, "CAFE ESPECIAL"));
+    EXPECT_FALSE(has(text, "“"));
 }
 
 TEST_F(DanfeTest, ConsumerIdentification)
@@ -203,15 +267,39 @@ TEST_F(DanfeTest, CancelledReceiptAndItsFileName)
 {
     NFe n = autorizada();
     danfe.NFeCancelada = true;
+    danfe.ViaConsumidor = false;
+    danfe.Cancelamento = cancelamentoDoXml(procEventoCancelamento("135"));
     danfe.ImprimirEVENTOPDF(&n);
     EXPECT_TRUE(danfe.ArquivoPDF().endsWith(QString::fromLatin1(kChave) + "-cancelado-nfe.pdf"));
     const QString text = tkavlo::test::pdfText(danfe.ArquivoPDF()).simplified();
     for (const char *part : {"DANFE NFC-e - Documento Auxiliar DOCUMENTO CANCELADO",
                              "CNPJ:11222333000181 IE:096/0000010", "CONSUMIDOR CPF: 123.456.789-09 CONSUMIDOR TESTE",
-                             "Número 000000124 - Série 001", "Emissão 15/01/2023 10:20:30 - Via Estabelecimento",
+                             "# Cód Descrição Qtd Un Vl Unit. Vl Total",
+                             "001 1 CAFÉ TORRADO 500G 2 UN X 12,50 25,00", "003 3 PÃO FRANCÊS KG 0,75 UN X 14,90 11,18",
+                             "Número 000000124 - Série 001", "Emissão 15/01/2023 10:20:30 - Via do Estabelecimento",
                              "NFC-e CANCELADA", "Consulta via leitor de QR Code",
-                             "Protocolo de Autorização: 143230000012345 15/01/2023 10:21:02"})
+                             "Protocolo de Autorização: 143230000012345 15/01/2023 10:21:02",
+                             "Protocolo de Cancelamento: 143230000099999 15/01/2023 10:40:05"})
         EXPECT_TRUE(has(text, part)) << part << "\n" << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("096/0000010")), 1) << text.toStdString();  // the registration once
+}
+
+TEST_F(DanfeTest, CancellationIsReadFromTheRegisteredEventOnly)
+{
+    struct Caso {
+        const char *cStat;
+        bool registrado;
+    };
+    for (const Caso &c : {Caso{"135", true}, Caso{"155", true}, Caso{"573", false}}) {
+        const CancelamentoDanfe lido = cancelamentoDoXml(procEventoCancelamento(c.cStat));
+        EXPECT_EQ(!lido.vazio(), c.registrado) << c.cStat;
+        if (c.registrado) {
+            EXPECT_EQ(lido.nProt, QStringLiteral("143230000099999"));
+            EXPECT_EQ(lido.dhRegEvento.Instante(), DataHora::Ler("2023-01-15T10:40:05-03:00")->Instante());
+        }
+    }
+    EXPECT_TRUE(cancelamentoDoXml("").vazio());
+    EXPECT_TRUE(cancelamentoDoXml("<procEventoNFe><retEvento>").vazio());
 }
 
 TEST_F(DanfeTest, DocumentComesFromTheEngineOrTheCallFails)

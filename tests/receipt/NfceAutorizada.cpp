@@ -24,4 +24,15 @@ NfceAutorizada nfceAutorizadaLida(const std::string &qrCode, const std::string &
     return {fiscal::LerNFe(proc), chave};
 }
 
+void vendaComTextosDaLoja(fiscal::NFeEngine &engine)
+{
+    fiscal::NotaFiscal &nf = engine.NotasFiscais.Add();
+    fiscal::teste::PreencherNFCeRica(nf.NFe);
+    nf.NFe.ide.tpAmb = fiscal::TpAmb::taHomologacao;
+    nf.NFe.det[1].prod.xProd = "CAFÉ “ESPECIAL” – 250G";
+    nf.NFe.emit.EnderEmit.xMun = "SÃO LEOPOLDO";
+    nf.NFe.infAdic.infCpl = "Volte sempre – “promoção” de café";
+    nf.GerarXML();
+}
+
 } // namespace tkavlo::test

@@ -5,6 +5,10 @@
 
 #include <string>
 
+namespace tkavlo::fiscal {
+class NFeEngine;
+}
+
 namespace tkavlo::test {
 
 struct NfceAutorizada {
@@ -12,5 +16,10 @@ struct NfceAutorizada {
     std::string chave;
 };
 NfceAutorizada nfceAutorizadaLida(const std::string &qrCode, const std::string &urlChave);
+
+// The rich example sale in homologation with the texts a shop types (accents, typographic
+// quotes, an accented city, an accented note), its XML generated into the engine's first
+// document as the writer cleans it: the model keeps the sale's texts, the XML the signed ones.
+void vendaComTextosDaLoja(fiscal::NFeEngine &engine);
 
 } // namespace tkavlo::test

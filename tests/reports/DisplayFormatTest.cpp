@@ -51,6 +51,7 @@ TEST(BrazilianMasks, MasksByDigitCountAndLeavesOddInputAlone)
         {"11222333000181", formatCnpj, "11.222.333/0001-81"},
         {"11.222.333/0001-81", formatCnpj, "11.222.333/0001-81"},
         {"1122233300018", formatCnpj, "1122233300018"},
+        {"12abc34501de35", formatCnpj, "12.ABC.345/01DE-35"},  // alphanumeric CNPJ, kept in capitals
         {"12345678909", formatCpf, "123.456.789-09"},
         {"90160093", formatCep, "90160-093"},
         {"5132234455", formatFone, "(51) 3223-4455"},

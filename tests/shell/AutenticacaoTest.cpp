@@ -83,6 +83,10 @@ TEST_F(AutenticacaoTest, WrongUserOrPasswordKeepsTheWindowOpenAsOftenAsTried)
         w->bbtnOK->click();
         EXPECT_EQ(dlg.texts(Kind::Error), QStringList{QString::fromUtf8(c.mensagem)}) << c.usuario;
         EXPECT_EQ(w->focusWidget()->objectName(), QString::fromLatin1(c.foco)) << c.usuario;
+        // What was typed is selected, so the next try replaces it instead of adding to it.
+        const auto *campo = qobject_cast<QLineEdit *>(w->focusWidget());
+        ASSERT_NE(campo, nullptr);
+        EXPECT_EQ(campo->selectedText(), campo->text()) << c.usuario;
         EXPECT_NE(w->result(), QDialog::Accepted);
         EXPECT_TRUE(codigo_gerenciador.isEmpty());
     }

@@ -3,6 +3,7 @@
 #include "settings/IniFile.h"
 #include "settings/LocalSettings.h"
 #include "data/Sql.h"
+#include "shell/Brand.h"
 #include "shell/FormRegistry.h"
 #include "shell/Principal.h"
 
@@ -68,6 +69,16 @@ TEST_F(PrincipalTest, CreationReadsTheCompanyTheUserAndTheTillSettings)
     EXPECT_EQ(versaoNFCE, QStringLiteral("4.00"));
     EXPECT_FALSE(w->chkProg->isChecked());
     EXPECT_TRUE(dlg.shown().isEmpty());
+}
+
+TEST_F(PrincipalTest, SobreNamesTheProgramAndItsVersion)
+{
+    auto w = abre(1);
+    ASSERT_EQ(w->mnuSobre->actions().size(), 1) << "an empty menu looks broken";
+    w->mnuSobre->actions().first()->trigger();
+    ASSERT_EQ(dlg.shown().size(), 1);
+    EXPECT_TRUE(dlg.shown().first().text.contains(versaoPrograma())) << dlg.shown().first().text.toStdString();
+    EXPECT_FALSE(w->chkProg->toolTip().isEmpty()) << "the unlabelled box says what it does";
 }
 
 TEST(PrincipalTextoData, TheStatusBarNamesTheWeekdaySundayFirst)

@@ -22,6 +22,10 @@ TEST_F(ShellFixture, ComandoTefAbreUmConsoleQueSoSeEscondeAoFechar)
     ASSERT_NE(console, nullptr);
     EXPECT_EQ(console->windowTitle(), QStringLiteral("TEF API - Demo"));
     EXPECT_TRUE(console->paginaOperacao());
+    EXPECT_FALSE(console->isMinimized()) << "opened from the menu, the console is seen (no task bar needed)";
+    console->showMinimized();
+    principal.actTEF->trigger();
+    EXPECT_FALSE(console->isMinimized()) << "the menu brings a minimised console back";
     console->close();
     flushDeletes();
     principal.actTEF->trigger();

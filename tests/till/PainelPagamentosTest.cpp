@@ -1,6 +1,7 @@
 #include "shell/ScriptedDialogs.h"
 #include "till/PainelPagamentos.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -55,6 +56,10 @@ TEST_F(PainelPagamentosTest, BoxesRecordTheirOwnMeansInTabOrder)
     for (const char *legenda : {"Total a Pagar:", "Dinheiro:", "Pagto 01:", "Pagto 02:", "Pagto 03:", "Total:", "Troco:"})
         EXPECT_TRUE(legendas.contains(QString::fromUtf8(legenda))) << legenda;
 
+    // "Pagto 01:" does not say what it records: the box does, in its tip.
+    EXPECT_EQ(caixa("edtPagto01")->toolTip(), QStringLiteral("Pagamento com cartão de crédito"));
+    EXPECT_EQ(caixa("edtPagto03")->toolTip(), QStringLiteral("Pagamento instantâneo (PIX)"));
+
     paga(caixa("edtDinheiro"), QStringLiteral("50"));
     EXPECT_EQ(painel.focusWidget(), caixa("edtPagto01")) << "Tab goes to the next payment box";
     paga(caixa("edtPagto03"), QStringLiteral("30,5"));
@@ -87,6 +92,27 @@ TEST_F(PainelPagamentosTest, TextThatIsNoNumberIsReportedAndKept)
     paga(caixa("edtPagto02"), QStringLiteral("12,5"));
     EXPECT_EQ(painel.lblTroco->text(), QStringLiteral("Falta:"));
     EXPECT_EQ(painel.edtTroco->text(), QStringLiteral("-67,50"));
+}
+
+TEST_F(PainelPagamentosTest, AFocusedBoxIsTypedOverAndWhatIsMissingStandsOut)
+{
+    paga(caixa("edtDinheiro"), QStringLiteral("50"));
+    ASSERT_EQ(painel.lblTroco->text(), QStringLiteral("Falta:"));
+    EXPECT_EQ(painel.edtTroco->text(), QStringLiteral("-30,00"));
+    const QColor corDaFalta = painel.edtTroco->palette().color(QPalette::Text);
+
+    // The window puts the focus in a box itself after "faltam …": typing replaces the 0,00.
+    QLineEdit *credito = caixa("edtPagto01");
+    credito->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(credito->selectedText(), QStringLiteral("0,00"));
+    QTest::keyClicks(credito, QStringLiteral("30"));
+    EXPECT_EQ(credito->text(), QStringLiteral("30"));
+    QTest::keyClick(credito, Qt::Key_Tab);
+
+    EXPECT_EQ(painel.lblTroco->text(), QStringLiteral("Troco:"));
+    EXPECT_EQ(painel.edtTroco->text(), QStringLiteral("0,00"));
+    EXPECT_NE(painel.edtTroco->palette().color(QPalette::Text), corDaFalta) << "change and shortfall look alike";
 }
 
 } // namespace

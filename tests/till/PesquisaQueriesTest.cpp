@@ -71,6 +71,15 @@ TEST_F(PesquisaQueriesTest, CustomerAndRepresentativeSearchKeepsToTheKindAndMatc
             << c.tipo << " " << c.criterio << " " << c.texto;
 }
 
+TEST_F(PesquisaQueriesTest, AlphanumericCnpjIsFoundHoweverItsLettersAreTyped)
+{
+    using E = TfrmPesquisaEmpresas;
+    sql::updateRows(db(), QStringLiteral("EMPRESAS"), {{"CPF_CNPJ", QStringLiteral("12ABC34501DE35")}}, {{"COD_EMPRESA", 3}});
+    for (const char *texto : {"12ABC34501DE35", "12abc34501de35", "12AbC34501dE35"})
+        EXPECT_EQ(column(E::busca(db(), E::kClientes, E::Cnpj, QString::fromUtf8(texto)), "COD_EMPRESA"), QStringList{"3"})
+            << texto;
+}
+
 TEST_F(PesquisaQueriesTest, PaymentFormSearchOffersTheChosenCompanysFormsByDescription)
 {
     const QList<sql::Row> rows = TfrmPesquisaFormasDePagamento::busca(db(), QStringLiteral("1"), QStringLiteral("CARTAO DE C"));

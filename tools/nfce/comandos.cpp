@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <string_view>
 
 #define SI_NO_CONVERSION  // plain 8-bit text, as the fiscal library reads INI files
 #include <SimpleIni.h>
@@ -170,7 +171,7 @@ int QRCode(const Opcoes& o) {
     if (!Valor(o, "csc").empty() || !Valor(o, "idcsc").empty()) {
         e.Configuracoes.Geral.SetCSC(Valor(o, "csc"));
         e.Configuracoes.Geral.SetIdCSC(Valor(o, "idcsc"));
-        std::string destino = !n.dest.idEstrangeiro.empty() ? n.dest.idEstrangeiro : SomenteNumeros(n.dest.CNPJCPF);
+        std::string destino = !n.dest.idEstrangeiro.empty() ? n.dest.idEstrangeiro : SomenteAlfanumericos(n.dest.CNPJCPF);
         QRCodeNFCe q = e.QRCode();
         qr = q.GetURLQRCode(n.ide.cUF, n.ide.tpAmb, n.infNFe.ID, destino, n.ide.dEmi, n.total.icmsTot.vNF,
                             n.total.icmsTot.vICMS, n.signature.DigestValue, n.infNFe.versao);
@@ -184,12 +185,16 @@ int QRCode(const Opcoes& o) {
     return 0;
 }
 
+// The till's name for a signed document that never reached the authority.
+constexpr std::string_view kSufixoNaoEnviado = "-nfe-nao-enviada.xml";
+
 int Validar(const Opcoes& o) {
     std::string arquivo;
     if (!Arquivo(o, arquivo)) return 2;
     NFeEngine e;
     Configurar(e, o);
     if (!Carregar(e, arquivo)) return 1;
+    const bool naoEnviado = arquivo.ends_with(kSufixoNaoEnviado);
     int r = 0;
     for (std::size_t i = 0; i < e.NotasFiscais.Count(); ++i) {
         const std::string xml = TextoDoDocumento(e, i, arquivo);
@@ -213,7 +218,14 @@ int Validar(const Opcoes& o) {
             std::cout << rotulo << c.item << ": " << (c.ok ? "confere" : "não confere")
                       << (c.detalhe.empty() ? "" : " (" + c.detalhe + ")") << "\n";
         }
-        std::cout << rotulo << (valido ? "Documento válido" : "Documento inválido") << "\n";
+        if (naoEnviado) {
+            // Signed, but never sent: its number went out in contingency under another key.
+            std::cout << rotulo << "Documento não enviado à SEFAZ: o número foi emitido em contingência com outra "
+                                   "chave; este arquivo não tem valor fiscal\n";
+            valido = false;
+        } else {
+            std::cout << rotulo << (valido ? "Documento válido" : "Documento inválido") << "\n";
+        }
         if (!valido) r = 1;
     }
     return r;
@@ -227,7 +239,7 @@ int Mostrar(const Opcoes& o) {
     for (std::size_t i = 0; i < e.NotasFiscais.Count(); ++i) {
         const NFe& n = e.NotasFiscais[i].NFe;
         if (i > 0) std::cout << "\n";
-        std::cout << "Chave:        " << SomenteNumeros(n.infNFe.ID) << "\n"
+        std::cout << "Chave:        " << ChaveDe(n.infNFe.ID) << "\n"
                   << "Modelo/Série: " << n.ide.modelo << " / " << n.ide.serie << "   Número: " << n.ide.nNF << "\n"
                   << "Emissão:      " << (n.ide.dEmi.Vazia() ? "" : n.ide.dEmi.FormatarDataHoraTZ())
                   << "   Ambiente: " << Ambiente(n.ide.tpAmb)
@@ -291,7 +303,7 @@ int Consultar(const Opcoes& o) {
         std::cerr << "Informe a chave de acesso.\n";
         return 2;
     }
-    const std::string chave = SomenteNumeros(o.argumentos[0]);
+    const std::string chave = ChaveDe(o.argumentos[0]);
     if (!MotivoChaveInvalida(chave).empty()) throw EFiscalError("Chave \"" + o.argumentos[0] + "\" inválida.");
     NFeEngine e;
     ConfigurarEnvio(e, o, nullptr);

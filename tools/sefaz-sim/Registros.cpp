@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "fiscal/exchange/Soap.h"
+#include "key/chave.hpp"
 
 namespace sefazsim {
 
@@ -18,7 +19,8 @@ std::string lerArquivo(const fs::path& p) {
 }
 
 std::string protocoloArmazenado(const Contexto& c, const std::string& chave) {
-    if (chave.size() != 44 || chave.find_first_not_of("0123456789") != std::string::npos) return {};
+    // Also keeps the file name inside the folder: 44 digits, letters only in the CNPJ's positions.
+    if (!tkavlo::fiscal::FormatoChave(chave)) return {};
     const fs::path arquivo = c.dados / "autorizadas" / (chave + ".xml");
     return fs::exists(arquivo) ? lerArquivo(arquivo) : std::string();
 }

@@ -5,14 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "Rejeicao.h"
+
 #include <libxml/tree.h>
 
 namespace sefazsim {
-
-struct Rejeicao {
-    int cStat;
-    std::string xMotivo;
-};
 
 // The first rule `infNFe` breaks; empty when it keeps them all (or carries no IBS/CBS). A rate
 // the law has not published for the year is not checked.

@@ -33,7 +33,7 @@ std::string nomeFaixa(const Faixa& f) {
 
 bool lerFaixa(const std::string& nome, Faixa& f) {
     char cnpj[20] = {};
-    if (std::sscanf(nome.c_str(), "%14[0-9]-%d-%d-%ld-%ld", cnpj, &f.modelo, &f.serie, &f.inicio, &f.fim) != 5) return false;
+    if (std::sscanf(nome.c_str(), "%14[0-9A-Z]-%d-%d-%ld-%ld", cnpj, &f.modelo, &f.serie, &f.inicio, &f.fim) != 5) return false;
     f.cnpj = cnpj;
     return true;
 }

@@ -1,5 +1,6 @@
 #include "Simulador.h"
 
+#include "RegrasDocumento.h"
 #include "RegrasReforma.h"
 #include "ServicoStatus.h"
 
@@ -358,7 +359,7 @@ std::string Simulador::autorizar(void*, void* enviPtr, const Cenario& cenario, b
     xmlNodePtr inf = XmlLido::filho(nfe, "infNFe");
     std::string id = XmlLido::atributo(inf, "Id");
     std::string chave = id.size() == 47 && id.starts_with("NFe") ? id.substr(3) : "";
-    if (!chaveValida(chave)) return lote(502, "Rejeicao: Erro na Chave de Acesso - Campo Id nao corresponde a concatenacao dos campos correspondentes", "");
+    if (auto r = regrasDaChave(inf, chave)) return lote(r->cStat, r->xMotivo, "");
     // The document is verified on its own, as canonical XML 1.0 would otherwise take in the
     // namespaces declared by the envelope.
     auto isolado = XmlLido::ler(XmlLido::serializar(nfe));
@@ -374,6 +375,8 @@ std::string Simulador::autorizar(void*, void* enviPtr, const Cenario& cenario, b
         return lote(213, "Rejeicao: CNPJ-Base do Emitente difere do CNPJ-Base do Certificado Digital", "");
     std::string digVal;
     if (xmlNodePtr dv = XmlLido::procurar(nfe->children, "DigestValue")) digVal = XmlLido::texto(dv->parent, "DigestValue");
+    for (auto regras : {regrasDeCnpj, regrasDePagamento})
+        if (auto r = regras(inf)) return lote(104, "Lote processado", protocolo(tpAmb, chave, "", digVal, r->cStat, r->xMotivo));
     // The reform's rules, for a document carrying IBS/CBS.
     if (auto r = verificarReforma(inf))
         return lote(104, "Lote processado", protocolo(tpAmb, chave, "", digVal, r->cStat, r->xMotivo));
