@@ -311,9 +311,11 @@ NfceOutcome NfceIssue::transmitirComChave(const Row &nfce, const NfceSale &venda
         if (f.tipo == T::Indefinida)
             modo.falhou(empresa(), m_local.falhasParaContingencia, m_relogio());
         if (f.tipo == T::Local) {
-            // Never sent: the number stays unused, and the failure carries no key.
+            // Never sent: the number stays unused, its document is set apart, and the failure
+            // carries no key.
             conferir(NfceRecords(m_db).esquecerChave(nfce.value("SEQUENCIAL").toInt(), out.chave), nfce, out.chave,
                      [](const Row &) { return false; });
+            separarNaoEnviado(settings, out.chave);
             out.chave.clear();
         }
         throw falhaDaTransmissao(f, out.codNfce);

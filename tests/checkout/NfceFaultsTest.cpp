@@ -516,6 +516,12 @@ const Linha kLinhas[] = {
              EXPECT_TRUE(f.chave.isEmpty()) << "a key for a request never sent: " << f.chave.toStdString();
          }
          c.aoEscrever = nullptr;
+         // The folder's documents are those the authority knows of: none yet.
+         const auto documentos = [&](const char *filtro) {
+             return QDir(disco.pasta + "/NFCe").entryList({filtro}, QDir::Files).size();
+         };
+         EXPECT_EQ(documentos("*-nfe.xml"), 0);
+         EXPECT_EQ(documentos("*-nfe-nao-enviada.xml"), 1);
          EXPECT_EQ(c.inst.sim().requisicoes("enviNFe"), 0);
          EXPECT_EQ(ModoContingencia::doProcesso().estado(kEmpresa).falhasSeguidas, 0);
          EXPECT_EQ(situacaoDaLinha(c.nfces(cupom).value(0)), SituacaoNfce::NaoEnviada);
@@ -537,6 +543,8 @@ const Linha kLinhas[] = {
          EXPECT_TRUE(mensagem.contains("disco cheio") && mensagem.contains("não foi enviado")) << mensagem.toStdString();
          EXPECT_FALSE(mensagem.contains("não repita") || mensagem.contains("--reconciliar")) << mensagem.toStdString();
          EXPECT_TRUE(chaveDaLinha(c, 2).isEmpty());
+         EXPECT_EQ(documentos("*-nfe.xml"), 0);
+         EXPECT_EQ(documentos("*-nfe-nao-enviada.xml"), 2);
          EXPECT_EQ(c.inst.sim().requisicoes("enviNFe"), 0);
          // Numbers 1 and 2 never reached the authority: a gap to void, not documents to consult.
          const QList<LacunaNfce> lacunas = NfceInutilizacao::lacunas(c.inst.db(), kEmpresa);
@@ -550,6 +558,7 @@ const Linha kLinhas[] = {
          EXPECT_FALSE(out.reaproveitada);
          EXPECT_EQ(c.inst.sim().requisicoes("enviNFe"), 1);
          EXPECT_EQ(c.inst.sim().requisicoes("consSitNFe"), 1) << "only the new document's confirmation";
+         EXPECT_EQ(documentos("*-nfe.xml"), 1);
      },
      true},
     // The authority goes away while a sale is sent and comes back while a reconciliation runs
@@ -603,7 +612,7 @@ const Linha kLinhas[] = {
          NfceServicosEmpresa servicos(c.inst.db(), kEmpresa, c.inst.local(), QDate::currentDate());
          NfceTransmitter transmissor(servicos.engine(), servicos.settings());
          try {
-             transmissor.reenviar(k1, servicos.settings().documentPath(k1));
+             transmissor.reenviar(k1, servicos.settings().unsentDocumentPath(k1));  // set apart when the till went offline
              ADD_FAILURE() << "the authority took a second key for an authorised number";
          } catch (const FalhaTransmissao &f) {
              EXPECT_EQ(f.tipo, FalhaTransmissao::Tipo::Rejeicao);
