@@ -3,9 +3,11 @@
 
 #include "checkout/ConclusaoVenda.h"
 #include "checkout/EmissaoNFCe.h"
+#include "checkout/IdentificacaoConsumidor.h"
 #include "checkout/NfceConfigurator.h"
 #include "checkout/NfceFalha.h"
 #include "checkout/NfceIbsCbs.h"
+#include "checkout/NfceSettings.h"
 #include "checkout/Recibos.h"
 #include "data/Conecta.h"
 #include "data/DbError.h"
@@ -32,6 +34,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <optional>
 #include <stdexcept>
 
 namespace tkavlo {
@@ -242,19 +245,21 @@ ResultadoVender vender(QSqlDatabase db, const RoteiroVenda &roteiro, const std::
     ResultadoVender r;
     r.situacao = QStringLiteral("indefinida");
     VendaFechada fechada;
+    std::optional<Sessao> sessao;
+    std::optional<SaleEntry> entrada;
     try {
-        const Sessao sessao = sessaoDo(db, roteiro, senha);
+        sessao.emplace(sessaoDo(db, roteiro, senha));
         if (!roteiro.cpf.isEmpty() && (roteiro.cpf.size() != 11 || !validaCPF(roteiro.cpf)))
             falha(QStringLiteral("CPF inválido!"));
         // The second layout enters the sale directly as its NFC-e.
-        const bool segundoLeiaute = sessao.tipoCupom() == 3;
+        const bool segundoLeiaute = sessao->tipoCupom() == 3;
         // What would stop the NFC-e (company record, ID_CSC, schemas) refuses before any row is stored.
-        if (sessao.tipoCupom() == 1 || segundoLeiaute)
+        if (sessao->tipoCupom() == 1 || segundoLeiaute)
             if (const QStringList problemas = checkout::NfceConfigurator::preflight(
-                    sessao.gerenciador, checkout::NfceLocalSettings::read(InstallFolder::settingsFile(), InstallFolder::path()));
+                    sessao->gerenciador, checkout::NfceLocalSettings::read(InstallFolder::settingsFile(), InstallFolder::path()));
                 !problemas.isEmpty())
                 falha(problemas.join(QLatin1Char('\n')));
-        SaleEntry venda(sessao, segundoLeiaute ? TipoDocumento::Nfce : TipoDocumento::Cupom);
+        SaleEntry &venda = entrada.emplace(*sessao, segundoLeiaute ? TipoDocumento::Nfce : TipoDocumento::Cupom);
         venda.inicia(roteiro.cpf);
         r.cupom = venda.numero();
         try {
@@ -262,12 +267,20 @@ ResultadoVender vender(QSqlDatabase db, const RoteiroVenda &roteiro, const std::
             FechamentoVenda fechamento(venda);
             fechamento.prepara();
             // A product the NFC-e could not classify for IBS/CBS: refused with the sale undone.
-            if (sessao.tipoCupom() == 1) {
-                const QStringList recusas = checkout::preflightIbsCbs(db, sessao.gerenciador, venda.numero());
+            if (sessao->tipoCupom() == 1) {
+                const QStringList recusas = checkout::preflightIbsCbs(db, sessao->gerenciador, venda.numero());
                 if (!recusas.isEmpty())
                     falha(recusas.join(QLatin1Char('\n')));
             }
             const Pagamentos pagamentos = pagamentosDo(roteiro, fechamento.totalAPagar());
+            // From the state's limit an NFC-e names its consumer: refused here, before a number is drawn.
+            const int tipoCupom = sessao->tipoCupom();
+            if (tipoCupom == 1 || tipoCupom == 3)
+                if (const QString r = checkout::recusaSemIdentificacao(
+                        fechamento.totalAPagar(), roteiro.cpf,
+                        checkout::NfceLocalSettings::limiteIdentificacao(InstallFolder::settingsFile()));
+                    !r.isEmpty())
+                    falha(r);
             const QString comprador = roteiro.cpf.isEmpty() ? QStringLiteral("Sem Identificação") : roteiro.cpf;
             if (!segundoLeiaute) {
                 fechada = fechamento.fecha(pagamentos, comprador);
@@ -277,7 +290,7 @@ ResultadoVender vender(QSqlDatabase db, const RoteiroVenda &roteiro, const std::
                 fechada.linhasPagamento = linhas;
                 // Without windows no card console runs: cards count as charged on a terminal
                 // not linked to the till.
-                const int atendimento = sessao.campoGerenciador(QStringLiteral("TIPO_ATENDIMENTO")).toInt();
+                const int atendimento = sessao->campoGerenciador(QStringLiteral("TIPO_ATENDIMENTO")).toInt();
                 fechada.tipoAtendimento = atendimento == 1 ? 2 : atendimento;
             }
         } catch (...) {
@@ -326,6 +339,20 @@ ResultadoVender vender(QSqlDatabase db, const RoteiroVenda &roteiro, const std::
         }
         if (!c.erroImpressao.isEmpty())
             r.mensagem += QLatin1Char('\n') + c.erroImpressao;
+    } catch (const checkout::FalhaNfce &e) {
+        // A refusal that carries a key came after a request may have reached the authority.
+        if (e.classe != checkout::FalhaNfce::Classe::Recusada || !e.chave.isEmpty()) {
+            classificaFalha(db, fechada, e, r);
+            return r;
+        }
+        // Refused before any NFC-e number was drawn or anything was sent: no sale stays behind.
+        r.mensagem = mensagemDe(e);
+        r.situacao = QStringLiteral("recusada");
+        if (entrada->regras().tipo == TipoDocumento::Nfce)
+            sql::deleteRows(db, QStringLiteral("NFCE_PAGAMENTOS"),
+                            {{"COD_NFCE", entrada->numero()}, {"COD_GERENCIADOR", entrada->codGerenciador()}});
+        entrada->cancela();
+        r.cupom = 0;
     } catch (const std::exception &e) {
         const int tipoCupom = fechada.gerenciador.value(QStringLiteral("TIPO_CUPOM")).toInt();
         if (tipoCupom == 1 || tipoCupom == 3)

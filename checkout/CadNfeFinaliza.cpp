@@ -1,6 +1,9 @@
 #include "checkout/CadNfeFinaliza.h"
 #include "till/BotoesFinalizacao.h"
 #include "checkout/ConclusaoVenda.h"
+#include "checkout/NfceSettings.h"
+#include "checkout/PerguntaIdentificacao.h"
+#include "settings/InstallFolder.h"
 
 #include "shell/Dialogs.h"
 #include "shell/KeyboardHelpers.h"
@@ -134,8 +137,17 @@ void TfrmCadNfeFinaliza::btnFinalizarClick()
 void TfrmCadNfeFinaliza::finaliza()
 {
     actAtualizaTotais(); // the payments concluded are those of the boxes as they are now
-    const VendaFechada venda = m_fechamento.fecha(painel->pagamentos(), m_venda->lblCPF->text());
+    VendaFechada venda = m_fechamento.fecha(painel->pagamentos(), m_venda->lblCPF->text());
     const int tipoCupom = venda.gerenciador.value(QStringLiteral("TIPO_CUPOM")).toInt();
+    // From the state's limit the NFC-e names its consumer: asked here, before a number is drawn.
+    if (tipoCupom == 1)
+        if (const std::optional<QString> cpf =
+                checkout::pedeCpfAcimaDoLimite(venda.totalAPagar, venda.documento.value(QStringLiteral("CPF")).toString(),
+                                               checkout::NfceLocalSettings::limiteIdentificacao(InstallFolder::settingsFile()))) {
+            m_fechamento.identificaComprador(*cpf);
+            m_venda->lblCPF->setText(*cpf);
+            venda = m_fechamento.fecha(painel->pagamentos(), *cpf);
+        }
     if (tipoCupom == 2)
         dialogs().message(QString::number(venda.itens.size()));
     if (tipoCupom == 1)

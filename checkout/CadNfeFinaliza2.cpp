@@ -3,9 +3,12 @@
 
 #include "checkout/ConclusaoVenda.h"
 #include "checkout/NfceConfigurator.h"
+#include "checkout/NfceSettings.h"
+#include "checkout/PerguntaIdentificacao.h"
 #include "core/texto.hpp"
 #include "history/GradeModel.h"
 #include "sale/NumeroDigitado.h"
+#include "settings/InstallFolder.h"
 #include "shell/Dialogs.h"
 #include "shell/Formats.h"
 #include "shell/KeyboardHelpers.h"
@@ -127,6 +130,7 @@ void TfrmCadNfeFinaliza2::montaTela()
     edtPagto01 = painel->caixa(MeioPagamento::Credito);
     edtPagto02 = painel->caixa(MeioPagamento::Debito);
     edtPagto03 = painel->caixa(MeioPagamento::Pix);
+    painel->defineRecusaDoTroco(false);  // the payment rows are the payments here: caixaDeixada checks them
     auto *lp = new QVBoxLayout(principal);
     lp->setContentsMargins(18, 12, 18, 12);
     lp->addWidget(painel);
@@ -294,9 +298,23 @@ void TfrmCadNfeFinaliza2::caixaDeixada(QLineEdit *caixa)
         // Only the cashier leaving the box hands its amount over: not a window taking the focus.
         if (!m_saidaDoCaixa || valorDaCaixa(caixa) == 0 || m_registrado.value(caixa) == caixa->text())
             return;
+        // Change comes only out of cash: nothing above what is still due goes to a card or cheque.
+        // The box's amount replaces the cashier's own row of its means (one charged stays).
+        const MeioPagamento meio = painel->meioDa(caixa);
+        QList<sql::Row> outras;
+        for (const sql::Row &r : m_grade->rows())
+            if (meioDoCodigo(r.value(QStringLiteral("FORMA_PAGAMENTO")).toInt()) != meio
+                || !r.value(QStringLiteral("CAUT")).toString().trimmed().isEmpty()
+                || !r.value(QStringLiteral("NREF")).toString().trimmed().isEmpty())
+                outras << r;
+        Pagamentos comEsta = resumoDe(outras, painel->devido());
+        comEsta.soma(meio, valorDaCaixa(caixa));
+        if (const QString recusa = comEsta.recusaDoTroco(); !recusa.isEmpty())
+            throw std::runtime_error(recusa.toStdString());
         const int tipo = tipoAtendimento();
         if (tipo == 1) {
             valorVendaTef = caixa->text();
+            pagamentoTef = caixa == edtPagto02 ? QStringLiteral("04") : QStringLiteral("03");
             m_pendente = true;
             // After the focus change that left the box has ended.
             QTimer::singleShot(0, this, [this, caixa] {
@@ -354,6 +372,7 @@ void TfrmCadNfeFinaliza2::actChamaTEF()
     console->setDestinoPagamentos(m_destinoTef.get());
     console->showNormal();
     console->seValorInicialVenda->setText(valorVendaTef);
+    console->sugerePagamento(pagamentoTef);
     console->btEfetuarPagamentos->click();
     actAtualizaTotais();
 }
@@ -441,6 +460,14 @@ void TfrmCadNfeFinaliza2::finaliza()
 {
     aplicaCpf();
     painel->defineDevido(m_fechamento.prepara());  // posts the NFC-e row with its totals and the CPF
+    // From the state's limit the NFC-e names its consumer: asked before it is sent.
+    if (const std::optional<QString> cpf = checkout::pedeCpfAcimaDoLimite(
+            painel->devido(), edtCPF->text(),
+            checkout::NfceLocalSettings::limiteIdentificacao(InstallFolder::settingsFile()))) {
+        edtCPF->setText(*cpf);
+        aplicaCpf();
+        m_fechamento.prepara();
+    }
     actAtualizaTotais();
     const QList<sql::Row> linhas = m_grade->rows();
     VendaFechada venda = m_fechamento.fecha(resumoDe(linhas, painel->devido()), m_tela->comprador());

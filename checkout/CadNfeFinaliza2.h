@@ -68,8 +68,9 @@ public:
     bool cartao_credito = false;
     bool cartao_debito = false;
     bool pix = false;
-    // The amount handed to the card console.
+    // The amount handed to the card console, and the card it is for ("03" credit, "04" debit).
     QString valorVendaTef = QStringLiteral("0");
+    QString pagamentoTef = QStringLiteral("03");
 
     PainelPagamentos *painel;
     QLineEdit *edtDinheiro;

@@ -22,25 +22,17 @@ ResultadoConclusao ConclusaoVenda::conclui(const VendaFechada &venda, const Prog
     }
     switch (venda.gerenciador.value(QStringLiteral("TIPO_CUPOM")).toInt()) {
     case 0:
-        // Booked first: a receipt on paper or on disk always stands for a booked sale. A run
-        // killed in between leaves a booked sale without its receipt, which can be made again.
+        // Booked first: the receipt is printed after, and a printing failure never undoes the sale.
         checkout::SaleBookkeeping(m_db).concluirCupom(venda.codGerenciador, venda.numero,
                                                       venda.documento.value(QStringLiteral("VALOR_TOTAL")).toDouble());
-        try {
-            m_recibos.pprCupom(dadosRecibo(venda));
-        } catch (const std::exception &e) {
-            r.erroImpressao = QStringLiteral("A venda %1 foi concluída (estoque e caixa lançados), mas o recibo não foi "
-                                             "impresso: %2")
-                                  .arg(venda.numero)
-                                  .arg(QString::fromUtf8(e.what()));
-        }
+        r.erroImpressao = imprimeRecibo([&] { m_recibos.pprCupom(dadosRecibo(venda)); });
         break;
     case 1:
         r.nfce = criaEstradaNFCe()->emite(m_db, venda, progresso);
         r.erroImpressao = r.nfce->erroImpressao;
         break;
     case 2:
-        m_recibos.pprCupomA4(dadosRecibo(venda));
+        r.erroImpressao = imprimeRecibo([&] { m_recibos.pprCupomA4(dadosRecibo(venda)); });
         break;
     default:
         break;

@@ -1,13 +1,12 @@
 #include "checkout/JustificativaFiscal.h"
 
-#include <QRegularExpression>
+#include "xml/limpeza.hpp"
 
 namespace tkavlo::checkout {
 
 QString normalizarJustificativa(const QString &texto)
 {
-    static const QRegularExpression brancos(QStringLiteral("\\s+"));
-    return QString(texto).replace(brancos, QStringLiteral(" ")).trimmed();
+    return QString::fromStdString(fiscal::LimparTexto(texto.toStdString()));
 }
 
 QString problemaDaJustificativa(const QString &justificativa)
@@ -16,6 +15,13 @@ QString problemaDaJustificativa(const QString &justificativa)
     if (n < 15 || n > 255)
         return QStringLiteral("A justificativa deve ter de 15 a 255 caracteres (tem %1).").arg(n);
     return {};
+}
+
+QString mensagemDaValidacaoLocal(const QString &pedido, const std::exception &erro)
+{
+    return QStringLiteral("%1 não foi enviado: ele não passou na validação do schema feita neste caixa (nada chegou "
+                          "à SEFAZ). Corrija a justificativa e repita.\n%2")
+        .arg(pedido, QString::fromUtf8(erro.what()));
 }
 
 } // namespace tkavlo::checkout

@@ -8,6 +8,7 @@
 #include "core/fuso_horario.hpp"
 #include "data/DbError.h"
 #include "engine.hpp"
+#include "fiscal/exchange/Erro.h"
 #include "fiscal/exchange/Eventos.h"
 #include "fiscal/exchange/Soap.h"
 #include "fiscal/exchange/Validador.h"
@@ -211,6 +212,12 @@ void NfceCancelamento::enviar(const Row &nfce, const QString &justificativa, Can
     try {
         r = ex::enviarEvento(servicos.webServices(), evento, ex::assinarEvento(evento, servicos.certificado()),
                              servicos.pastaSchemas());
+    } catch (const ex::ErroValidacaoLocal &e) {
+        // Refused here before sending: a definite answer, the authority never saw it.
+        TechnicalLog::write(QStringLiteral("cancelamento"), QString::fromUtf8(e.what()));
+        c.resultado = Resultado::Recusada;
+        c.mensagem = mensagemDaValidacaoLocal(QStringLiteral("O cancelamento da NFC-e nº %1").arg(c.codNfce), e);
+        return;
     } catch (const std::exception &e) {
         TechnicalLog::write(QStringLiteral("cancelamento"), QString::fromUtf8(e.what()));
         c.resultado = Resultado::Falha;

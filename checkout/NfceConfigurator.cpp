@@ -32,6 +32,12 @@ QString withSlash(QString folder)
 
 } // namespace
 
+QString NfceConfigurator::idCsc(const sql::Row &gerenciador, const NfceLocalSettings &local)
+{
+    const QString daEmpresa = text(gerenciador, "ID_CSC").trimmed();
+    return daEmpresa.isEmpty() ? local.idCSC.trimmed() : daEmpresa;
+}
+
 QString NfceConfigurator::monthFolder(const QDate &dataLancamento)
 {
     // The original takes characters 7-10 and 4-5 of the date's dd/mm/yyyy text.
@@ -98,8 +104,8 @@ NfceEngineSettings NfceConfigurator::configure(NFeEngine &engine, const sql::Row
     s.printerName = text(gerenciador, "IMPRESSORA_NFCE");
     s.preview = false;
 
-    // 10. CSC identifier, kept by the engine with six digits.
-    engine.Configuracoes.Geral.SetIdCSC(local.idCSC.trimmed().toStdString());
+    // 10. CSC identifier, kept by the engine with six digits: the company's, else the till's.
+    engine.Configuracoes.Geral.SetIdCSC(idCsc(gerenciador, local).toStdString());
 
     // 11. CSC token, trimmed by the engine.
     engine.Configuracoes.Geral.SetCSC(text(gerenciador, "TOKEN_NFCE").toStdString());
@@ -138,9 +144,11 @@ QStringList NfceConfigurator::preflight(const sql::Row &g, const NfceLocalSettin
         problems << QStringLiteral("Senha (PIN) do certificado digital não informada no cadastro da empresa.");
     if (text(g, "TOKEN_NFCE").trimmed().isEmpty())
         problems << QStringLiteral("Token CSC da NFC-e não informado no cadastro da empresa.");
-    const QString id = local.idCSC.trimmed();
+    const QString id = idCsc(g, local);
     if (!allDigits(id) || id.size() > 6)
-        problems << QStringLiteral("Identificador do CSC (ID_CSC em travek.ini) inválido: \"%1\".").arg(id);
+        problems << (text(g, "ID_CSC").trimmed().isEmpty()
+                         ? QStringLiteral("Identificador do CSC (ID_CSC em travek.ini) inválido: \"%1\".").arg(id)
+                         : QStringLiteral("Identificador do CSC (ID_CSC no cadastro da empresa) inválido: \"%1\".").arg(id));
     const QString schemas = withSlash(local.installFolder) + QStringLiteral("Schemas");
     if (!QFileInfo(schemas + QStringLiteral("/nfe_v4.00.xsd")).isFile())
         problems << QStringLiteral("Pasta de schemas da NF-e não encontrada ou incompleta: %1").arg(schemas);

@@ -22,6 +22,10 @@ public:
     // folders by literal and emission date, exchange files saved).
     static void applyFixedSettings(fiscal::NFeEngine &engine);
 
+    // The CSC identifier of the company's NFC-e: its own (GERENCIADOR.ID_CSC, beside its CSC
+    // token), else the till's [CSC] ID_CSC.
+    static QString idCsc(const sql::Row &gerenciador, const NfceLocalSettings &local);
+
     // The eleven steps, in order. Checks nothing (see preflight()).
     NfceEngineSettings configure(fiscal::NFeEngine &engine, const sql::Row &gerenciador, const QDate &dataLancamento,
                                  const NfceLocalSettings &local) const;

@@ -4,6 +4,7 @@
 #include "checkout/NfcePagamentos.h"
 #include "checkout/NfceTaxRules.h"
 #include "core/fuso_horario.hpp"
+#include "core/gtin.hpp"
 #include "core/texto.hpp"
 #include "engine.hpp"
 
@@ -98,31 +99,31 @@ NotaFiscal &NfceDocumentBuilder::gerar(NFeEngine &engine, const Row &g, const Ro
     // Items.
     const QVariant enquadramento = g.value(QStringLiteral("ENQUADRAMENTO_FEDERAL"));
     const QVariant cfopSt = g.value(QStringLiteral("CFOP_ST"));
-    // Substitution flag and IBS/CBS classification of every product of the items, read once
+    // Substitution flag, kind and IBS/CBS classification of every product of the items, read once
     // (by product code only).
-    QHash<QString, QVariant> substituicao;
     QHash<QString, Row> produtos;
-    for (const Row &r : sql::select(m_db, QStringLiteral("select p.COD_PRODUTO, p.SUBST_TRIB, p.CST_IBSCBS, p.CCLASSTRIB "
-                                                         "from PRODUTOS p where "
+    for (const Row &r : sql::select(m_db, QStringLiteral("select p.COD_PRODUTO, p.SUBST_TRIB, p.TIPO_PRODUTO, p.CST_IBSCBS, "
+                                                         "p.CCLASSTRIB from PRODUTOS p where "
                                                          "p.COD_PRODUTO in (select i.COD_PRODUTO from NFCE_PRODUTOS i "
                                                          "where i.COD_NFCE = ? and i.COD_GERENCIADOR = ?)"),
                                     {nfce.value(QStringLiteral("COD_NFCE")), nfce.value(QStringLiteral("COD_GERENCIADOR"))}))
-    {
-        substituicao.insert(r.value(QStringLiteral("COD_PRODUTO")).toString(), r.value(QStringLiteral("SUBST_TRIB")));
         produtos.insert(r.value(QStringLiteral("COD_PRODUTO")).toString(), r);
-    }
     const reforma::AliquotasIbsCbs aliquotas = aliquotasIbsCbs(m_settingsFile, d.ide.dEmi.ano);
+    // The document numbers its items 1..n in their order; the rows keep their own numbers,
+    // which have gaps where an item was cancelled.
+    int nItem = 0;
     for (const Row &i : itens) {
         Det det;
         Prod &p = det.prod;
-        p.nItem = i.value(QStringLiteral("COD_ITEM")).toInt();
+        p.nItem = ++nItem;
         p.cProd = str(i, "COD_PRODUTO");
-        p.cEAN = p.cEANTrib = str(i, "PRODUTO_EAN");
+        const Row produto = produtos.value(i.value(QStringLiteral("COD_PRODUTO")).toString());
+        p.cEAN = p.cEANTrib = GtinDeclarado(str(i, "PRODUTO_EAN"));
         const QString descricao = i.value(QStringLiteral("DESCRICAO_PRODUTO")).toString();
         p.xProd = (leiaute.larguraDescricao > 0 ? descricao.left(leiaute.larguraDescricao) : descricao).toStdString();
-        p.NCM = str(i, "NCM");
+        p.NCM = ncmDoItem(i.value(QStringLiteral("NCM")), produto.value(QStringLiteral("TIPO_PRODUTO")));
         p.EXTIPI.clear();
-        p.CFOP = cfopDoItem(substituicao.value(i.value(QStringLiteral("COD_PRODUTO")).toString()), cfopSt);
+        p.CFOP = cfopDoItem(produto.value(QStringLiteral("SUBST_TRIB")), cfopSt);
         p.uCom = p.uTrib = str(i, "UNIDADE");
         // The tributable unit is the commercial one: same quantity, same unit value.
         p.qCom = p.qTrib = valorMotor(3, i.value(QStringLiteral("QUANTIDADE")));
@@ -142,7 +143,6 @@ NotaFiscal &NfceDocumentBuilder::gerar(NFeEngine &engine, const Row &g, const Ro
         }
         calcularIcmsProprio(det.imposto.icms, p.vProd - p.vDesc, aliquotaIcms(i, g.value(QStringLiteral("ALIQ_ICMS"))));
         if (d.emit.crt == CRT::crtRegimeNormal) {
-            const Row produto = produtos.value(i.value(QStringLiteral("COD_PRODUTO")).toString());
             const auto classificacao = classificacaoIbsCbs(produto.value(QStringLiteral("CST_IBSCBS")),
                                                            produto.value(QStringLiteral("CCLASSTRIB")), g);
             if (!classificacao.recusa.empty())

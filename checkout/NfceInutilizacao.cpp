@@ -1,12 +1,14 @@
 #include "checkout/NfceInutilizacao.h"
 
 #include "checkout/JustificativaFiscal.h"
+#include "checkout/NfceRecords.h"
 #include "checkout/NfceServicosEmpresa.h"
 #include "checkout/SaleNfceState.h"
 #include "core/documento.hpp"
 #include "core/uf.hpp"
 #include "data/DbError.h"
 #include "data/NumberedInsert.h"
+#include "fiscal/exchange/Erro.h"
 #include "fiscal/exchange/Inutilizacao.h"
 #include "fiscal/exchange/Soap.h"
 #include "settings/TechnicalLog.h"
@@ -168,6 +170,19 @@ InutilizacaoNfce NfceInutilizacao::inutilizar(int codGerenciador, int serie, int
     if (de < 1 || ate < de || ate > 999999999)
         return recusar(QStringLiteral("Faixa inválida: de %1 até %2.").arg(de).arg(ate));
     try {
+        // Voiding is for gaps: a number the till has not drawn yet will be drawn by a sale.
+        const int maior = sql::scalar(m_db,
+                                      QStringLiteral("select coalesce(max(COD_NFCE), 0) from NFCE where COD_GERENCIADOR = ? "
+                                                     "and SERIE = ? and coalesce(MODELO, 65) = 65"),
+                                      {codGerenciador, serie})
+                              .toInt();
+        if (ate > maior)
+            return recusar(maior == 0
+                               ? QStringLiteral("Nenhum número da série %1 foi usado ainda: não há o que inutilizar.").arg(serie)
+                               : QStringLiteral("A faixa passa do último número usado na série %1 (nº %2): só se inutilizam "
+                                                "números que ficaram sem emissão, nunca os que as próximas vendas vão usar.")
+                                     .arg(serie)
+                                     .arg(maior));
         // A number issued, or perhaps issued, is never voided: the authority's record decides.
         const QList<Row> ocupadas = sql::select(
             m_db,
@@ -198,6 +213,10 @@ InutilizacaoNfce NfceInutilizacao::inutilizar(int codGerenciador, int serie, int
         try {
             r = ex::inutilizar(servicos.webServices(), pedido, ex::assinarInutilizacao(pedido, servicos.certificado()),
                                servicos.pastaSchemas());
+        } catch (const ex::ErroValidacaoLocal &e) {
+            // Refused here before sending: a definite answer, the authority never saw it.
+            TechnicalLog::write(QStringLiteral("inutilização"), QString::fromUtf8(e.what()));
+            return recusar(mensagemDaValidacaoLocal(QStringLiteral("O pedido de inutilização"), e));
         } catch (const std::exception &e) {
             TechnicalLog::write(QStringLiteral("inutilização"), QString::fromUtf8(e.what()));
             resultado.mensagem = QStringLiteral("A SEFAZ não respondeu à inutilização. Consulte a faixa ou repita o pedido: "
@@ -219,18 +238,8 @@ InutilizacaoNfce NfceInutilizacao::inutilizar(int codGerenciador, int serie, int
             ex::gravarArquivo(resultado.arquivo.toStdString(), r.procInutNFe);
         }
         try {
-            insertNumbered(m_db, QStringLiteral("NFCE_INUTILIZACOES"),
-                           {{"COD_GERENCIADOR", codGerenciador},
-                            {"MODELO", 65},
-                            {"SERIE", serie},
-                            {"ANO", ano},
-                            {"NUMERO_INICIAL", de},
-                            {"NUMERO_FINAL", ate},
-                            {"JUSTIFICATIVA", texto},
-                            {"PROTOCOLO", resultado.protocolo.isEmpty() ? QVariant() : QVariant(resultado.protocolo)},
-                            {"DH_RECEBIMENTO", QString::fromStdString(r.dhRecbto)},
-                            {"CAMINHO_XML", resultado.arquivo.isEmpty() ? QVariant() : QVariant(resultado.arquivo)}},
-                           {wholeTable(QStringLiteral("SEQUENCIAL"))});
+            NfceRecords(m_db).registrarInutilizacao(codGerenciador, serie, ano, de, ate, texto, resultado.protocolo,
+                                                    QString::fromStdString(r.dhRecbto), resultado.arquivo);
         } catch (const DbError &e) {
             resultado.mensagem = QStringLiteral("A SEFAZ inutilizou os números %1 a %2 (protocolo %3), mas o banco de dados "
                                                 "não foi atualizado: %4")

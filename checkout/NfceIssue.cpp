@@ -1,5 +1,6 @@
 #include "checkout/NfceIssue.h"
 
+#include "checkout/IdentificacaoConsumidor.h"
 #include "checkout/NfceConfigurator.h"
 #include "checkout/NfceDocumentBuilder.h"
 #include "checkout/NfceFalha.h"
@@ -12,6 +13,7 @@
 #include "checkout/SaleBookkeeping.h"
 #include "checkout/XmlDaNfce.h"
 #include "data/DbError.h"
+#include "data/UnitOfWork.h"
 #include "engine.hpp"
 #include "fiscal/exchange/Certificado.h"
 #include "fiscal/exchange/WebServices.h"
@@ -34,11 +36,11 @@ namespace {
 
 int numeroDe(const Row &nfce) { return nfce.value("COD_NFCE").toInt(); }
 
-// Signs, validates and saves the document; one that cannot be saved never leaves the till.
-void prepararDocumento(NfceTransmitter &transmissor, fiscal::NotaFiscal &nf, int numero)
+// Saves the signed document; one that cannot be saved never leaves the till.
+void gravarDocumento(NfceTransmitter &transmissor, fiscal::NotaFiscal &nf, int numero)
 {
     try {
-        transmissor.preparar(nf);
+        transmissor.gravar(nf);
     } catch (const FalhaTransmissao &f) {
         throw falhaDaTransmissao(f, numero);
     }
@@ -53,6 +55,10 @@ FalhaNfce encerradaPorOutro(int numero, SituacaoNfce situacao)
                 .arg(situacao == SituacaoNfce::Contingencia ? QStringLiteral("emitida em contingência")
                                                              : nomeDaSituacao(situacao))};
 }
+
+// Raised past enviar()'s handlers (it is no exception of the standard library) when the
+// authority holds the number as voided and emitirNova() draws the next one.
+struct ProximoNumero {};
 
 } // namespace
 
@@ -104,15 +110,20 @@ NfceOutcome NfceIssue::emitir(const VendaFechada &venda)
 
 NfceOutcome NfceIssue::emitir(const NfceSale &venda)
 {
+    m_numerosSaltados = 0;
     if (venda.codNfce != 0)
         return emitirDigitada(venda);
-    // The buyer's CPF/CNPJ is checked with the company record, before any number is drawn.
-    const QStringList comprador = NfceConfigurator::preflightComprador(
+    // The buyer's CPF/CNPJ is checked with the company record, before any number is drawn, and
+    // so is the identification the state's limit demands.
+    const QString cpf =
         sql::scalar(m_db, QStringLiteral("select CPF from CUPOM where COD_CUPOM = ? and COD_GERENCIADOR = ?"),
                     {venda.codCupom, venda.codGerenciador})
-            .toString());
+            .toString();
+    const QStringList comprador = NfceConfigurator::preflightComprador(cpf);
     if (!comprador.isEmpty())
         falhar(comprador.join(QLatin1Char('\n')));
+    if (const QString r = recusaSemIdentificacao(venda.totalAPagar, cpf, m_local.limiteIdentificacaoCentavos); !r.isEmpty())
+        falhar(r);
     // So is the IBS/CBS classification of each product.
     const QStringList classificacoes = preflightIbsCbs(m_db, m_gerenciador, venda.codCupom);
     if (!classificacoes.isEmpty())
@@ -179,7 +190,46 @@ NfceOutcome NfceIssue::emitir(const NfceSale &venda)
 
 NfceOutcome NfceIssue::emitirNova(const NfceSale &venda)
 {
-    return enviar(NfceRecords(m_db).criarNfce(venda.codGerenciador, venda.codCupom), venda);  // actCriarNFCE
+    for (;;) {
+        // The number is drawn together with the proof that the sale's document fits in what the
+        // authority accepts: a sale too large leaves no number behind.
+        Row nfce;
+        tudoOuNada(m_db, [&] {
+            m_engine->NotasFiscais.Clear();
+            nfce = NfceRecords(m_db).criarNfce(venda.codGerenciador, venda.codCupom);  // actCriarNFCE
+            try {
+                const NfceEngineSettings settings = configurar(nfce.value("DATA_LANCAMENTO").toDate());
+                fiscal::NotaFiscal &nf =
+                    NfceDocumentBuilder(m_db, m_local.cpfSemAutorizados, m_local.settingsFile)
+                        .gerar(*m_engine, m_gerenciador, nfce, NfceRecords(m_db).itens(venda.codGerenciador, numeroDe(nfce)),
+                               venda);
+                NfceTransmitter(*m_engine, settings, m_certificado).assinar(nf);
+                exigirTamanhoAceito(nf);
+            } catch (...) {
+                m_engine->NotasFiscais.Clear();
+                throw;
+            }
+            m_engine->NotasFiscais.Clear();
+        });
+        try {
+            return enviar(nfce, venda);
+        } catch (const ProximoNumero &) {
+            // The number drawn is voided at the authority: the sale goes on under the next one.
+        }
+    }
+}
+
+void NfceIssue::exigirTamanhoAceito(const fiscal::NotaFiscal &nf)
+{
+    const std::size_t tamanho = NfceTransmitter::tamanhoDoEnvio(nf);
+    if (tamanho <= fiscal::exchange::kTamanhoMaximoLote)
+        return;
+    throw FalhaNfce(FalhaNfce::Classe::Recusada,
+                    QStringLiteral("A NFC-e desta venda ficaria com %1 KB, acima do limite de %2 KB que a SEFAZ aceita: "
+                                   "ela não foi emitida nem transmitida. Divida a venda em duas ou mais vendas menores "
+                                   "e finalize cada uma.")
+                        .arg((tamanho + 1023) / 1024)
+                        .arg(fiscal::exchange::kTamanhoMaximoLote / 1024));
 }
 
 NfceOutcome NfceIssue::emitirDigitada(const NfceSale &venda)
@@ -195,6 +245,10 @@ NfceOutcome NfceIssue::emitirDigitada(const NfceSale &venda)
     const QStringList comprador = NfceConfigurator::preflightComprador(nfce.value(QStringLiteral("CPF")).toString());
     if (!comprador.isEmpty())
         falhar(comprador.join(QLatin1Char('\n')));
+    if (const QString r = recusaSemIdentificacao(venda.totalAPagar, nfce.value(QStringLiteral("CPF")).toString(),
+                                                 m_local.limiteIdentificacaoCentavos);
+        !r.isEmpty())
+        falhar(r);
     configurar(QDate::currentDate());
     // Held from the settlement of an earlier send to the record of this one.
     const ReservaNfce reserva(m_db, nfce);
@@ -252,6 +306,7 @@ NfceOutcome NfceIssue::enviar(const Row &nfce, const NfceSale &venda)
     if (modo.ativo(empresa()))
         return emitirEmContingencia(nfce, venda, settings);
     const QList<Row> itens = records.itens(venda.codGerenciador, out.codNfce);
+    m_engine->NotasFiscais.Clear();
     fiscal::NotaFiscal &nf =                                                         // actGeraNfce
         NfceDocumentBuilder(m_db, m_local.cpfSemAutorizados, m_local.settingsFile).gerar(*m_engine, m_gerenciador, nfce, itens, venda);
 
@@ -262,8 +317,10 @@ NfceOutcome NfceIssue::enviar(const Row &nfce, const NfceSale &venda)
     NfceTransmitter transmissor(*m_engine, settings, m_certificado);
     // The key is stored with the signed document once it is on disk: a row with a key always
     // has the very document that may have reached the authority, for any till to consult or
-    // send again.
-    prepararDocumento(transmissor, nf, out.codNfce);
+    // send again. A document too large to send is never saved: its row stays unsent, a gap to void.
+    transmissor.assinar(nf);
+    exigirTamanhoAceito(nf);
+    gravarDocumento(transmissor, nf, out.codNfce);
     linha(QStringLiteral("Transmitindo... "));
     out.chave = QString::fromStdString(nf.NFe.infNFe.ID).mid(3);
     conferir(records.gravarChave(nfce.value("SEQUENCIAL").toInt(), out.chave, lerXml(settings.documentPath(out.chave))),
@@ -293,6 +350,8 @@ NfceOutcome NfceIssue::transmitirComChave(const Row &nfce, const NfceSale &venda
         envio = transmissor.transmitir(nf);
     } catch (const FalhaTransmissao &f) {
         using T = FalhaTransmissao::Tipo;
+        if (f.tipo == T::Rejeicao && f.cStat == kNumeroInutilizadoNaSefaz)
+            numeroInutilizado(nfce, venda, f, out.chave);
         if (f.tipo == T::Rejeicao) {
             modo.respondeu(empresa());
             conferir(NfceRecords(m_db).marcarRejeitada(nfce.value("SEQUENCIAL").toInt(), f.cStat), nfce, out.chave,
@@ -387,6 +446,30 @@ void NfceIssue::separarNaoEnviado(const NfceEngineSettings &settings, const QStr
                                                         .arg(chave, QString::fromStdString(erro.message())));
 }
 
+void NfceIssue::numeroInutilizado(const Row &nfce, const NfceSale &venda, const FalhaTransmissao &f, const QString &chave)
+{
+    ModoContingencia::doProcesso().respondeu(empresa());
+    const int numero = numeroDe(nfce);
+    falhaDaTransmissao(f, numero);  // logged
+    // Recorded as voided: it is no gap to void, and no sale uses it again.
+    conferir(NfceRecords(m_db).marcarNumeroInutilizado(nfce, f.cStat), nfce, chave,
+             [&](const Row &r) { return r.value("CSTAT").toInt() == f.cStat; });
+    // Bounded: a range voided elsewhere is crossed one refused send at a time.
+    constexpr int kSaltosPorVenda = 50;
+    if (venda.codNfce == 0 && ++m_numerosSaltados <= kSaltosPorVenda) {
+        linha(QStringLiteral("O nº %1 já está inutilizado na SEFAZ: a NFC-e segue com o próximo número.").arg(numero));
+        throw ProximoNumero{};
+    }
+    throw FalhaNfce(FalhaNfce::Classe::Rejeicao,
+                    QStringLiteral("A NFC-e nº %1 não foi emitida: a SEFAZ informa que esse número já está inutilizado "
+                                   "(%2 - %3). Ele foi registrado como inutilizado. Cancele esta venda e registre-a de novo: "
+                                   "ela recebe outro número.")
+                        .arg(numero)
+                        .arg(f.cStat)
+                        .arg(f.xMotivo),
+                    f.cStat);
+}
+
 int NfceIssue::empresa() const { return m_gerenciador.value(QStringLiteral("COD_GERENCIADOR")).toInt(); }
 
 int NfceIssue::statusDoServico()
@@ -427,7 +510,9 @@ NfceOutcome NfceIssue::emitirEmContingencia(const Row &nfce, const NfceSale &ven
                                               ide.dEmi.offsetMinutos.value_or(0));
     ide.xJust = (estado.justificativa.isEmpty() ? justificativaSemConexao() : estado.justificativa).toStdString();
     NfceTransmitter transmissor(*m_engine, settings, m_certificado);
-    prepararDocumento(transmissor, nf, out.codNfce);
+    transmissor.assinar(nf);
+    exigirTamanhoAceito(nf);  // it could never be transmitted
+    gravarDocumento(transmissor, nf, out.codNfce);
     out.chave = QString::fromStdString(nf.NFe.infNFe.ID).mid(3);
     out.arquivoXml = settings.documentPath(out.chave);
     bool registrada = false;

@@ -30,6 +30,10 @@ class Certificado;
 namespace tkavlo::checkout {
 
 class NfceTransmitter;
+class FalhaTransmissao;
+
+// The authority's answer for a document whose number was voided: "NF-e já está inutilizada".
+constexpr int kNumeroInutilizadoNaSefaz = 206;
 
 // One DANFE NFC-e to print or to write as PDF.
 struct NfceDanfeJob {
@@ -147,6 +151,13 @@ private:
     // enviar() once the key is stored: the send, the query, the verdict recorded.
     NfceOutcome transmitirComChave(const sql::Row &nfce, const NfceSale &venda, const NfceEngineSettings &settings,
                                    NfceTransmitter &transmissor, fiscal::NotaFiscal &nf, NfceOutcome &out);
+    // Raises FalhaNfce (Recusada) when the signed document would not fit in the authority's
+    // batch message: the cashier is told to split the sale.
+    void exigirTamanhoAceito(const fiscal::NotaFiscal &nf);
+    // The authority holds the row's number as voided (206): recorded so; the first layout's
+    // sale goes on under the next number (emitirNova draws it), the second's is refused.
+    [[noreturn]] void numeroInutilizado(const sql::Row &nfce, const NfceSale &venda, const FalhaTransmissao &f,
+                                        const QString &chave);
     void registrarVeredito(const sql::Row &nfce, NfceOutcome &out);
     // After a write that was to record an outcome: when it changed no row, the row as it is now
     // decides; unless `jaRegistrado` finds that very outcome there, raises falhaDeRegistro.
@@ -167,6 +178,7 @@ private:
     std::unique_ptr<fiscal::NFeEngine> m_engine;
     std::shared_ptr<fiscal::exchange::Certificado> m_certificado;
     Relogio m_relogio;
+    int m_numerosSaltados = 0;  // numbers of this sale the authority answered as voided
 };
 
 } // namespace tkavlo::checkout

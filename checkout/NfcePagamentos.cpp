@@ -52,11 +52,11 @@ DetPag entradaDaLinha(const Row &linha, int tipoAtendimento, const DescricaoDaFo
     d.vPag = valorMotor(2, linha.value(QStringLiteral("VALOR")));
     switch (forma) {
     case fp::kDinheiro: d.indPag = 0; d.tPag = "01"; break;
-    case fp::kCheque: d.indPag = 1; d.tPag = "02"; break;
+    case fp::kCheque: d.indPag = 0; d.tPag = "02"; break;  // paid on the spot, as cash and debit
     case fp::kDeposito: d.indPag = 1; d.tPag = "16"; break;
     case fp::kCredito:
     case fp::kDebito:
-        d.indPag = 1;
+        d.indPag = forma == fp::kCredito ? 1 : 0;  // a debit is paid on the spot
         d.tPag = forma == fp::kCredito ? "03" : "04";
         d.tpIntegra = console ? 1 : 2;
         d.tBand = bandeira(linha.value(QStringLiteral("BANDEIRA")));

@@ -21,8 +21,8 @@ using DescricaoDaForma = std::function<QString(int formaPagamento)>;
 // debit 04), cards not integrated with the till (tpIntegra 2); nothing tendered: all in cash.
 // The second layout (venda.leiaute.tipoAtendimento set): one entry per NFCE_PAGAMENTOS row in
 // the order given:
-//   1 cash: indPag 0, tPag 01;  2 cheque: indPag 1, tPag 02;  6 bank deposit: indPag 1, tPag 16;
-//   3 credit / 4 debit: indPag 1, tPag 03 / 04 and the card group (tpIntegra 1 at the card
+//   1 cash: indPag 0, tPag 01;  2 cheque: indPag 0, tPag 02;  6 bank deposit: indPag 1, tPag 16;
+//   3 credit: indPag 1, tPag 03 / 4 debit: indPag 0, tPag 04, with the card group (tpIntegra 1 at the card
 //     console, attendance type 1; else 2), brand "01".."09" or "99", processor CNPJ, cAut;
 //   5 instant payment: indPag 0, tPag 17, the card group with cAut only at the card console;
 //   any other code: tPag 99 with xPag from the form's description.

@@ -53,7 +53,7 @@ Row NfceRecords::criarNfce(int codGerenciador, int codCupom)
     Row gravada;
     tudoOuNada(m_db, [&] {
         gravada = insertNumbered(m_db, kNfce, nfce,
-                                 {wholeTable(QStringLiteral("SEQUENCIAL")), perCompany(QStringLiteral("COD_NFCE"))});
+                                 {wholeTable(QStringLiteral("SEQUENCIAL")), numeroNfce()});
         copiarItens(gravada.value("COD_NFCE").toInt(), codGerenciador, codCupom);
     });
     return gravada;
@@ -225,6 +225,42 @@ bool NfceRecords::marcarCancelada(int sequencial, const QString &protocolo, cons
                             {"CAMINHO_CANCELAMENTO", arquivoEvento}},
                            {{"SEQUENCIAL", sequencial}, {"STATUS", nfcestatus::kAutorizada}})
            == 1;
+}
+
+void NfceRecords::registrarInutilizacao(int codGerenciador, int serie, int ano, int de, int ate,
+                                        const QString &justificativa, const QString &protocolo,
+                                        const QString &dhRecebimento, const QString &arquivo)
+{
+    const auto ouNulo = [](const QString &texto) {
+        return texto.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(texto);
+    };
+    insertNumbered(m_db, QStringLiteral("NFCE_INUTILIZACOES"),
+                   {{"COD_GERENCIADOR", codGerenciador},
+                    {"MODELO", 65},
+                    {"SERIE", serie},
+                    {"ANO", ano},
+                    {"NUMERO_INICIAL", de},
+                    {"NUMERO_FINAL", ate},
+                    {"JUSTIFICATIVA", justificativa.left(255)},
+                    {"PROTOCOLO", ouNulo(protocolo)},
+                    {"DH_RECEBIMENTO", ouNulo(dhRecebimento)},
+                    {"CAMINHO_XML", ouNulo(arquivo)}},
+                   {wholeTable(QStringLiteral("SEQUENCIAL"))});
+}
+
+bool NfceRecords::marcarNumeroInutilizado(const Row &nfce, int cStat)
+{
+    const int numero = nfce.value("COD_NFCE").toInt();
+    bool marcada = false;
+    tudoOuNada(m_db, [&] {
+        marcada = marcarRejeitada(nfce.value("SEQUENCIAL").toInt(), cStat);
+        if (!marcada)
+            return;  // the row is not this process's to record
+        registrarInutilizacao(nfce.value("COD_GERENCIADOR").toInt(), nfce.value("SERIE").toInt(),
+                              nfce.value("DATA_LANCAMENTO").toDate().year(), numero, numero,
+                              QStringLiteral("Número já inutilizado na SEFAZ (%1), informado na transmissão").arg(cStat));
+    });
+    return marcada;
 }
 
 } // namespace tkavlo::checkout

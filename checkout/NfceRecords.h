@@ -70,6 +70,16 @@ public:
     bool marcarContingenciaAutorizada(int sequencial, const QString &protocolo, int cStat, const QString &procNfe);
     bool marcarContingenciaRejeitada(int sequencial, int cStat, const QString &mensagem);
 
+    // One NFCE_INUTILIZACOES row: numbers `de` to `ate` of a company's series and year voided
+    // at the authority (protocol, time and file empty when the authority only reported them).
+    void registrarInutilizacao(int codGerenciador, int serie, int ano, int de, int ate, const QString &justificativa,
+                               const QString &protocolo = {}, const QString &dhRecebimento = {},
+                               const QString &arquivo = {});
+    // The authority holds the row's number as voided (206): the row is recorded as rejected
+    // with that code and its number as voided, together, so that no sale uses it again. A
+    // checked write like those above: false (and nothing written) when the row was not changed.
+    bool marcarNumeroInutilizado(const sql::Row &nfce, int cStat);
+
 private:
     // Rows authorised without the authorised procNFe stored (parameters: STATUS, CONTINGENCIA).
     static QString condicaoSemXml();

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace tkavlo::checkout {
 
 namespace {
@@ -45,7 +47,27 @@ private:
     IniFile m_ini;
 };
 
+long long limiteLido(const StrictReader &ini)
+{
+    constexpr long long kLimiteNacional = 1'000'000;  // R$ 10.000,00
+    const QString limite = ini.read(kSecaoNfce, QStringLiteral("LIMITE_IDENTIFICACAO")).trimmed();
+    if (limite.isEmpty())
+        return kLimiteNacional;
+    bool ok = false;
+    const double reais = QString(limite).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    const long long centavos = ok ? std::llround(reais * 100.0) : 0;
+    if (centavos <= 0 || centavos > kLimiteNacional)
+        ini.fail(kSecaoNfce, QStringLiteral("LIMITE_IDENTIFICACAO"),
+                 QStringLiteral("o valor \"%1\" não é um valor de 0,01 a 10000,00").arg(limite));
+    return centavos;
+}
+
 } // namespace
+
+long long NfceLocalSettings::limiteIdentificacao(const QString &settingsFile)
+{
+    return limiteLido(StrictReader(settingsFile));
+}
 
 NfceLocalSettings NfceLocalSettings::read(const QString &settingsFile, const QString &installFolder)
 {
@@ -79,6 +101,7 @@ NfceLocalSettings NfceLocalSettings::read(const QString &settingsFile, const QSt
                      QStringLiteral("o valor \"%1\" não é um número inteiro a partir de 1").arg(falhas));
     }
     s.cpfSemAutorizados = ini.read(kSecaoNfce, QStringLiteral("CPF_SEM_AUTORIZADOS")).trimmed();
+    s.limiteIdentificacaoCentavos = limiteLido(ini);
     return s;
 }
 

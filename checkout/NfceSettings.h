@@ -21,7 +21,8 @@ public:
 // Machine-local values (travek.ini and the installation folder).
 struct NfceLocalSettings {
     QString installFolder;
-    // [CSC] ID_CSC, as the sale screen read it when it was created.
+    // [CSC] ID_CSC, as the sale screen read it when it was created: the CSC identifier of a
+    // company whose record has none (GERENCIADOR.ID_CSC).
     QString idCSC;
     // [NFCE] AMBIENTE: 1 production, 2 homologation (demo and test installations, whose
     // documents must never count as real). Required: a till never issues in production
@@ -36,6 +37,10 @@ struct NfceLocalSettings {
     // [NFCE] CPF_SEM_AUTORIZADOS: a buyer's CPF (or CNPJ) whose NFC-e name none of the
     // authorised downloaders (NFE_AUTORIZADOS); empty (the default): every NFC-e names them.
     QString cpfSemAutorizados;
+    // [NFCE] LIMITE_IDENTIFICACAO: the NFC-e total (e.g. "10000,00") from which the consumer
+    // must be identified, in cents. R$ 10.000,00 unless the state sets a lower one; a value
+    // above it or not a positive amount is refused.
+    long long limiteIdentificacaoCentavos = 1'000'000;
     // travek.ini itself: the [IBSCBS] rates are read from it when a document is built.
     QString settingsFile;
 
@@ -44,6 +49,9 @@ struct NfceLocalSettings {
     // present twice; a key of theirs present twice; a value followed by a comment; a
     // CA_SERVIDORES file that cannot be read.
     static NfceLocalSettings read(const QString &settingsFile, const QString &installFolder);
+    // [NFCE] LIMITE_IDENTIFICACAO alone (the finalisations ask for the CPF by it); raises
+    // LocalSettingsError as read() does.
+    static long long limiteIdentificacao(const QString &settingsFile);
 };
 
 // What actConfiguraNFe decided for this issue, beside NFeEngine::Configuracoes.

@@ -1,8 +1,10 @@
 #include "checkout/NfceTaxRules.h"
 
 #include "core/decimal.hpp"
+#include "core/texto.hpp"
 #include "core/tipos.hpp"
 #include "data/Funcoes.h"
+#include "sale/ItemCupom.h"
 #include "model/nfe.hpp"
 
 #include <cmath>
@@ -38,7 +40,15 @@ std::string cfopDoItem(const QVariant &substTribProduto, const QVariant &cfopStE
         if (cfop != 0)
             return std::to_string(cfop);
     }
-    return "5102";
+    // A sale under tax substitution whose company names no CFOP of its own for it.
+    return inteiro(substTribProduto).value_or(0) == 1 ? "5405" : "5102";
+}
+
+std::string ncmDoItem(const QVariant &ncm, const QVariant &tipoProduto)
+{
+    if (inteiro(tipoProduto).value_or(0) == itemcupom::kTipoProdutoServico)
+        return "00";
+    return fiscal::SomenteNumeros(ncm.toString().toStdString());
 }
 
 fiscal::CRT crtDaEmpresa(const QVariant &enquadramentoFederal)

@@ -15,9 +15,13 @@ enum class CRT;
 
 namespace tkavlo::checkout {
 
-// CFOP of an item: 5405-like CFOP_ST of the company for a product flagged for tax
-// substitution (when set and not zero), else "5102".
+// CFOP of an item: for a product flagged for tax substitution the company's CFOP_ST (when set
+// and not zero), else "5405"; "5102" for the others.
 std::string cfopDoItem(const QVariant &substTribProduto, const QVariant &cfopStEmpresa);
+
+// NCM an item declares: "00" for a service (as the layout documents), else the digits of the
+// stored code ("2101.11.10" -> "21011110").
+std::string ncmDoItem(const QVariant &ncm, const QVariant &tipoProduto);
 
 // CRT of the company: any ENQUADRAMENTO_FEDERAL other than 0 (or empty) is Simples Nacional.
 fiscal::CRT crtDaEmpresa(const QVariant &enquadramentoFederal);

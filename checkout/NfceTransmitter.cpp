@@ -103,6 +103,26 @@ ex::WebServicesNFe &NfceTransmitter::ws()
 
 void NfceTransmitter::preparar(NotaFiscal &nf)
 {
+    assinar(nf);
+    gravar(nf);
+}
+
+void NfceTransmitter::gravar(NotaFiscal &nf)
+{
+    try {
+        nf.GravarXML();
+    } catch (const std::exception &e) {
+        throw FalhaTransmissao(Tipo::Local, QString::fromUtf8(e.what()));  // disk full: nothing was sent
+    }
+}
+
+std::size_t NfceTransmitter::tamanhoDoEnvio(const NotaFiscal &nf)
+{
+    return ex::mensagemDoLote("4.00", "1", true, {nf.XMLAssinado()}).size();
+}
+
+void NfceTransmitter::assinar(NotaFiscal &nf)
+{
     abrirCertificado();
     if (nf.XMLOriginal().empty())
         nf.GerarXML();
@@ -120,11 +140,6 @@ void NfceTransmitter::preparar(NotaFiscal &nf)
     nf.GerarXML();
 
     ex::validarNFe(nf.XMLAssinado(), m_engine.Configuracoes.PastaSchemas(), "4.00", nf.Alertas);
-    try {
-        nf.GravarXML();
-    } catch (const std::exception &e) {
-        throw FalhaTransmissao(Tipo::Local, QString::fromUtf8(e.what()));  // disk full: nothing was sent
-    }
 }
 
 void NfceTransmitter::falhou(const std::exception &e, bool envio)

@@ -66,9 +66,14 @@ public:
 
     // preparar() then transmitir().
     NfceEnvio enviar(fiscal::NotaFiscal &nf);
-    // The local part: signature, QR code, schema validation, saved file (FalhaTransmissao Local
-    // when it cannot be saved).
+    // The local part: signature, QR code, schema validation (assinar), saved file (gravar).
     void preparar(fiscal::NotaFiscal &nf);
+    // Signature, QR code and schema validation, in memory only.
+    void assinar(fiscal::NotaFiscal &nf);
+    // Saves the signed document; FalhaTransmissao Local when it cannot be saved (nothing sent).
+    void gravar(fiscal::NotaFiscal &nf);
+    // Bytes of the authorisation batch message that would carry the signed document.
+    static std::size_t tamanhoDoEnvio(const fiscal::NotaFiscal &nf);
     // Sends the prepared document synchronously. Returns when the authority processed it
     // (its protocol passed the digest check); raises FalhaTransmissao otherwise. The
     // authorised document (nfeProc) replaces the file's content.

@@ -36,6 +36,16 @@ void RecibosDoRelatorio::envia(const reports::Report &relatorio) const
         relatorio.print(QApplication::activeWindow());
 }
 
+QString imprimeRecibo(const std::function<void()> &imprime)
+{
+    try {
+        imprime();
+        return {};
+    } catch (const std::exception &e) {
+        return QStringLiteral("Erro na impressão do recibo: ") + QString::fromUtf8(e.what());
+    }
+}
+
 ImpressoraRecibos &recibos()
 {
     static RecibosDoRelatorio padrao;

@@ -16,7 +16,8 @@ using DadosRecibo = reports::CupomDados;
 DadosRecibo dadosRecibo(const VendaFechada &venda);
 
 // The two non-fiscal receipts of "Finalizar": the 80 mm roll receipt printed at once
-// on the default printer (pprCupom, TIPO_CUPOM 0) and the A4 receipt shown in a
+// on the default printer, or shown in the preview when there is none (pprCupom,
+// TIPO_CUPOM 0) and the A4 receipt shown in a
 // preview window (pprCupomA4, TIPO_CUPOM 2). Both throw with a Portuguese message
 // when they cannot print (an unreadable logo, no printer).
 class ImpressoraRecibos {
@@ -41,6 +42,10 @@ private:
     Saida m_saida;
     reports::Clock m_relogio;
 };
+
+// Runs a receipt's printing after its document was booked: a failure comes back as the
+// cashier's message (empty when none) and never undoes what was booked.
+QString imprimeRecibo(const std::function<void()> &imprime);
 
 // The receipts in force (the report engine's unless others were put in place), and a way
 // to put others in place (tests; nullptr restores).

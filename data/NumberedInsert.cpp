@@ -10,28 +10,44 @@ NumberRule wholeTable(const QString &field) { return {field, {}}; }
 
 NumberRule perCompany(const QString &field) { return {field, {QStringLiteral("COD_GERENCIADOR")}}; }
 
+NumberRule numeroNfce()
+{
+    return {QStringLiteral("COD_NFCE"), {QStringLiteral("COD_GERENCIADOR")}, QStringLiteral("NFCE_INUTILIZACOES"),
+            QStringLiteral("NUMERO_FINAL")};
+}
+
 namespace {
 
-// "select coalesce(max(field), 0) + 1 from table where scope...", its values appended to params.
+// "(select coalesce(max(field), 0) from table where scope...) + 1" (the larger of two such
+// maxima when the rule has a table above), its values appended to params.
 QString nextNumberQuery(const QString &table, const NumberRule &rule, const sql::Row &values, QVariantList &params)
 {
     sql::requireIdentifier(table);
     sql::requireIdentifier(rule.field);
-    QString query = QStringLiteral("select coalesce(max(%1), 0) + 1 from %2").arg(rule.field, table);
-    QStringList conds;
-    for (const QString &col : rule.scope) {
-        sql::requireIdentifier(col);
-        const QVariant v = values.value(col);
-        if (v.isNull()) {
-            conds << col + QStringLiteral(" is null");
-        } else {
-            conds << col + QStringLiteral(" = ?");
-            params << v;
+    const auto maior = [&](const QString &campo, const QString &tabela) {
+        QString query = QStringLiteral("select coalesce(max(%1), 0) from %2").arg(campo, tabela);
+        QStringList conds;
+        for (const QString &col : rule.scope) {
+            sql::requireIdentifier(col);
+            const QVariant v = values.value(col);
+            if (v.isNull()) {
+                conds << col + QStringLiteral(" is null");
+            } else {
+                conds << col + QStringLiteral(" = ?");
+                params << v;
+            }
         }
-    }
-    if (!conds.isEmpty())
-        query += QStringLiteral(" where ") + conds.join(QStringLiteral(" and "));
-    return query;
+        if (!conds.isEmpty())
+            query += QStringLiteral(" where ") + conds.join(QStringLiteral(" and "));
+        return query;
+    };
+    if (rule.aboveTable.isEmpty())
+        return QStringLiteral("(%1) + 1").arg(maior(rule.field, table));
+    sql::requireIdentifier(rule.aboveTable);
+    sql::requireIdentifier(rule.aboveField);
+    const QString daTabela = maior(rule.field, table);
+    const QString acima = maior(rule.aboveField, rule.aboveTable);
+    return QStringLiteral("maxvalue((%1), (%2)) + 1").arg(daTabela, acima);
 }
 
 } // namespace
@@ -40,7 +56,7 @@ int nextNumber(QSqlDatabase db, const QString &table, const NumberRule &rule, co
 {
     QVariantList params;
     const QString query = nextNumberQuery(table, rule, values, params);
-    return std::max(1, sql::scalar(db, query, params).toInt());
+    return std::max(1, sql::scalar(db, QStringLiteral("select %1 from RDB$DATABASE").arg(query), params).toInt());
 }
 
 sql::Row insertNumbered(QSqlDatabase db, const QString &table, sql::Row values,

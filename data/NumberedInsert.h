@@ -13,6 +13,9 @@ namespace tkavlo {
 struct NumberRule {
     QString field;
     QStringList scope;
+    // Numbers up to the highest `aboveField` of `aboveTable` (same scope) are skipped too.
+    QString aboveTable = {};
+    QString aboveField = {};
 };
 
 // Inserts `values` into `table` after filling each rule's field with its next
@@ -28,5 +31,8 @@ int nextNumber(QSqlDatabase db, const QString &table, const NumberRule &rule, co
 // Common rules.
 NumberRule wholeTable(const QString &field);
 NumberRule perCompany(const QString &field);
+// The company's NFC-e number: above its highest NFCE row and above every number recorded as
+// voided at the authority (NFCE_INUTILIZACOES), which no sale may use.
+NumberRule numeroNfce();
 
 } // namespace tkavlo

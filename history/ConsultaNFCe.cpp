@@ -157,8 +157,9 @@ void TfrmConsultaNFCe::imprimeAutorizada()
     saida.pastaPdf = m_settings.pdfFolder;
     saida.margemDireita = 0.5;
     saida.imprimir = imprimirDanfe;
-    history::imprimeDanfe(*m_engine, saida);
+    // The PDF first: printing comes after it and never prevents it.
     m_ultimoPdf = history::gravaDanfePdf(*m_engine, saida);
+    history::imprimeDanfe(*m_engine, saida);
 }
 
 void TfrmConsultaNFCe::keyPressEvent(QKeyEvent *event)

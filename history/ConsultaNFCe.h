@@ -1,6 +1,6 @@
 #pragma once
 #include "checkout/NfceSettings.h"
-#include "reports/ReportOutput.h"
+#include "reports/ReportPreviewDialog.h"
 
 #include <QDate>
 #include <QPointer>
@@ -42,9 +42,10 @@ public:
     // Path of the last DANFE PDF written.
     const QString &ultimoPdf() const { return m_ultimoPdf; }
 
-    // Where the DANFE pages go when printed (the company's IMPRESSORA_NFCE through CUPS).
+    // Where the DANFE pages go when printed (the company's IMPRESSORA_NFCE through CUPS; the
+    // preview when the machine has no such printer).
     std::function<bool(const reports::RenderedReport &, const reports::PrintOptions &)> imprimirDanfe =
-        reports::printReport;
+        reports::printOrPreview;
     // "Today" for the month folders.
     std::function<QDate()> hoje = [] { return QDate::currentDate(); };
 

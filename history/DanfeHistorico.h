@@ -1,8 +1,8 @@
 #pragma once
 // The DANFE NFC-e of a document held by a fiscal engine, as the after-sale windows print
-// it: the company's printer, no preview, margins top/bottom 0.8 and left 1.5, quantities and
-// unit prices with two decimals, item lines in "Lucida Console".
-#include "reports/ReportOutput.h"
+// it: the company's printer (the preview when the machine has none), margins top/bottom 0.8
+// and left 1.5, quantities and unit prices with two decimals, item lines in "Lucida Console".
+#include "reports/ReportPreviewDialog.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,8 +22,9 @@ struct SaidaDanfe {
     double margemDireita = 1.5;
     // travek.ini: a thermal printer in its [DANFE_POS] section prints instead (ESC/POS).
     QString configuracaoLocal;
+    // No such printer on the machine: the preview window.
     std::function<bool(const reports::RenderedReport &, const reports::PrintOptions &)> imprimir =
-        reports::printReport;
+        reports::printOrPreview;
     // A cancelled document prints the cancelled layout, with the cancellation's protocol and
     // time read from its procEventoNFe (when the file was found).
     bool cancelada = false;

@@ -1,6 +1,6 @@
 #pragma once
 #include "history/HistoricoConsultas.h"
-#include "reports/ReportOutput.h"
+#include "reports/ReportPreviewDialog.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -71,9 +71,10 @@ public:
     const QList<sql::Row> &itensOrcamento() const;
     history::GradeModel *modeloNfce() const { return m_nfce; }
 
-    // Where the DANFE pages go when printed (the company's IMPRESSORA_NFCE through CUPS).
+    // Where the DANFE pages go when printed (the company's IMPRESSORA_NFCE through CUPS; the
+    // preview when the machine has no such printer).
     std::function<bool(const reports::RenderedReport &, const reports::PrintOptions &)> imprimirDanfe =
-        reports::printReport;
+        reports::printOrPreview;
 
     QTabWidget *pgcHistorico;
     QLabel *stbHistorico;

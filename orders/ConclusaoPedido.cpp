@@ -1,5 +1,6 @@
 #include "orders/ConclusaoPedido.h"
 
+#include "checkout/Recibos.h"
 #include "checkout/SaleBookkeeping.h"
 #include "reports/cupom/CupomPedido.h"
 #include "shell/Formats.h"
@@ -41,14 +42,21 @@ reports::Report reciboDoPedido(const VendaFechada &v, reports::Clock relogio)
     return reports::pprCupomPedido(d, std::move(relogio));
 }
 
-void ConclusaoPedido::conclui(const VendaFechada &v) const
+QString ConclusaoPedido::conclui(const VendaFechada &v) const
 {
-    const reports::Report recibo = reciboDoPedido(v);
-    if (saida())
-        saida()(recibo);
-    else
-        recibo.print();
+    // Booked first; the receipt is printed after, and a printing failure never undoes it.
+    lanca(v);
+    return imprimeRecibo([&] {
+        const reports::Report recibo = reciboDoPedido(v);
+        if (saida())
+            saida()(recibo);
+        else
+            recibo.print();
+    });
+}
 
+void ConclusaoPedido::lanca(const VendaFechada &v) const
+{
     const bool orcamento = v.tipo == TipoDocumento::Orcamento;
     const int finalizaEstoque = v.gerenciador.value(QStringLiteral("FINALIZA_ESTOQUE")).toInt();
     if (!orcamento && finalizaEstoque != 0 && finalizaEstoque != 3)

@@ -4,6 +4,7 @@
 #include "orders/CadPedidos.h"
 #include "orders/ConclusaoPedido.h"
 
+#include "shell/Dialogs.h"
 #include "shell/Formats.h"
 #include "shell/Centraliza.h"
 #include "shell/Principal.h"
@@ -114,12 +115,16 @@ void FinalizaPedido::btnFinalizarClick()
 {
     if (m_tela.isNull())
         return;
-    const bool feito = executaProtegido([this] {
+    QString erroImpressao;
+    const bool feito = executaProtegido([&] {
         actAtualizaTotais();
-        ConclusaoPedido(m_principal.qryTemp()).conclui(m_fechamento.fechaComoEsta(painel->pagamentos()));
+        erroImpressao = ConclusaoPedido(m_principal.qryTemp()).conclui(m_fechamento.fechaComoEsta(painel->pagamentos()));
     });
     if (!feito)
         return;
+    // Booked: a receipt that could not be printed is told, and the document is closed all the same.
+    if (!erroImpressao.isEmpty())
+        dialogs().error(erroImpressao);
     painel->zera();
     m_tela->reinicia();
     close();

@@ -38,7 +38,8 @@ bool Report::print(QWidget *previewParent) const
     PrintOptions options;
     options.printerName = template_.printerName;
     options.copies = copies;
-    return printTo(options);
+    // A machine without that printer shows the pages in the preview instead.
+    return printOrPreview(render(), options);
 }
 
 void Report::exportPdf(const QString &fileName) const { writePdf(render(), fileName); }

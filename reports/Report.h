@@ -35,7 +35,8 @@ public:
     RenderedReport render() const;
 
     // Printer device: prints (template's printer name, "Default" or empty = default
-    // printer). Screen device: modal preview, maximised. Pdf device: writes pdfFileName.
+    // printer), or shows the preview when the system has no such printer (printOrPreview).
+    // Screen device: modal preview, maximised. Pdf device: writes pdfFileName.
     // Returns false when the operator cancelled a print dialog.
     bool print(QWidget *previewParent = nullptr) const;
     void exportPdf(const QString &fileName) const;

@@ -22,12 +22,20 @@ double FechamentoVenda::prepara()
     return m_totalAPagar = t.total;
 }
 
+void FechamentoVenda::identificaComprador(const QString &cpf)
+{
+    if (!m_venda.aberta())
+        throw std::runtime_error(kNaoInicializada.toStdString());
+    m_venda.cabecalho()["CPF"] = cpf;
+    m_venda.grava();
+}
+
 VendaFechada FechamentoVenda::fecha(const Pagamentos &pagamentos, const QString &comprador) const
 {
     if (!m_venda.aberta())
         throw std::runtime_error(kNaoInicializada.toStdString());
-    if (!pagamentos.suficiente())
-        throw std::runtime_error(pagamentos.recusa().toStdString());
+    if (const QString recusa = pagamentos.recusa(); !recusa.isEmpty())
+        throw std::runtime_error(recusa.toStdString());
     if (const QString excesso = pagamentos.recusaPorExcesso(); !excesso.isEmpty())
         throw std::runtime_error(excesso.toStdString());
     return fechaComoEsta(pagamentos, comprador);

@@ -2,6 +2,8 @@
 
 #include "data/Funcoes.h"
 
+#include <QRegularExpression>
+
 namespace tkavlo::itemcupom {
 
 namespace {
@@ -24,6 +26,15 @@ QVariant textoAte(const QVariant &valor, int largura)
     return valor.toString().left(largura);
 }
 
+QVariant ncmDoProduto(const QVariant &ncm)
+{
+    if (ncm.isNull())
+        return QVariant(QMetaType(QMetaType::QString));
+    QString digitos = ncm.toString();
+    digitos.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    return digitos.left(8);
+}
+
 void colunasDoProduto(sql::Row &item, const sql::Row &produto, const sql::Row &gerenciador)
 {
     item["COD_BARRAS"] = textoAte(produto.value("CODIGO_DE_BARRAS"), 13);
@@ -33,7 +44,7 @@ void colunasDoProduto(sql::Row &item, const sql::Row &produto, const sql::Row &g
     item["SUBST_TRIB"] = textoAte(produto.value("SUBST_TRIB"), 3);
     item["ORIGEM"] = produto.value("ORIGEM");
     item["ICMS_MODALIDADE"] = produto.value("ICMS_MODALIDADE");
-    item["NCM"] = textoAte(produto.value("NCM"), 8);
+    item["NCM"] = ncmDoProduto(produto.value("NCM"));
     item["CEST"] = textoAte(produto.value("CEST"), 20);
     if (gerenciador.value("ENQUADRAMENTO_FEDERAL").toInt() != 0)
         item["CSOSN"] = codigoCsosn(gerenciador.value("CSOSN"));
@@ -71,10 +82,11 @@ double impostoAproximado(double total, const std::optional<double> &aliquota)
 
 std::optional<double> aliquotaIbpt(QSqlDatabase db, const QVariant &ncm)
 {
-    if (ncm.isNull() || ncm.toString().isEmpty() || ncm.toString().size() > 20)
+    const QString digitos = ncmDoProduto(ncm).toString();  // the table is keyed by the digits
+    if (digitos.isEmpty())
         return std::nullopt;
     const QVariant v = sql::scalar(db, QStringLiteral("select ALIQNACIONAL_IBPT from IBPT where NCM_IBPT = ?"),
-                                   {ncm.toString()});
+                                   {digitos});
     if (!v.isValid() || v.isNull())
         return std::nullopt;
     return v.toDouble();
@@ -131,7 +143,7 @@ sql::Row doPedido(const sql::Row &linha, const sql::Row &produto, const sql::Row
         colunasDoProduto(item, produto, gerenciador);
     } else {
         // The product is gone: the line's own NCM, no tax codes.
-        item["NCM"] = textoAte(linha.value("NCM"), 8);
+        item["NCM"] = ncmDoProduto(linha.value("NCM"));
     }
     item["VLR_APROX_IMPOSTOS"] = impostoAproximado(total, aliquota);
     return item;

@@ -14,6 +14,11 @@ QVariant codigoCsosn(const QVariant &indice);
 
 // The text cut to the column's width; null stays null.
 QVariant textoAte(const QVariant &valor, int largura);
+// The NCM an item row keeps: the digits of the product's code (stored with or without dots),
+// at most 8; null stays null.
+QVariant ncmDoProduto(const QVariant &ncm);
+// PRODUTOS.TIPO_PRODUTO of a service (its NFC-e item declares the NCM "00").
+constexpr int kTipoProdutoServico = 2;
 // Tax columns and barcode copied from the product; CSOSN or CST by the company's regime.
 void colunasDoProduto(sql::Row &item, const sql::Row &produto, const sql::Row &gerenciador);
 

@@ -99,7 +99,7 @@ sql::Row itemNfceDoPedido(const sql::Row &linha, const sql::Row &produto, const 
                   {"DESPESAS_ACESSORIAS", 0.0},
                   {"VALOR_APROX_TRIBUTOS", itemcupom::impostoAproximado(total, aliquota)}};
     if (produto.isEmpty()) {
-        item["NCM"] = itemcupom::textoAte(linha.value("NCM"), 8); // the product is gone: the line's own NCM
+        item["NCM"] = itemcupom::ncmDoProduto(linha.value("NCM")); // the product is gone: the line's own NCM
         return item;
     }
     item["PRODUTO_EAN"] = eanDoProduto(produto);

@@ -67,8 +67,24 @@ double Pagamentos::troco() const { return suficiente() ? diferenca() : 0.0; }
 
 double Pagamentos::falta() const { return suficiente() ? 0.0 : -diferenca(); }
 
+long long Pagamentos::centavosSemDinheiro() const
+{
+    return centavosPagos() - m_centavos[indice(MeioPagamento::Dinheiro)];
+}
+
+QString Pagamentos::recusaDoTroco() const
+{
+    if (centavosSemDinheiro() <= m_devido)
+        return {};
+    return QStringLiteral("O valor em cartão, cheque ou outra forma (%1) é maior que o total a pagar (%2): "
+                          "o troco só é dado em dinheiro. Informe no máximo %2 fora do dinheiro.")
+        .arg(texto(centavosSemDinheiro()), texto(m_devido));
+}
+
 QString Pagamentos::recusa() const
 {
+    if (const QString troco = recusaDoTroco(); !troco.isEmpty())
+        return troco;
     if (suficiente())
         return {};
     return QStringLiteral("O valor pago (%1) é menor que o total a pagar (%2): faltam %3. "

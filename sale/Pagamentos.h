@@ -38,7 +38,11 @@ public:
     double troco() const;
     double falta() const;
     bool suficiente() const { return centavosPagos() >= m_devido; }
-    // Why "Finalizar" is refused (empty when the amount tendered covers the amount due).
+    // Change comes only out of cash: why the means other than cash (cards, cheque, instant
+    // payment, other) are refused when together they exceed the amount due; empty otherwise.
+    QString recusaDoTroco() const;
+    // Why "Finalizar" is refused (empty when the amount tendered covers the amount due and any
+    // change comes out of cash).
     QString recusa() const;
     // Why the amount tendered is not plausible (empty when it is): a change of R$ 200,00 (the
     // largest banknote) or more means a note or an amount the customer did not need to hand over,
@@ -49,6 +53,7 @@ public:
 
 private:
     long long centavosPagos() const;
+    long long centavosSemDinheiro() const;
 
     long long m_devido = 0;
     long long m_centavos[6] = {0, 0, 0, 0, 0, 0};

@@ -17,11 +17,19 @@
 #include <QRegularExpression>
 
 #include <cmath>
+
 #include <stdexcept>
 
 namespace tkavlo {
 
 namespace {
+
+// An NFC-e declares the NCM's 8 digits (stored with or without dots), or "00" for a service.
+bool ncmDeclaravel(const sql::Row &produto)
+{
+    return produto.value("TIPO_PRODUTO").toInt() == itemcupom::kTipoProdutoServico
+           || itemcupom::ncmDoProduto(produto.value("NCM")).toString().size() == 8;
+}
 
 constexpr int kLarguraCodigoDeBarras = 20; // PRODUTOS.CODIGO_DE_BARRAS
 
@@ -97,7 +105,8 @@ bool SaleEntry::viraNfce() const
 void SaleEntry::inicia(const QString &cpf)
 {
     m_cabecalho = insertNumbered(m_sessao.db, m_regras.cabecalho, cabecalhoInicial(m_regras, m_sessao, cpf),
-                                 {wholeTable(QStringLiteral("SEQUENCIAL")), perCompany(m_regras.numero)});
+                                 {wholeTable(QStringLiteral("SEQUENCIAL")),
+                                  m_regras.tipo == TipoDocumento::Nfce ? numeroNfce() : perCompany(m_regras.numero)});
     if (m_regras.tipo == TipoDocumento::Cupom)
         return;
     // The rest of the header reaches the database when it is next posted.
@@ -131,6 +140,13 @@ void SaleEntry::cancela()
     tudoOuNada(m_sessao.db, [&] {
         sql::deleteRows(m_sessao.db, m_regras.itens, {{m_regras.numero, numero()}, {"COD_GERENCIADOR", codGerenciador()}});
         sql::deleteRows(m_sessao.db, m_regras.cabecalho, {{"SEQUENCIAL", m_cabecalho.value("SEQUENCIAL")}});
+        if (m_regras.tipo == TipoDocumento::Cupom || m_regras.tipo == TipoDocumento::Nfce)
+            // The orders imported into it are free again (the row's number may be given again).
+            sql::updateRows(m_sessao.db, QStringLiteral("PEDIDOS"),
+                            {{"IMPORTADO", 0}, {"SEQUENCIAL_NOTA", QVariant(QMetaType(QMetaType::Int))}},
+                            {{"IMPORTADO", marcaDeImportacao()},
+                             {"SEQUENCIAL_NOTA", m_cabecalho.value("SEQUENCIAL")},
+                             {"COD_GERENCIADOR", codGerenciador()}});
     });
     m_cabecalho.clear();
 }
@@ -176,7 +192,7 @@ VerificacaoProduto SaleEntry::verificaProduto(const ChaveProduto &chave) const
     } else if (ncm.isEmpty()) {
         v.avisos << Aviso{false, QStringLiteral("O produto %1 está sem NCM.").arg(nome)}
                  << Aviso{false, QStringLiteral("O produto não tem NCM.")};
-    } else if (m_regras.exigeNcmDeOitoDigitos && v.produto.value("NCM").toString().size() != 8) {
+    } else if (m_regras.exigeNcmDeOitoDigitos && !ncmDeclaravel(v.produto)) {
         v.avisos << Aviso{false, QStringLiteral("O produto %1 está com NCM inválido.").arg(nome)};
     } else if (viraNfce() && aberta() && quantidadeDeItens() >= kMaximoItensNfce) {
         v.avisos << Aviso{true, textoLimiteNfce()};
@@ -478,12 +494,71 @@ bool SaleEntry::existePedido(int codPedido) const
                 .isEmpty();
 }
 
+namespace {
+
+// PEDIDOS.IMPORTADO of an order imported into a sale (SEQUENCIAL_NOTA: the sale's header row).
+constexpr int kImportadoEmCupom = 1;  // a sale of the first screen (CUPOM)
+constexpr int kImportadoEmNfce = 2;   // an NFC-e of the second screen (NFCE)
+
+} // namespace
+
+int SaleEntry::marcaDeImportacao() const
+{
+    return m_regras.tipo == TipoDocumento::Nfce ? kImportadoEmNfce : kImportadoEmCupom;
+}
+
+bool SaleEntry::vendaDoPedidoVale(const sql::Row &pedido) const
+{
+    const int marca = pedido.value("IMPORTADO").toInt();
+    const QVariant sequencial = pedido.value("SEQUENCIAL_NOTA");
+    if ((marca != kImportadoEmCupom && marca != kImportadoEmNfce) || sequencial.isNull())
+        return false;
+    // A cancelled or denied NFC-e leaves the order free again; a deleted sale leaves no row.
+    const QString consulta = marca == kImportadoEmNfce
+                                 ? QStringLiteral("select count(*) from NFCE where SEQUENCIAL = ? and COD_GERENCIADOR = ? "
+                                                  "and coalesce(STATUS, 0) not in (2, 3)")
+                                 : QStringLiteral("select count(*) from CUPOM c where c.SEQUENCIAL = ? and c.COD_GERENCIADOR = ? "
+                                                  "and not exists (select 1 from NFCE n where n.COD_GERENCIADOR = c.COD_GERENCIADOR "
+                                                  "and n.COD_CUPOM = c.COD_CUPOM and n.STATUS in (2, 3))");
+    return sql::scalar(m_sessao.db, consulta, {sequencial, codGerenciador()}).toInt() > 0;
+}
+
+void SaleEntry::clienteDoPedido(const sql::Row &pedido)
+{
+    const QVariant cliente = pedido.value("COD_CLIENTE");
+    if (cliente.isNull())
+        return;
+    if (m_regras.tipo == TipoDocumento::Nfce) {
+        defineCliente(cliente.toString());  // as when the customer is picked on the screen
+        return;
+    }
+    // The first screen has no customer field: a customer with a valid CPF is the buyer.
+    QString documento =
+        sql::scalar(m_sessao.db, QStringLiteral("select CPF_CNPJ from EMPRESAS where COD_EMPRESA = ?"), {cliente}).toString();
+    documento.remove(QRegularExpression(QStringLiteral("\\D")));
+    if (documento.size() == 11 && validaCPF(documento))
+        m_cabecalho["CPF"] = documento;
+}
+
 int SaleEntry::importaPedido(int codPedido)
 {
     const sql::Row pedido =
         sql::select(m_sessao.db, QStringLiteral("select * from PEDIDOS where COD_PEDIDO = ? and COD_GERENCIADOR = ?"),
                     {codPedido, codGerenciador()})
             .value(0);
+    if (vendaDoPedidoVale(pedido))
+        throw std::runtime_error(QStringLiteral("O pedido nº %1 já foi importado em uma venda que não foi cancelada: ele "
+                                                "não é importado de novo.")
+                                     .arg(codPedido)
+                                     .toStdString());
+    const double frete = pedido.value("FRETE_VALOR").toDouble();
+    if (m_regras.despesas.isEmpty() && std::llround(frete * 100) > 0)
+        throw std::runtime_error(QStringLiteral("O pedido nº %1 tem frete de R$ %2, que esta venda não declara: ele não foi "
+                                                "importado, para que o total do pedido não mude. Finalize-o como pedido, ou "
+                                                "importe-o na NFC-e do segundo leiaute, que declara o frete.")
+                                     .arg(codPedido)
+                                     .arg(reports::formatNumber(frete, QStringLiteral("#,##0.00")))
+                                     .toStdString());
     const QList<sql::Row> linhasPedido = sql::select(
         m_sessao.db,
         QStringLiteral("select * from PEDIDOS_PRODUTOS where COD_PEDIDO = ? and COD_GERENCIADOR = ? order by NRO_ITEM, SEQUENCIAL"),
@@ -501,13 +576,20 @@ int SaleEntry::importaPedido(int codPedido)
         return 0;
     if (!m_regras.despesas.isEmpty()) {
         // Only this order's lines share its freight: items already in the document keep theirs.
-        const QList<double> partes = rateio::rateiaFrete(totaisDasLinhas, pedido.value("FRETE_VALOR").toDouble());
+        const QList<double> partes = rateio::rateiaFrete(totaisDasLinhas, frete);
         for (qsizetype i = 0; i < novos.size(); ++i)
             novos[i][m_regras.despesas] = partes[i];
     }
-    insereItens(novos);
+    // The lines and the order's mark of the sale it went into, together.
+    tudoOuNada(m_sessao.db, [&] {
+        insereItens(novos);
+        sql::updateRows(m_sessao.db, QStringLiteral("PEDIDOS"),
+                        {{"IMPORTADO", marcaDeImportacao()}, {"SEQUENCIAL_NOTA", m_cabecalho.value("SEQUENCIAL")}},
+                        {{"SEQUENCIAL", pedido.value("SEQUENCIAL")}});
+    });
     if (m_regras.tipo == TipoDocumento::Nfce)
         m_cabecalho["CAIXA"] = pedido.value("CAIXA");
+    clienteDoPedido(pedido);
     return novos.size();
 }
 

@@ -137,7 +137,12 @@ public:
     bool existePedido(int codPedido) const;
     // Copies the order's lines into the open sale of the first screen or NFC-e (all or none);
     // returns how many. An NFC-e takes the order's till, and its new items share the order's
-    // freight as their other charges (rateio::rateiaFrete).
+    // freight as their other charges (rateio::rateiaFrete); the first screen declares no
+    // freight, so an order with freight is refused there. The order is marked with the sale
+    // (PEDIDOS.IMPORTADO, SEQUENCIAL_NOTA) and refused while that sale stands (not deleted,
+    // its NFC-e not cancelled or denied). Its customer becomes the document's as when picked
+    // (defineCliente); on the first screen a customer's valid CPF becomes the buyer's.
+    // Refusals raise std::runtime_error with the cashier's message.
     int importaPedido(int codPedido);
 
     // RAZAO_SOCIAL of the company (EMPRESAS) with that code; null when there is none.
@@ -153,6 +158,10 @@ private:
     // The product of an order line: the company's own, empty when no longer registered;
     // refuses another company's product.
     sql::Row produtoDoPedido(const QVariant &codProduto) const;
+    int marcaDeImportacao() const;
+    // Whether the sale the order was imported into still stands.
+    bool vendaDoPedidoVale(const sql::Row &pedido) const;
+    void clienteDoPedido(const sql::Row &pedido);
     void descontaItemCupom(const sql::Row &item, const Desconto &desconto);
     void descontaItem(const sql::Row &item, const Desconto &desconto);
     void garanteLimite(int novos) const;

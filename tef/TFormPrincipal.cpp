@@ -34,6 +34,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tkavlo::tef {
 
 namespace {
@@ -690,7 +692,7 @@ void TFormPrincipal::EfetuarPagamentos()
 void TFormPrincipal::IncluirPagamento()
 {
     for (;;) {
-        QString codigo = QStringLiteral("03");
+        QString codigo = std::exchange(m_pagamentoSugerido, QStringLiteral("03"));
         QString valor = formatoBr(qAbs(m_venda->Troco()));
         if (!tefDialogos().incluirPagamento(this, codigo, valor))
             return;

@@ -50,6 +50,9 @@ public:
     TTipoBotaoOperacao TipoBotaoOperacao() const { return m_tipoBotao; }
     bool paginaOperacao() const;
     void setDestinoPagamentos(DestinoPagamentosTEF *destino) { m_destino = destino; }
+    // The payment code ("03" credit, "04" debit...) the next add-payment dialog starts on; it
+    // serves one dialog, then credit again.
+    void sugerePagamento(const QString &codigo) { m_pagamentoSugerido = codigo; }
 
     // Page switch ("Operação TEF" / "Configuração").
     void MudarPagina();
@@ -186,6 +189,7 @@ private:
     bool m_atualizando = false;
     bool m_mostrado = false;
     DestinoPagamentosTEF *m_destino = nullptr;
+    QString m_pagamentoSugerido = QStringLiteral("03");
 };
 
 // The console of this run (the newest one made), or nullptr.

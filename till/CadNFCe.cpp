@@ -290,6 +290,11 @@ void TfrmCadNFCe::actImportarPedido()
             dialogs().error(QStringLiteral("Pedido sem produtos"));
             return;
         }
+        const QString cpf = m_venda.cupom().value(QStringLiteral("CPF")).toString();
+        if (!cpf.isEmpty()) {
+            lblCPF->setText(cpf);  // the order's customer is the buyer
+            m_venda.grava();
+        }
         recarregaItens();
         atualizaTotais();
         edtCodigoBarras->setFocus();

@@ -363,6 +363,13 @@ void TfrmCadNFCe2::actImportarPedido()
             dialogs().error(QStringLiteral("Pedido sem produtos"));
             return;
         }
+        // The order's customer, as if picked here.
+        const QVariant cliente = m_venda.cabecalho().value(QStringLiteral("COD_CLIENTE"));
+        if (!cliente.isNull()) {
+            edtCliente->setText(cliente.toString());
+            edtNomeCliente->setText(m_venda.nomeDaEmpresa(cliente.toString()));
+        }
+        mostraComprador(m_venda.cabecalho().value(QStringLiteral("CPF")).toString());
         recarregaItens();
         atualizaTotais();
         m_venda.grava(); // the order's till

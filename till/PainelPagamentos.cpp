@@ -138,7 +138,7 @@ void PainelPagamentos::actAtualizaTotais()
         edtTroco->style()->unpolish(edtTroco);
         edtTroco->style()->polish(edtTroco);
     }
-    if (p.suficiente())
+    if (p.recusa().isEmpty())
         Q_EMIT totalCoberto();
 }
 
@@ -166,8 +166,16 @@ void PainelPagamentos::normaliza(QLineEdit *box)
         return;
     m_normalizando = true;
     const bool feito = executaProtegido([&] {
-        box->setText(box->text().trimmed().isEmpty() ? kZero
-                                                     : formatoValor(numeroDigitado(box->text(), {QStringLiteral("pagamento")})));
+        const double valor = box->text().trimmed().isEmpty() ? 0.0 : numeroDigitado(box->text(), {QStringLiteral("pagamento")});
+        // Change comes only out of cash: a card or cheque amount that takes the means other than
+        // cash above what is due is refused as a bad amount is.
+        if (m_recusaDoTroco && meioDa(box) != MeioPagamento::Dinheiro && valor > 0) {
+            Pagamentos p = pagamentos();
+            p.define(meioDa(box), valor);
+            if (const QString recusa = p.recusaDoTroco(); !recusa.isEmpty())
+                throw std::runtime_error(recusa.toStdString());
+        }
+        box->setText(formatoValor(valor));
         actAtualizaTotais();
     });
     m_normalizando = false;

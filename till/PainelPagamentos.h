@@ -42,6 +42,10 @@ public:
     void actAtualizaTotais();
     // Every box, the amount due's included, back to "0,00".
     void zera();
+    // Whether leaving a box refuses an amount that takes the means other than cash above the
+    // amount due (change comes only out of cash). On by default; off for a window whose boxes
+    // only hand amounts over to records of its own, which it checks itself.
+    void defineRecusaDoTroco(bool recusa) { m_recusaDoTroco = recusa; }
 
     // The payment boxes in the order given; the box that records `meio` (nullptr when none does).
     const QList<QLineEdit *> &caixas() const { return m_caixas; }
@@ -71,6 +75,7 @@ private:
     QList<MeioPagamento> m_meios;
     double m_devido = 0;
     bool m_normalizando = false;
+    bool m_recusaDoTroco = true;
 };
 
 // The boxes of a panel made with caixasPadrao() under the names the finalisation windows of

@@ -346,13 +346,18 @@ bool TelaEntradaVenda::eventFilter(QObject *watched, QEvent *event)
     return teclaDaEntrada(watched, k->key());
 }
 
+void TelaEntradaVenda::pedeSaida()
+{
+    if (!emAndamento())
+        fecha();
+    else
+        dialogs().error(QStringLiteral("Venda em andamento!"));
+}
+
 bool TelaEntradaVenda::teclaDaEntrada(QObject *watched, int key)
 {
     if (key == Qt::Key_Escape) {
-        if (!emAndamento())
-            fecha();
-        else
-            dialogs().error(QStringLiteral("Venda em andamento!"));
+        pedeSaida();
         return true;
     }
     if (key != Qt::Key_Return && key != Qt::Key_Enter)

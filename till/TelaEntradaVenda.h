@@ -35,6 +35,9 @@ public:
     bool vendaEmAndamento() const { return emAndamento(); }
     // Leaves the window (minimised or closed, as the window decides).
     virtual void fecha() = 0;
+    // Esc, or "Sair (ESC)" clicked: leaves the window unless a document is being entered
+    // ("Venda em andamento!").
+    void pedeSaida();
 
     QTableView *grdItens;
     QLineEdit *edtCodigoBarras;

@@ -164,7 +164,7 @@ void TelaVenda::mostraStatus(int imagem)
 bool TelaVenda::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease && watched == lblSair) {
-        fecha();
+        pedeSaida();
         return true;
     }
     if (event->type() == QEvent::MouseButtonDblClick && watched == imgLogo) {

@@ -19,6 +19,13 @@ public:
     explicit ErroLocal(const std::string& mensagem) : ErroFiscal(mensagem) {}
 };
 
+// A message this side refused before sending it: it fails the official schema. Nothing left
+// the machine, so the outcome is definite (a local error, never "no answer").
+class ErroValidacaoLocal : public ErroFiscal {
+public:
+    explicit ErroValidacaoLocal(const std::string& mensagem) : ErroFiscal(mensagem) {}
+};
+
 // Text of the last OpenSSL errors (emptied queue), for diagnostics.
 std::string errosOpenSSL();
 

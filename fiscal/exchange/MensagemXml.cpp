@@ -30,7 +30,7 @@ std::string_view semDeclaracao(std::string_view xml) {
 
 void validarMensagem(std::string_view xml, const std::filesystem::path& arquivoXsd, const std::string& prefixoErro) {
     const std::string erros = Schema::carregar(arquivoXsd)->validarTexto(xml);
-    if (!erros.empty()) throw ErroFiscal(prefixoErro + erros);
+    if (!erros.empty()) throw ErroValidacaoLocal(prefixoErro + erros);
 }
 
 }  // namespace tkavlo::fiscal::exchange

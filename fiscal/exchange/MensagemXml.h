@@ -12,7 +12,7 @@ std::string escaparXml(std::string_view texto);
 int numeroXml(const std::string& texto);
 // The text without a leading XML declaration.
 std::string_view semDeclaracao(std::string_view xml);
-// Parses `xml` and validates its root against the schema file; raises ErroFiscal with
+// Parses `xml` and validates its root against the schema file; raises ErroValidacaoLocal with
 // `prefixoErro` + the validator's messages (or "XML mal formado").
 void validarMensagem(std::string_view xml, const std::filesystem::path& arquivoXsd, const std::string& prefixoErro);
 

@@ -232,6 +232,18 @@ bool WebServicesNFe::envia(std::vector<DocumentoNFe>& docs, const std::string& l
     return true;
 }
 
+std::string mensagemDoLote(const std::string& versao, const std::string& lote, bool sincrono,
+                           const std::vector<std::string>& documentosAssinados) {
+    std::string msg = "<enviNFe xmlns=\"" + kNs + "\" versao=\"" + versao + "\"><idLote>" + lote + "</idLote><indSinc>" +
+                      (sincrono ? "1" : "0") + "</indSinc>";
+    for (const auto& d : documentosAssinados) {
+        std::string nfe = recortar(d, "NFe", "NFe");
+        if (nfe.empty()) throw ErroFiscal("NFe não encontrada no XML");
+        msg += nfe;
+    }
+    return msg + "</enviNFe>";
+}
+
 bool WebServicesNFe::enviar(std::vector<DocumentoNFe>& docs, const std::string& lote, bool sincrono) {
     enviar_ = ResultadoEnviar{};
     retorno_ = ResultadoRetorno{};
@@ -260,15 +272,10 @@ bool WebServicesNFe::enviar(std::vector<DocumentoNFe>& docs, const std::string& 
     t.ambiente = primeiro.tpAmb;
     t.nsPadrao = kNs + "/wsdl/NFeAutorizacao4";
     t.acaoPadrao = t.nsPadrao + "/nfeAutorizacaoLote";
-    t.dadosMsg = "<enviNFe xmlns=\"" + kNs + "\" versao=\"" + primeiro.versao + "\"><idLote>" + lote +
-                 "</idLote><indSinc>" + (sincrono ? "1" : "0") + "</indSinc>";
-    for (const auto& d : docs) {
-        std::string nfe = recortar(d.xmlAssinado, "NFe", "NFe");
-        if (nfe.empty()) throw ErroFiscal("NFe não encontrada no XML");
-        t.dadosMsg += nfe;
-    }
-    t.dadosMsg += "</enviNFe>";
-    if (t.dadosMsg.size() > 512000)
+    std::vector<std::string> assinados;
+    for (const auto& d : docs) assinados.push_back(d.xmlAssinado);
+    t.dadosMsg = mensagemDoLote(primeiro.versao, lote, sincrono, assinados);
+    if (t.dadosMsg.size() > kTamanhoMaximoLote)
         throw ErroFiscal("Tamanho do XML de Dados superior a 500 Kbytes. Tamanho atual: " +
                          std::to_string(t.dadosMsg.size() / 1024) + " Kbytes");
     t.elementosResposta = {"nfeAutorizacaoLoteResult", "nfeAutorizacaoResult", "nfeAutorizacaoLoteZipResult",

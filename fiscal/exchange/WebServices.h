@@ -188,6 +188,15 @@ private:
     ResultadoStatus status_;
 };
 
+// The authority's size limit for the authorisation batch message (enviNFe): 500 KB. A larger
+// message is rejected with 214 ("Tamanho da mensagem excedeu o limite estabelecido").
+constexpr std::size_t kTamanhoMaximoLote = 500 * 1024;
+
+// The authorisation batch message (enviNFe) holding each signed document cut from "<NFe" to
+// "</NFe>"; raises ErroFiscal when a document has no NFe element.
+std::string mensagemDoLote(const std::string& versao, const std::string& lote, bool sincrono,
+                           const std::vector<std::string>& documentosAssinados);
+
 // A key of 44 characters (digits, capital letters in the issuer CNPJ's positions 7-18) that passes
 // the engine's ValidarChave (key/chave.hpp: check digit, state code, month, issuer's CNPJ/CPF).
 bool chaveValida(std::string_view chave44);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/gtin.hpp"
 #include "core/pagamento.hpp"
 #include "core/texto.hpp"
 #include "key/chave.hpp"
@@ -16,15 +17,6 @@ std::string Dois(int v) {
     char b[16];
     std::snprintf(b, sizeof b, "%02d", v);
     return b;
-}
-
-// GTIN-8/12/13/14 check digit.
-bool GTINValido(const std::string& g) {
-    if (!SoNumeros(g) || (g.size() != 8 && g.size() != 12 && g.size() != 13 && g.size() != 14)) return false;
-    int soma = 0;
-    bool tres = true;
-    for (std::size_t i = g.size() - 1; i-- > 0; tres = !tres) soma += (g[i] - '0') * (tres ? 3 : 1);
-    return (10 - soma % 10) % 10 == g.back() - '0';
 }
 
 bool PISCOFINSSempre(const std::string& cst) {
@@ -216,7 +208,7 @@ void NFeXmlWriter::GerarProd(const Prod& p, std::size_t indice) {
     auto gtin = [&](const char* id, const char* tag, const std::string& v, const char* desc) {
         std::string t = Trim(v);
         if (t.empty()) t = "SEM GTIN";
-        else if (t != "SEM GTIN" && !GTINValido(t)) g_.Alerta(id, tag, desc, std::string(kAlertaInvalido) + " [" + t + "]");
+        else if (t != "SEM GTIN" && !GtinValido(t)) g_.Alerta(id, tag, desc, std::string(kAlertaInvalido) + " [" + t + "]");
         g_.Str(id, tag, 0, 14, Oc::Obrigatorio, t, desc);
     };
     gtin("I03", "cEAN", p.cEAN, "GTIN do produto");

@@ -66,6 +66,12 @@ protected:
              + QStringLiteral("/NFCe/");
     }
     int contar(const QString &tabela) { return nfce.contar(QStringLiteral("select count(*) from ") + tabela); }
+    // The authorised document of a sale's answer (empty when there is none).
+    QByteArray xmlDe(const Resposta &r) const
+    {
+        QFile xml(pastaNfce() + r.json.value("chave").toString() + "-nfe.xml");
+        return xml.open(QIODevice::ReadOnly) ? xml.readAll() : QByteArray();
+    }
 
     NfceInstallation nfce{"100"};
 };
@@ -144,6 +150,46 @@ TEST_F(VenderTest, TheSecondLayoutDeclaresEachPaymentRowOfTheScript)
     EXPECT_TRUE(danfe.contains(QRegularExpression("Troco R\\$ +24,58"))) << danfe.toStdString();
 }
 
+// From the state's limit (here a state's R$ 40,00, below the national R$ 10.000,00) the sale
+// needs the buyer: without a CPF it is refused before a number is drawn; with one it is issued
+// naming the buyer.
+TEST_F(VenderTest, ASaleFromTheIdentificationLimitNeedsTheBuyersCpf)
+{
+    IniFile(nfce.home() + "/travek.ini").writeString("NFCE", "LIMITE_IDENTIFICACAO", "40,00");
+    for (int tipoCupom : {1, 3}) {
+        SCOPED_TRACE(tipoCupom);
+        // The rows of the first pass stay: the authority keeps the number it authorised.
+        const int cupons = contar("CUPOM"), nfces = contar("NFCE");
+        empresa(QStringLiteral("TIPO_CUPOM"), tipoCupom);
+        const Resposta semCpf = vende(kRoteiro);  // 40,42
+        EXPECT_EQ(semCpf.codigo, 2) << QJsonDocument(semCpf.json).toJson().toStdString();
+        EXPECT_TRUE(semCpf.json.value("mensagem").toString().contains("consumidor deve ser identificado"))
+            << semCpf.json.value("mensagem").toString().toStdString();
+        EXPECT_EQ(contar("CUPOM"), cupons);
+        EXPECT_EQ(contar("NFCE"), nfces);  // no number drawn
+
+        QByteArray comCpf = kRoteiro;
+        comCpf.replace("\"cpf\": \"\"", "\"cpf\": \"52998224725\"");
+        const Resposta r = vende(comCpf);
+        ASSERT_EQ(r.codigo, 0) << QJsonDocument(r.json).toJson().toStdString();
+        EXPECT_TRUE(xmlDe(r).contains("<dest><CPF>52998224725</CPF>"));
+    }
+}
+
+// A barcode the shop made itself (prefix 2) is no GTIN: the document declares "SEM GTIN".
+TEST_F(VenderTest, AnInStoreBarcodeIsDeclaredWithoutGtin)
+{
+    sql::updateRows(db(), "PRODUTOS", {{"CODIGO_DE_BARRAS", "2000012000003"}}, {{"COD_PRODUTO", 1}});
+    QByteArray roteiro = kRoteiro;
+    roteiro.replace("7891000000014", "2000012000003");
+    const Resposta r = vende(roteiro);
+    ASSERT_EQ(r.codigo, 0) << QJsonDocument(r.json).toJson().toStdString();
+    const QByteArray texto = xmlDe(r);
+    EXPECT_TRUE(texto.contains("<cProd>1</cProd><cEAN>SEM GTIN</cEAN>")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("<cEANTrib>SEM GTIN</cEANTrib>"));
+    EXPECT_FALSE(texto.contains("2000012000003"));
+}
+
 TEST_F(VenderTest, OutcomesAndExitCodes)
 {
     struct Caso {
@@ -159,16 +205,29 @@ TEST_F(VenderTest, OutcomesAndExitCodes)
     };
     QByteArray poucoPago = kRoteiro;
     poucoPago.replace("\"50,00\"", "\"1,00\"").replace(", {\"forma\": \"debito\", \"valor\": \"10,00\"}", "");
+    QByteArray debitoAlto = kRoteiro;  // 40,42 due: a debit of 100,00 would give 59,58 "change"
+    debitoAlto.replace("\"50,00\"", "\"0,00\"").replace("\"10,00\"", "\"100,00\"");
     QByteArray semNcm = kRoteiro;
     semNcm.replace("7891000000014", "7891000000113");
+    // 990 items of a long description: a document above the authority's 500 KB.
+    sql::updateRows(db(), "PRODUTOS", {{"DESCRICAO", QString(90, QLatin1Char('L')) + QStringLiteral(" LEITE 1L")}},
+                    {{"COD_PRODUTO", 12}});
+    QByteArray grande = R"({"empresa": 1, "usuario": "CAIXA", "cpf": "", "itens": [)";
+    for (int i = 0; i < 990; ++i)
+        grande += QByteArray(i ? "," : "") + R"({"produto": 12})";
+    grande += R"(], "pagamentos": [{"forma": "dinheiro", "valor": "6000,00"}]})";
     const Caso casos[] = {
         {"recibo", 0, "100", kRoteiro, "caixa", 0, "recibo", "finalizada", 1},
         {"pouco pago", 1, "100", poucoPago, "caixa", 2, "indefinida", "menor que o total a pagar", 0},
         {"rejeitada", 1, "rejeicao:778:Rejeicao: Informado NCM inexistente", kRoteiro, "caixa", 1, "rejeitada",
          "Rejeicao: Informado NCM inexistente", 1},
+        {"débito acima do total", 1, "100", debitoAlto, "caixa", 2, "indefinida", "o troco só é dado em dinheiro", 0},
         {"produto sem NCM", 1, "100", semNcm, "caixa", 2, "indefinida", "está sem Unidade de Medida e NCM", 0},
         {"senha errada", 1, "100", kRoteiro, "errada", 2, "indefinida", "Senha Inválida", 0},
         {"roteiro ruim", 1, "100", "{\"empresa\": 1}", "caixa", 2, "indefinida", "Roteiro", 0},
+        // Refused before any NFC-e number is drawn, in both layouts; never "perhaps authorised".
+        {"grande demais", 1, "100", grande, "caixa", 2, "recusada", "Divida a venda", 0},
+        {"grande demais, segundo leiaute", 3, "100", grande, "caixa", 2, "recusada", "Divida a venda", 0},
         // Last: the program stays in contingency until the authority is back.
         {"SEFAZ fora do ar", 1, "fora-do-ar", kRoteiro, "caixa", 0, "contingencia", "emitida em contingência", 1},
     };
@@ -178,11 +237,17 @@ TEST_F(VenderTest, OutcomesAndExitCodes)
         sql::exec(db(), "delete from NFCE");
         empresa(QStringLiteral("TIPO_CUPOM"), c.tipoCupom);
         nfce.sim().definirCenario(c.cenario);
+        const int enviosAntes = nfce.sim().requisicoes("enviNFe");
         const Resposta r = vende(c.roteiro, c.senha);
         EXPECT_EQ(r.codigo, c.codigo) << QJsonDocument(r.json).toJson().toStdString();
         EXPECT_EQ(r.json.value("situacao").toString(), c.situacao);
         EXPECT_TRUE(r.json.value("mensagem").toString().contains(c.mensagem)) << r.json.value("mensagem").toString().toStdString();
         EXPECT_EQ(contar("CUPOM"), c.cupons);
+        if (c.situacao == QLatin1String("recusada")) {
+            EXPECT_EQ(contar("NFCE"), 0) << "no NFC-e number drawn";
+            EXPECT_TRUE(r.json.value("nfce").isNull());
+            EXPECT_EQ(nfce.sim().requisicoes("enviNFe"), enviosAntes) << "nothing sent";
+        }
         if (c.situacao == QLatin1String("recibo")) {
             const QString recibo = pdfText(r.json.value("pdf").toString());
             EXPECT_TRUE(recibo.contains("CAFE TORRADO")) << recibo.toStdString();
@@ -219,7 +284,7 @@ TEST(VenderProgramaTest, AnswersOnStandardOutputWithTheExitCode)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(R"({"empresa": 2, "usuario": "caixa",
       "itens": [{"codigo": "7891000010013", "quantidade": "1"}, {"produto": 1002, "quantidade": "0,5"}],
-      "pagamentos": [{"forma": "cheque", "valor": "110,00"}]})");
+      "pagamentos": [{"forma": "cheque", "valor": "100,00"}, {"forma": "dinheiro", "valor": "10,00"}]})");
     f.close();
     const QStringList args{QStringLiteral("--vender"), f.fileName()};
 
@@ -234,7 +299,7 @@ TEST(VenderProgramaTest, AnswersOnStandardOutputWithTheExitCode)
     EXPECT_TRUE(r.json.value("nfce").isNull());
     const QString recibo = pdfText(r.json.value("pdf").toString());
     EXPECT_TRUE(recibo.contains(QStringLiteral("AZEITE EXTRA VIRGEM"))) << recibo.toStdString();
-    EXPECT_TRUE(recibo.contains(QStringLiteral("7,15"))) << "the change of 110,00 against 42,90 + 0,5 x 119,90";
+    EXPECT_TRUE(recibo.contains(QStringLiteral("7,15"))) << "the change of 110,00 against 42,90 + 0,5 x 119,90, out of the cash";
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "Finaliza2Kit.h"
 #include "data/Sql.h"
 #include "history/GradeModel.h"
+#include "settings/IniFile.h"
+#include "settings/InstallFolder.h"
 #include "shell/Principal.h"
 #include "tef/RegisterTef.h"
 #include "tef/TFormPrincipal.h"
@@ -72,11 +74,13 @@ public:
     Pagador() { tef::setTefDialogos(this); }
     ~Pagador() override { tef::setTefDialogos(nullptr); }
     QList<std::pair<QString, QString>> pagamentos;
+    QStringList sugeridos;  // the payment code each dialog started on
     int menu(QWidget *, const Menu &, int &) override { return QDialog::Rejected; }
     int campo(QWidget *, const Campo &, QString &) override { return QDialog::Rejected; }
     void mensagem(QWidget *, const QString &, int) override {}
     bool incluirPagamento(QWidget *, QString &codigo, QString &valor) override
     {
+        sugeridos << codigo;
         if (pagamentos.isEmpty())
             return false;
         std::tie(codigo, valor) = pagamentos.takeFirst();
@@ -255,6 +259,7 @@ TEST_F(CadNfeFinaliza2Test, ConsoleDeCartoesRegistraOsSeusPagamentosQueFicamAoMo
     pagador.pagamentos = {{QStringLiteral("03"), QStringLiteral("30,00")}};
     digita(f->edtPagto01, "30");
     EXPECT_TRUE(frmNfceSelecionaPagamento.isNull());
+    EXPECT_EQ(pagador.sugeridos, QStringList({QStringLiteral("03")}));
     ASSERT_EQ(formas(), QList<int>({1, 3}));
     EXPECT_DOUBLE_EQ(linhas()[1].value("VALOR").toDouble(), 30);  // the amount handed over
     EXPECT_FALSE(linhas()[1].value("CAUT").toString().isEmpty());  // the console's NSU
@@ -265,6 +270,27 @@ TEST_F(CadNfeFinaliza2Test, ConsoleDeCartoesRegistraOsSeusPagamentosQueFicamAoMo
     f = abre();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(formas(), QList<int>({3}));
+    f->close();
+    QTest::qWait(20);
+    delete console;
+}
+
+// An amount typed in the debit box reaches the card console with debit chosen in its dialog
+// (it started on credit whatever the box).
+TEST_F(CadNfeFinaliza2Test, OValorDaCaixaDeDebitoChegaAoConsoleComODebitoEscolhido)
+{
+    estado.tipoAtendimento = 1;
+    registerTefForms();
+    Pagador pagador;
+    auto *console = new tef::TFormPrincipal(nullptr);
+    console->cbxPorta->setCurrentText(inst.file(QStringLiteral("impressora.txt")));
+    TfrmCadNfeFinaliza2 *f = abre();
+    ASSERT_NE(f, nullptr);
+    digita(f->edtDinheiro, "13,80");
+    pagador.pagamentos = {{QStringLiteral("04"), QStringLiteral("30,00")}};
+    digita(f->edtPagto02, "30");
+    EXPECT_EQ(pagador.sugeridos, QStringList({QStringLiteral("04")}));
+    EXPECT_EQ(formas(), QList<int>({1, 4}));
     f->close();
     QTest::qWait(20);
     delete console;
@@ -313,6 +339,35 @@ TEST_F(CadNfeFinaliza2Test, FinalizarEntregaAsLinhasOCpfEVoltaAposUmErro)
     EXPECT_EQ(estado.reinicios, 1);
     EXPECT_TRUE(frmCadNfeFinaliza2.isNull());
     EXPECT_EQ(sql::scalar(db(), "select CPF from NFCE where COD_NFCE = ? and COD_GERENCIADOR = 1", {v.numero}).toString(),
+              QStringLiteral("52998224725"));
+}
+
+// From the state's identification limit (here R$ 40,00; the sale is 43,80) "Finalizar" asks for
+// the buyer's CPF when the box is empty, and the NFC-e is sent naming the buyer; cancelled, it
+// is not sent.
+TEST_F(CadNfeFinaliza2Test, DoLimiteDeIdentificacaoOCpfEhPedidoAntesDoEnvio)
+{
+    IniFile(InstallFolder::settingsFile()).writeString("NFCE", "LIMITE_IDENTIFICACAO", "40,00");
+    TfrmCadNfeFinaliza2 *f = abre();
+    ASSERT_NE(f, nullptr);
+    digita(f->edtDinheiro, "50");
+    dlg.clear();
+    dlg.cancelInput();
+    f->btnFinalizar->click();
+    EXPECT_EQ(dlg.texts(Kind::Input), QStringList{QStringLiteral("Insira o CPF")});
+    ASSERT_EQ(dlg.texts(Kind::Error).size(), 1);
+    EXPECT_TRUE(dlg.texts(Kind::Error).first().contains(QStringLiteral("consumidor deve ser identificado")));
+    EXPECT_FALSE(EstradaDeTeste::recebida.has_value());
+
+    dlg.clear();
+    dlg.answerInput(QStringLiteral("529.982.247-25"));
+    f->btnFinalizar->click();
+    QTest::qWait(20);
+    EXPECT_TRUE(dlg.texts(Kind::Error).isEmpty()) << dlg.texts(Kind::Error).join("").toStdString();
+    ASSERT_TRUE(EstradaDeTeste::recebida.has_value());
+    EXPECT_EQ(sql::scalar(db(), "select CPF from NFCE where COD_NFCE = ? and COD_GERENCIADOR = 1",
+                          {EstradaDeTeste::recebida->numero})
+                  .toString(),
               QStringLiteral("52998224725"));
 }
 

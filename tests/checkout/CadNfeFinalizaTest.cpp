@@ -8,7 +8,9 @@
 #include "checkout/RegisterCheckout.h"
 #include "checkout/SaleBookkeeping.h"
 #include "PrintTestKit.h"
+#include "reports/ReportPreviewDialog.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace tkavlo::test {
 namespace {
@@ -42,8 +45,10 @@ struct RecibosGravados : ImpressoraRecibos {
 struct EstradaDeTeste : EstradaNFCe {
     static inline QString falha;          // thrown: the NFC-e was not issued
     static inline QString erroImpressao;  // returned: issued, then the printing failed
+    static inline int emitidas = 0;
     checkout::NfceOutcome emite(QSqlDatabase, const VendaFechada &, const ProgressoNfce &progresso) override
     {
+        ++emitidas;
         progresso.appendLine("enviado");
         if (!falha.isEmpty())
             throw std::runtime_error(falha.toStdString());
@@ -180,7 +185,7 @@ TEST_F(CadNfeFinalizaTest, PaymentBoxesAreNormalisedAndGiveTheChange)
         {f->edtDinheiro, "", "0,00", "0,00", "Falta:", "-42,80"},
         {f->edtCartaoCredito, "20", "20,00", "20,00", "Falta:", "-22,80"},
         {f->edtCartaoDebito, "20", "20,00", "40,00", "Falta:", "-2,80"},
-        {f->edtCheque, "10,00", "10,00", "50,00", "Troco:", "7,20"},
+        {f->edtDinheiro, "10,00", "10,00", "50,00", "Troco:", "7,20"},  // the change comes out of the cash
     };
     for (const Caso &c : casos) {
         paga(c.box, c.digitado);
@@ -247,23 +252,54 @@ TEST_F(CadNfeFinalizaTest, TipoCupomZeroPrintsTheRollLowersStockAndWritesTheCash
     EXPECT_EQ(fluxo()[1].value("COMPLEMENTO").toString(), QStringLiteral("Venda Cupom Nº:2"));
 }
 
-TEST_F(CadNfeFinalizaTest, AFailedReceiptComesAfterStockAndCashFlowAndEndsTheSale)
+TEST_F(CadNfeFinalizaTest, TheRollSaleIsBookedFirstAndItsReceiptNeverUndoesIt)
 {
-    // Booked before the receipt: a printer that fails (or a till killed while printing) never
-    // leaves a printed receipt for a sale without stock and cash flow.
-    vendaDeDoisItens(0);
-    recibos.falha = true;
-    TfrmCadNfeFinaliza *f = finaliza();
-    paga(f->edtDinheiro, "50");
-    f->btnFinalizar->click();
-    ASSERT_EQ(dlg.texts(Kind::Error).size(), 1);
-    EXPECT_TRUE(dlg.texts(Kind::Error)[0].contains("foi concluída (estoque e caixa lançados)"))
-        << dlg.texts(Kind::Error)[0].toStdString();
-    EXPECT_TRUE(dlg.texts(Kind::Error)[0].contains("Impressora desligada"));
-    EXPECT_EQ(fluxo().size(), 1);
-    EXPECT_DOUBLE_EQ(estoque(1), 99.0);
-    EXPECT_EQ(trocoGravado(), QStringLiteral("7,20")) << "the change is written first";
-    esperaReinicio();
+    // No printer on the machine: the roll receipt goes to the preview, after the booking.
+    RecibosDoRelatorio semImpressora;
+    struct Caso {
+        const char *nome;
+        ImpressoraRecibos *saida;
+        bool falha;
+        QStringList erros;
+        bool preview;
+    } casos[] = {
+        {"the printer fails", &recibos, true, {QStringLiteral("Erro na impressão do recibo: Impressora desligada")}, false},
+        {"no printer", &semImpressora, false, {}, true},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.preview && reports::printerExists(QStringLiteral("Default")))
+            GTEST_SKIP() << "this machine has a default printer";
+        setRecibos(c.saida);
+        recibos.falha = c.falha;
+        principal.reset();
+        flushDeletes();
+        dlg.clear();
+        sql::exec(db(), "delete from FLUXO_DE_CAIXA");
+        sql::updateRows(db(), "PRODUTOS", {{"ESTOQUE", 100}}, {{"COD_PRODUTO", 1}});
+        vendaDeDoisItens(0);
+        TfrmCadNfeFinaliza *f = finaliza();
+        paga(f->edtDinheiro, "50");
+        int fluxosNoPreview = -1;
+        QTimer vigia;
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            if (auto *d = qobject_cast<reports::ReportPreviewDialog *>(QApplication::activeModalWidget())) {
+                fluxosNoPreview = fluxo().size();
+                d->accept();
+            }
+        });
+        vigia.start(20);
+        f->btnFinalizar->click();
+        vigia.stop();
+        setRecibos(&recibos);
+        recibos.falha = false;
+        EXPECT_EQ(dlg.texts(Kind::Error), c.erros);
+        EXPECT_EQ(fluxosNoPreview, c.preview ? 1 : -1) << "shown once the sale was booked";
+        EXPECT_EQ(fluxo().size(), 1);
+        EXPECT_DOUBLE_EQ(estoque(1), 99.0);
+        EXPECT_EQ(trocoGravado(), QStringLiteral("7,20")) << "the change is written first";
+        esperaReinicio();
+    }
 }
 
 TEST_F(CadNfeFinalizaTest, TipoCupomTwoAndOtherValuesLeaveStockAndCashFlowAlone)
@@ -402,6 +438,76 @@ TEST_F(CadNfeFinalizaTest, FinalizarIsRefusedWhileTheAmountTenderedIsShort)
         flushDeletes();
         EXPECT_TRUE(frmCadNfeFinaliza.isNull());
     }
+}
+
+// From the state's identification limit (here R$ 40,00) "Finalizar" asks for the buyer's CPF
+// before the NFC-e road draws a number; without a valid one the NFC-e is not issued.
+TEST_F(CadNfeFinalizaTest, FromTheIdentificationLimitTheCpfIsAskedBeforeTheNfce)
+{
+    setEstradaNFCe([] { return std::make_unique<EstradaDeTeste>(); });
+    EstradaDeTeste::falha.clear();
+    EstradaDeTeste::erroImpressao.clear();
+    IniFile(InstallFolder::settingsFile()).writeString("NFCE", "LIMITE_IDENTIFICACAO", "40,00");
+    struct Caso {
+        const char *nome;
+        std::optional<QString> resposta;
+        QString erro;  // empty: issued with the CPF
+    } casos[] = {
+        {"prompt cancelado", std::nullopt, QStringLiteral("a partir de R$ 40,00 o consumidor deve ser identificado")},
+        {"CPF inválido", QStringLiteral("123.456.789-00"), QStringLiteral("CPF inválido!")},
+        {"CPF digitado", QStringLiteral("529.982.247-25"), {}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        principal.reset();
+        flushDeletes();
+        EstradaDeTeste::emitidas = 0;
+        vendaDeDoisItens(1);  // 42,80 without a CPF
+        TfrmCadNfeFinaliza *f = finaliza();
+        ASSERT_NE(f, nullptr);
+        paga(f->edtDinheiro, "50");
+        if (c.resposta)
+            dlg.answerInput(*c.resposta);
+        else
+            dlg.cancelInput();
+        f->btnFinalizar->click();
+        ASSERT_FALSE(dlg.shown().isEmpty());
+        EXPECT_EQ(dlg.shown().first().text, QStringLiteral("Insira o CPF"));
+        if (c.erro.isEmpty()) {
+            EXPECT_TRUE(dlg.texts(Kind::Error).isEmpty()) << dlg.texts(Kind::Error).join("").toStdString();
+            EXPECT_EQ(EstradaDeTeste::emitidas, 1);
+            EXPECT_EQ(sql::scalar(db(), "select CPF from CUPOM where COD_GERENCIADOR = 1 order by COD_CUPOM desc").toString(),
+                      QStringLiteral("52998224725"));
+            esperaReinicio();
+        } else {
+            ASSERT_EQ(dlg.texts(Kind::Error).size(), 1);
+            EXPECT_TRUE(dlg.texts(Kind::Error).first().contains(c.erro)) << dlg.texts(Kind::Error).first().toStdString();
+            EXPECT_EQ(EstradaDeTeste::emitidas, 0);  // the road never started: no number drawn
+            EXPECT_FALSE(frmCadNfeFinaliza.isNull());
+        }
+    }
+}
+
+// Change comes only out of cash: a card amount above what is due is refused as a bad amount is.
+TEST_F(CadNfeFinalizaTest, ACardAboveTheAmountDueIsRefused)
+{
+    vendaDeDoisItens(0);  // 42,80
+    TfrmCadNfeFinaliza *f = finaliza();
+    ASSERT_NE(f, nullptr);
+    paga(f->edtCartaoDebito, "100,00");
+    ASSERT_EQ(dlg.texts(Kind::Error).size(), 1);
+    EXPECT_TRUE(dlg.texts(Kind::Error).first().contains(QStringLiteral("o troco só é dado em dinheiro")));
+    dlg.clear();
+    f->btnFinalizar->click();
+    EXPECT_EQ(dlg.texts(Kind::Error).size(), 1) << "nor is the sale concluded with it";
+    EXPECT_TRUE(recibos.chamadas.isEmpty());
+    dlg.clear();
+    paga(f->edtCartaoDebito, "42,80");
+    paga(f->edtDinheiro, "10,00");
+    EXPECT_EQ(f->edtTroco->text(), QStringLiteral("10,00"));  // the change out of the cash
+    f->btnFinalizar->click();
+    EXPECT_TRUE(dlg.texts(Kind::Error).isEmpty()) << dlg.texts(Kind::Error).join("").toStdString();
+    esperaReinicio();
 }
 
 TEST_F(CadNfeFinalizaTest, StockLoweringSumsEachProductAndSkipsProductsThatAreGone)

@@ -13,7 +13,9 @@
 #include "fiscal/exchange/Validador.h"
 #include "tests/support/FirebirdServer.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -295,4 +297,67 @@ TEST_F(Eventos, LinhaDeComandoSaiComOCodigoDoResultado)
     EXPECT_EQ(repetida.first, 1);
     EXPECT_TRUE(repetida.second.startsWith("256 - Rejeicao")) << repetida.second.toStdString();
     EXPECT_EQ(programa({"--lacunas"}), std::make_pair(0, QString()));
+}
+
+// A justification typed with accents, typographic quotes, a dash and a line break goes out
+// cleaned as the document's texts are (today the event failed the local schema and was
+// reported as "a SEFAZ não respondeu", exit 2); one the local check still refuses is a
+// definite, local refusal (exit 1), and nothing reaches the authority.
+TEST_F(Eventos, JustificativaLimpaComoODocumentoERecusaLocalDefinida)
+{
+    const QString digitada = QStringLiteral("Cliente desistiu: “café” errado –\ntroca de forma de pagamento");
+    const auto limpo = [](const QByteArray &xml) {
+        const int ini = xml.indexOf("<xJust>") + 7;
+        const QByteArray just = xml.mid(ini, xml.indexOf("</xJust>") - ini);
+        for (char ch : just)
+            if (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) > 0x7e)
+                return QByteArray();
+        return just;
+    };
+
+    const sql::Row nfce = vendaAutorizada();
+    const QString chave = nfce.value("NOTA_FISCAL_CHAVE").toString();
+    const CancelamentoNfce c = cancelar(chave, digitada);
+    ASSERT_EQ(c.resultado, CancelamentoNfce::Resultado::Cancelada) << c.mensagem.toStdString();
+    QFile evento(c.arquivoEvento);
+    ASSERT_TRUE(evento.open(QIODevice::ReadOnly));
+    const QByteArray just = limpo(evento.readAll());
+    EXPECT_TRUE(just.startsWith("Cliente desistiu: ")) << just.toStdString();
+    EXPECT_TRUE(just.contains("cafe")) << just.toStdString();
+    EXPECT_TRUE(just.endsWith("troca de forma de pagamento")) << just.toStdString();
+    EXPECT_EQ(linha(chave).value("JUSTIFICATIVA_CANCELAMENTO").toString(), QString::fromLatin1(just));
+
+    const int pulado = numeroRejeitado();
+    const QString ano = QString::number(QDate::currentDate().year());
+    const auto inutilizada = programa({"--inutilizar", "--empresa", QString::number(kEmpresa), "--serie", "1", "--ano", ano,
+                                       "--de", QString::number(pulado), "--ate", QString::number(pulado),
+                                       "--justificativa", digitada});
+    EXPECT_EQ(inutilizada.first, 0) << inutilizada.second.toStdString();
+    EXPECT_EQ(inst->contar("select count(*) from NFCE_INUTILIZACOES where JUSTIFICATIVA = ?", {QString::fromLatin1(just)}), 1);
+
+    // Schemas whose justification allows at most 20 characters: the local check refuses it.
+    const QString schemas = inst->home() + "/Schemas";
+    ASSERT_TRUE(QFile::remove(schemas));
+    ASSERT_TRUE(QDir().mkpath(schemas));
+    for (const QFileInfo &f : QDir(QString::fromStdString(fiscal::exchange::teste::pastaSchemas().string())).entryInfoList(QDir::Files)) {
+        QFile origem(f.absoluteFilePath());
+        ASSERT_TRUE(origem.open(QIODevice::ReadOnly));
+        QByteArray xsd = origem.readAll();
+        if (f.fileName().startsWith("tiposBasico_v1"))
+            xsd.replace("<xs:maxLength value=\"255\"/>", "<xs:maxLength value=\"20\"/>");
+        QFile destino(schemas + "/" + f.fileName());
+        ASSERT_TRUE(destino.open(QIODevice::WriteOnly));
+        destino.write(xsd);
+    }
+    // (The program reads them afresh: this process keeps the schemas it compiled.)
+    const sql::Row outra = vendaAutorizada();
+    const QString outraChave = outra.value("NOTA_FISCAL_CHAVE").toString();
+    const int pedidos = inst->sim().requisicoes("envEvento");
+    const auto recusado = programa({"--cancelar", outraChave, "--justificativa", kJustificativa});
+    EXPECT_EQ(recusado.first, 1) << recusado.second.toStdString();
+    EXPECT_TRUE(recusado.second.contains("não passou na validação do schema feita neste caixa"))
+        << recusado.second.toStdString();
+    EXPECT_FALSE(recusado.second.contains("não respondeu"));
+    EXPECT_EQ(inst->sim().requisicoes("envEvento"), pedidos);
+    EXPECT_EQ(linha(outraChave).value("STATUS").toInt(), nfcestatus::kAutorizada);
 }

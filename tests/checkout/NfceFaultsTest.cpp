@@ -608,7 +608,8 @@ const Linha kLinhas[] = {
          const QStringList linhas = QString::fromUtf8(reconciliador->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
          EXPECT_TRUE(linhas.contains(k2 + " contingencia autorizada")) << linhas.join('|').toStdString();
          EXPECT_EQ(c.autorizadasNoSimulador(), QStringList{k2});
-         // The authority itself: K1, signed and never sent, is a second key for number 1.
+         // The authority itself: K1, signed and never sent (kept apart as not sent once the
+         // number went offline), is a second key for number 1.
          NfceServicosEmpresa servicos(c.inst.db(), kEmpresa, c.inst.local(), QDate::currentDate());
          NfceTransmitter transmissor(servicos.engine(), servicos.settings());
          try {

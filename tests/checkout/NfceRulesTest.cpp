@@ -1,8 +1,12 @@
 // Item tax rules, amount conversion and the engine configuration (no network).
 #include <gtest/gtest.h>
 
+#include "checkout/IdentificacaoConsumidor.h"
 #include "checkout/NfceConfigurator.h"
+#include "checkout/NfcePagamentos.h"
 #include "checkout/NfceTaxRules.h"
+#include "core/gtin.hpp"
+#include "sale/PagamentosDaNfce.h"
 #include "engine.hpp"
 #include "KitTeste.h"
 
@@ -18,11 +22,44 @@ TEST(NfceRegras, CfopDoItem)
         QVariant subst, cfopSt;
         std::string esperado;
     } casos[] = {
-        {1, 5405, "5405"}, {QStringLiteral("1"), 5405, "5405"}, {1, 0, "5102"}, {1, QVariant(), "5102"},
+        {1, 5405, "5405"}, {QStringLiteral("1"), 5405, "5405"}, {1, 5403, "5403"},
+        // A substitution item of a company with no CFOP_ST: 5405 all the same, never 5102.
+        {1, 0, "5405"}, {1, QVariant(), "5405"},
         {0, 5405, "5102"}, {QVariant(), 5405, "5102"}, {2, 5405, "5102"},
     };
     for (const auto &c : casos)
         EXPECT_EQ(cfopDoItem(c.subst, c.cfopSt), c.esperado) << c.subst.toString().toStdString();
+}
+
+// The codes the authority checks: the GTIN declared, the NCM of goods and of services.
+TEST(NfceRegras, CodigosDoItem)
+{
+    struct Gtin {
+        const char *codigo, *declarado;
+    } gtins[] = {
+        {"7891000000014", "7891000000014"},  // GTIN-13 of general circulation
+        {"7891000000015", "SEM GTIN"},       // wrong check digit
+        {"2000012000003", "SEM GTIN"},       // in-store (weighed) code, prefix 2
+        {"0200000000004", "SEM GTIN"},       // restricted prefix 02
+        {"20000011", "SEM GTIN"},            // GTIN-8 of restricted circulation
+        {"96385074", "96385074"},            // GTIN-8
+        {"036000291452", "036000291452"},    // GTIN-12 (UPC-A)
+        {"17891000000011", "17891000000011"},  // GTIN-14
+        {"", "SEM GTIN"}, {"SEM GTIN", "SEM GTIN"}, {"789100000001", "SEM GTIN"}, {"ABC", "SEM GTIN"},
+    };
+    for (const Gtin &g : gtins)
+        EXPECT_EQ(fiscal::GtinDeclarado(g.codigo), g.declarado) << g.codigo;
+    struct Ncm {
+        QVariant ncm, tipo;
+        std::string esperado;
+    } ncms[] = {
+        {QStringLiteral("2101.11.10"), 1, "21011110"},  // stored with dots: its digits, not "2101.11."
+        {QStringLiteral("09012100"), 1, "09012100"},
+        {QStringLiteral("00000000"), 2, "00"},          // a service: the code the layout documents
+        {QVariant(), 2, "00"},
+    };
+    for (const Ncm &n : ncms)
+        EXPECT_EQ(ncmDoItem(n.ncm, n.tipo), n.esperado) << n.ncm.toString().toStdString();
 }
 
 TEST(NfceRegras, IcmsPorRegime)
@@ -138,6 +175,63 @@ TEST(NfceConfiguracao, PassosDaConfiguracao)
     local.ambiente = 2;
     NfceConfigurator().configure(engine, g, QDate(2023, 1, 31), local);
     EXPECT_EQ(engine.Configuracoes.Geral.ambiente, fiscal::TpAmb::taHomologacao);
+}
+
+// Two companies with different CSC ids share one till: each QR code carries its company's id;
+// the till's [CSC] ID_CSC serves the company whose record has none.
+TEST(NfceConfiguracao, IdentificadorDoCscPorEmpresa)
+{
+    NfceLocalSettings local;
+    local.installFolder = QStringLiteral("/tmp/casa");
+    local.idCSC = QStringLiteral("000001");
+    local.ambiente = 2;
+    struct Caso {
+        QVariant idDaEmpresa;
+        std::string noMotor;
+    } casos[] = {{QStringLiteral("2"), "000002"}, {QStringLiteral(" 000007 "), "000007"}, {QVariant(), "000001"},
+                 {QStringLiteral("  "), "000001"}};
+    for (const Caso &c : casos) {
+        fiscal::NFeEngine engine;
+        const sql::Row g{{"TOKEN_NFCE", "ABC"}, {"UF", "RS"}, {"ID_CSC", c.idDaEmpresa}};
+        NfceConfigurator().configure(engine, g, QDate(2026, 12, 1), local);
+        EXPECT_EQ(engine.Configuracoes.Geral.IdCSC(), c.noMotor) << c.idDaEmpresa.toString().toStdString();
+    }
+    const sql::Row ruim{{"ID_CSC", QStringLiteral("12X")}};
+    EXPECT_TRUE(NfceConfigurator::preflight(ruim, local).join("").contains("ID_CSC no cadastro da empresa"));
+}
+
+// The payment indicator: only a form paid later (credit, bank deposit) is 1.
+TEST(NfceRegras, IndicadorDoPagamento)
+{
+    NfceSale venda;
+    venda.leiaute = LeiauteNfce::segundo(2, {}, {});
+    const int formas[] = {formapagamento::kDinheiro, formapagamento::kCheque, formapagamento::kCredito,
+                          formapagamento::kDebito, formapagamento::kPix, formapagamento::kDeposito};
+    for (int forma : formas)
+        venda.linhasPagamento << sql::Row{{"FORMA_PAGAMENTO", forma}, {"VALOR", 1.0}};
+    fiscal::Pag pag;
+    pagamentosDaVenda(pag, venda, {});
+    ASSERT_EQ(pag.detPag.size(), 6u);
+    const int esperado[] = {0, 0, 1, 0, 0, 1};
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(pag.detPag[i].indPag, esperado[i]) << pag.detPag[i].tPag;
+}
+
+// From the limit the consumer is named: by a CPF, or a CNPJ masked or with letters.
+TEST(NfceRegras, IdentificacaoAPartirDoLimite)
+{
+    const struct {
+        double total;
+        const char *cpfCnpj;
+        bool recusada;
+    } casos[] = {
+        {99.99, "", false},      {100.00, "", true},  {100.00, "529.982.247-25", false},
+        {100.00, "11.222.333/0001-81", false},        {100.00, "12.ABC.345/01DE-35", false},
+        {100.00, "12345", true}, {250.00, "  ", true},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(!recusaSemIdentificacao(c.total, QString::fromLatin1(c.cpfCnpj), 10'000).isEmpty(), c.recusada)
+            << c.total << " " << c.cpfCnpj;
 }
 
 TEST(NfceConfiguracao, VerificacaoPreviaDoCadastro)

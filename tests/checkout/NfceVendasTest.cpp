@@ -184,6 +184,45 @@ TEST(NfceVendas, DeclaramOQueAconteceuNoCaixa)
              EXPECT_EQ(centavos(n.total.icmsTot.vICMS), 322 + 448);
              EXPECT_EQ(centavos(n.det[0].imposto.vTotTrib), 274);  // 17,90 x 15,28%, after the discount
          }},
+        {"códigos que a SEFAZ confere",
+         // An in-store barcode, a GTIN with a wrong check digit, an NCM stored with dots, a
+         // service, and a substitution item of a company with no CFOP_ST.
+         {{1, 1, 18.9}, {4, 1, 24.9}, {11, 1, 7.0}, {6, 1, 9.49}},
+         {{Meio::Dinheiro, 60.29}},
+         0,
+         [](NfceInstallation &inst) {
+             sql::updateRows(inst.db(), "PRODUTOS", {{"CODIGO_DE_BARRAS", "2000012000003"}, {"NCM", "0901.21.00"}},
+                             {{"COD_PRODUTO", 1}});
+             sql::updateRows(inst.db(), "PRODUTOS", {{"CODIGO_DE_BARRAS", "7891000000046"}}, {{"COD_PRODUTO", 4}});
+             sql::updateRows(inst.db(), "GERENCIADOR", {{"CFOP_ST", QVariant()}}, {{"COD_GERENCIADOR", kEmpresa}});
+         },
+         {{"01", 6029}},
+         0, 289 + 230 + 303, 6029,  // the coffee keeps its IBPT rate through the dotted NCM; the service has none
+         {"<cProd>1</cProd><cEAN>SEM GTIN</cEAN>", "<cProd>4</cProd><cEAN>SEM GTIN</cEAN>", "<NCM>09012100</NCM>",
+          "<cProd>11</cProd><cEAN>SEM GTIN</cEAN>", "<NCM>00</NCM>", "<CFOP>5405</CFOP>"},
+         {"2000012000003", "7891000000046", "<NCM>0901.", "<NCM>00000000</NCM>"},
+         {},
+         {},
+         [](const fiscal::NFe &n) {
+             EXPECT_EQ(n.det[2].prod.NCM, "00");
+             EXPECT_EQ(n.det[3].prod.CFOP, "5405");
+             EXPECT_EQ(n.det[0].prod.CFOP, "5102");
+         }},
+        {"CSC da empresa",
+         // The company's own CSC identifier, not the till's [CSC] ID_CSC (000001).
+         {{1, 1, 18.9}},
+         {{Meio::Dinheiro, 18.9}},
+         0,
+         [](NfceInstallation &inst) {
+             sql::updateRows(inst.db(), "GERENCIADOR", {{"ID_CSC", "000007"}}, {{"COD_GERENCIADOR", kEmpresa}});
+         },
+         {{"01", 1890}},
+         0, 289, 1890,
+         {"|2|2|7|"},
+         {"|2|2|1|"},
+         {},
+         {},
+         {}},
         {"item sem alíquota",
          {{5, 1, 8.49}},  // no own rate and no IBPT row for its NCM
          {{Meio::Dinheiro, 10}},

@@ -171,7 +171,7 @@ TEST(SegundoLeiaute, ODocumentoDeclaraAsLinhasDePagamentoEAsDiferencasDoLeiaute)
             {"total/ICMSTot/vCOFINS", {"1.44"}},
             {"total/ICMSTot/vNF", {"22.87"}},
             {"pag/detPag/tPag", {"01", "03", "04", "99", "17"}},
-            {"pag/detPag/indPag", {"0", "1", "1", "0"}},
+            {"pag/detPag/indPag", {"0", "1", "0", "0"}},  // only the credit card is paid later
             {"pag/detPag/vPag", {"10.00", "5.00", "4.00", "10.00", "3.00"}},
             {"pag/detPag/xPag", {"PIX"}},
             {"pag/detPag/card/tpIntegra", c.tpIntegra},

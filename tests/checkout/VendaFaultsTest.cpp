@@ -129,7 +129,7 @@ const Linha kLinhas[] = {
          const auto [codigo, json] = c.vende(kCafe, kDinheiro20);
          EXPECT_EQ(codigo, 0) << QJsonDocument(json).toJson().toStdString();
          EXPECT_EQ(json.value("situacao").toString(), "recibo");
-         EXPECT_TRUE(json.value("mensagem").toString().contains("o recibo não foi impresso"))
+         EXPECT_TRUE(json.value("mensagem").toString().startsWith("Erro na impressão do recibo: "))
              << json.value("mensagem").toString().toStdString();
          EXPECT_EQ(c.cupons(), 1);
          // The next sale writes its receipt, after its booking.

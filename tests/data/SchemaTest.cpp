@@ -66,8 +66,8 @@ TEST_F(SchemaTest, ColumnListsMatchTheDocumentedCounts)
         // NFCE also the three of the offline contingency, the cancellation's protocol and time,
         // the claim of the process acting on it (two) and its stored document; NFCE_INUTILIZACOES
         // the voided ranges; GERENCIADOR and PRODUTOS also the IBS/CBS classification
-        // (CST_IBSCBS, CCLASSTRIB).
-        {"GERENCIADOR", 114}, {"USUARIOS", 35}, {"PRODUTOS", 45}, {"EMPRESAS", 63}, {"CUPOM", 17},
+        // (CST_IBSCBS, CCLASSTRIB); GERENCIADOR also the company's CSC identifier (ID_CSC).
+        {"GERENCIADOR", 115}, {"USUARIOS", 35}, {"PRODUTOS", 45}, {"EMPRESAS", 63}, {"CUPOM", 17},
         {"CUPOM_ITENS", 41}, {"NFCE", 37}, {"NFCE_INUTILIZACOES", 11}, {"NFCE_PRODUTOS", 44}, {"NFCE_PAGAMENTOS", 10},
         {"PEDIDOS", 48}, {"PEDIDOS_PRODUTOS", 67}, {"ORCAMENTOS", 17}, {"ORCAMENTOS_PRODUTOS", 19},
         {"FLUXO_DE_CAIXA", 6}, {"FORMAS_PAGAMENTO", 7}, {"COMPROMISSOS", 6}, {"NFE_AUTORIZADOS", 3},

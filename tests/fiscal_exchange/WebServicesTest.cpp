@@ -164,6 +164,18 @@ protected:
         return d;
     }
 
+    // Sends the batch: authorised (100) when `erro` is empty, else refused with that message and
+    // no protocol.
+    void confereVeredito(std::vector<DocumentoNFe>& docs, const std::string& erro) {
+        if (erro.empty()) {
+            EXPECT_TRUE(ws_->envia(docs, "1"));
+            EXPECT_EQ(docs[0].procNFe.cStat, 100);
+        } else {
+            EXPECT_EQ(erroDe([&] { ws_->envia(docs, "1"); }), erro);
+            EXPECT_TRUE(docs[0].procNFe.nProt.empty());
+        }
+    }
+
     std::string erroDe(const std::function<void()>& f) {
         try {
             f();
@@ -428,6 +440,47 @@ TEST_F(WebServices, SimuladorRecusaAssinaturaSchemaEChaveInvalidos) {
     }
 }
 
+// Content the authority checks after the schema and the signature, with its codes: the GTIN
+// check digits (611, 612) and the consumer's identification from R$ 10.000,00 (719).
+TEST_F(WebServices, SimuladorRecusaConteudoComOCodigoDaAutoridade) {
+    iniciar();
+    const auto trocar = [](std::string x, const std::string& de, const std::string& para) {
+        const auto i = x.find(de);
+        EXPECT_NE(i, std::string::npos) << de;
+        return i == std::string::npos ? x : x.replace(i, de.size(), para);
+    };
+    struct Caso {
+        std::string nome;
+        std::vector<std::pair<std::string, std::string>> trocas;
+        std::string erro;  // empty: authorised
+    } casos[] = {
+        {"cEAN com dígito errado", {{"<cEAN>SEM GTIN</cEAN>", "<cEAN>7891000000015</cEAN>"}},
+         "Rejeicao: GTIN do item (cEAN) invalido [nItem:1]"},
+        {"cEANTrib com dígito errado", {{"<cEANTrib>SEM GTIN</cEANTrib>", "<cEANTrib>7891000000015</cEANTrib>"}},
+         "Rejeicao: GTIN da unidade tributavel (cEANTrib) invalido [nItem:1]"},
+        {"GTIN válido", {{"<cEAN>SEM GTIN</cEAN>", "<cEAN>7891000000014</cEAN>"},
+                         {"<cEANTrib>SEM GTIN</cEANTrib>", "<cEANTrib>7891000000014</cEANTrib>"}}, ""},
+        {"10.000,00 sem consumidor", {{"<vNF>1.50</vNF>", "<vNF>10000.00</vNF>"}},
+         "Rejeicao: NF-e sem a identificacao do destinatario"},
+        {"10.000,00 com CPF",
+         {{"<vNF>1.50</vNF>", "<vNF>10000.00</vNF>"},
+          {"</emit>", "</emit><dest><CPF>52998224725</CPF><indIEDest>9</indIEDest></dest>"}}, ""},
+        {"9.999,99 sem consumidor", {{"<vNF>1.50</vNF>", "<vNF>9999.99</vNF>"}}, ""},
+    };
+    int n = 40;
+    for (auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ParametrosNFe p;
+        p.nNF = ++n;
+        std::vector<DocumentoNFe> docs{documento(p)};
+        std::string x = nfceExemplo(p);
+        for (const auto& [de, para] : caso.trocas) x = trocar(x, de, para);
+        docs[0].xmlAssinado = assinarXml(x, *cert_);
+        docs[0].digestValue = lerAssinatura(docs[0].xmlAssinado).digestValue;
+        confereVeredito(docs, caso.erro);
+    }
+}
+
 // Signatures that verify but must not be accepted, with the codes a real authority gives.
 TEST_F(WebServices, SimuladorRecusaAssinaturaDeOutroElementoOuDeOutroCnpj) {
     iniciar();
@@ -459,13 +512,7 @@ TEST_F(WebServices, SimuladorRecusaAssinaturaDeOutroElementoOuDeOutroCnpj) {
         docs[0].xmlAssinado = caso.assinar(docs[0]);
         ASSERT_FALSE(docs[0].xmlAssinado.empty());
         docs[0].digestValue = lerAssinatura(docs[0].xmlAssinado).digestValue;
-        if (caso.erro.empty()) {
-            EXPECT_TRUE(ws_->envia(docs, "1"));
-            EXPECT_EQ(docs[0].procNFe.cStat, 100);
-        } else {
-            EXPECT_EQ(erroDe([&] { ws_->envia(docs, "1"); }), caso.erro);
-            EXPECT_TRUE(docs[0].procNFe.nProt.empty());
-        }
+        confereVeredito(docs, caso.erro);
     }
 }
 

@@ -11,8 +11,11 @@
 #include "history/XmlArmazenado.h"
 #include "key/chave.hpp"
 #include "PrintTestKit.h"
+#include "reports/ReportPageView.h"
+#include "reports/ReportPreviewDialog.h"
 #include "settings/IniFile.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QDir>
 #include <QRegularExpression>
@@ -20,6 +23,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
+
+#include <functional>
 
 using namespace tkavlo;
 using namespace tkavlo::test;
@@ -300,6 +306,59 @@ INSTANTIATE_TEST_SUITE_P(SemResposta, TransmissaoPeloHistorico,
                          });
 
 } // namespace
+
+// A machine without the company's printer: the reprint, the status query's reprint and the
+// cancelled DANFE each go to the preview window (as the sale's DANFE does), after the work.
+TEST_F(ReimpressaoDanfe, WithoutThePrinterEveryDanfeGoesToThePreview)
+{
+    if (reports::printerExists(QStringLiteral("TKAVLO_IMPRESSORA_INEXISTENTE")))
+        GTEST_SKIP();
+    empresa("IMPRESSORA_NFCE", QStringLiteral("TKAVLO_IMPRESSORA_INEXISTENTE"));
+    // The windows as the till opens them: their own output, no recorder.
+    delete consulta.data();
+    principal->CriaForm("frmConsultaNFCe");
+    consulta = frmConsultaNFCe;
+    ASSERT_FALSE(consulta.isNull());
+    TfrmHistoricoVendas *w = historico();
+    w->pgcHistorico->setCurrentIndex(TfrmHistoricoVendas::AbaNfce);
+    w->btnNfcePesquisar->click();
+    ASSERT_EQ(w->nfces().size(), 1);
+
+    struct Caso {
+        const char *nome;
+        std::function<void()> acao;
+        const char *textoDoPreview;
+    } casos[] = {
+        {"Re-Imprimir", [&] { w->btnNfceReimprimir->click(); }, "Consulte pela Chave de Acesso"},
+        {"consulta de situação", [&] {
+             consulta->edtChave->setText(saida.chave);
+             consulta->btnConsultaChave->click();
+         }, "Consulte pela Chave de Acesso"},
+        {"cancelamento", [&] {
+             dlg.answerInput("Cliente desistiu da compra no caixa");
+             w->btnNfceCancelar->click();
+         }, "NFC-e CANCELADA"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        dlg.clear();
+        QString preview;
+        QTimer vigia;
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            if (auto *d = qobject_cast<reports::ReportPreviewDialog *>(QApplication::activeModalWidget())) {
+                preview = d->view()->report().plainText();
+                d->accept();
+            }
+        });
+        vigia.start(20);
+        c.acao();
+        vigia.stop();
+        EXPECT_EQ(dlg.texts(Kind::Error), QStringList());
+        EXPECT_TRUE(preview.contains(QString::fromUtf8(c.textoDoPreview))) << preview.toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(consulta->ultimoPdf())) << "the status query's PDF is written all the same";
+    EXPECT_EQ(w->modeloNfce()->data(w->modeloNfce()->index(0, 5)).toString(), "Cancelada");
+}
 
 TEST_F(ReimpressaoDanfe, CancelsTheCurrentNfcePrintsItsCancellationAndShowsItCancelledEverywhere)
 {

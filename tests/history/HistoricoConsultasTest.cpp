@@ -150,11 +150,12 @@ TEST_F(HistoricoConsultas, OrdersAndQuotationsAreTheCurrentCompanysOnly)
 
 TEST_F(HistoricoConsultas, PaymentsCarryTheDocumentCompanysFormName)
 {
-    // Both demo companies have a form 1: each payment row must still appear once.
+    // Both demo companies have a form 1: each payment row must still appear once, named by
+    // the NF-e payment code it keeps (1: cash).
     const QList<sql::Row> p = pagamentosNfce(db(), 1, 1);
     ASSERT_EQ(p.size(), 2);
     for (const sql::Row &r : p) {
-        EXPECT_EQ(r.value("DESCRICAO").toString(), "DINHEIRO");
+        EXPECT_EQ(r.value("DESCRICAO").toString(), "01 - Dinheiro");
         EXPECT_DOUBLE_EQ(r.value("VALOR").toDouble(), 5.0);
     }
     EXPECT_EQ(pagamentosNfce(db(), 2, 1).size(), 1);

@@ -9,12 +9,16 @@
 #include "settings/InstallFolder.h"
 #include "settings/LocalSettings.h"
 #include "PrintTestKit.h"
+#include "reports/ReportPreviewDialog.h"
 
+#include <QApplication>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace tkavlo::test {
 namespace {
@@ -169,6 +173,61 @@ TEST_F(PedidosTest, StockAndCashFlowFollowTheCompanyAndTheKind)
         EXPECT_TRUE(QFile::exists(pdf()));
         QFile::remove(pdf());
     }
+}
+
+// Concluding is booking: the receipt comes after the stock and cash flow, and neither a
+// failing printer nor a machine without one (the preview instead) undoes or blocks it.
+TEST_F(PedidosTest, TheDocumentIsBookedBeforeItsReceiptWhateverThePrinter)
+{
+    struct Caso {
+        const char *nome;
+        bool orcamento;
+        ConclusaoPedido::Saida saida;  // empty: the template's printer
+        QString erro;
+        bool preview;
+    } casos[] = {
+        {"order, printer fails", false,
+         [](const reports::Report &) { throw std::runtime_error("Nenhuma impressora padrão configurada no sistema."); },
+         QStringLiteral("Erro na impressão do recibo: Nenhuma impressora padrão configurada no sistema."), false},
+        {"order, no printer", false, {}, {}, true},
+        {"quotation, no printer", true, {}, {}, true},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.preview && reports::printerExists(QStringLiteral("Default")))
+            GTEST_SKIP() << "this machine has a default printer";
+        principal.reset();
+        flushDeletes();
+        dlg.clear();
+        empresa("FINALIZA_ESTOQUE", 0);
+        ConclusaoPedido::setSaida(c.saida);
+        TelaPedido *t = abreTela(c.orcamento);
+        ASSERT_NE(t, nullptr);
+        doisItens(t);
+        const double antes = estoque(1);
+        const int fluxos = contagem("FLUXO_DE_CAIXA");
+        FinalizaPedido *f = finalizacao(t);
+        ASSERT_NE(f, nullptr);
+        const QPointer<FinalizaPedido> janela(f);
+        double estoqueNoPreview = -1;
+        QTimer vigia;
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            if (auto *d = qobject_cast<reports::ReportPreviewDialog *>(QApplication::activeModalWidget())) {
+                estoqueNoPreview = estoque(1);
+                d->accept();
+            }
+        });
+        vigia.start(20);
+        f->btnFinalizar->click();
+        vigia.stop();
+        EXPECT_EQ(dlg.texts(Kind::Error), c.erro.isEmpty() ? QStringList() : QStringList{c.erro});
+        EXPECT_NEAR(estoqueNoPreview, c.preview ? antes - 1 : -1, 0.001) << "the preview comes after the booking";
+        EXPECT_NEAR(estoque(1), antes - 1, 0.001);
+        EXPECT_EQ(contagem("FLUXO_DE_CAIXA"), fluxos + (c.orcamento ? 0 : 1));
+        flushDeletes();
+        EXPECT_TRUE(janela.isNull() || !janela->isVisible()) << "concluded: the window closes";
+    }
+    ConclusaoPedido::setSaida([this](const reports::Report &r) { r.exportPdf(pdf()); });
 }
 
 TEST_F(PedidosTest, EntryRulesOfBothKinds)

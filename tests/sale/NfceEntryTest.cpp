@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
+
 // The NFC-e entered directly (second layout) over the sale-entry core.
 namespace tkavlo::test {
 namespace {
@@ -274,6 +277,72 @@ TEST_F(NfceEntryTest, TheCustomerMayBecomeTheBuyerAndTheRepresentativeIsRemember
     SaleEntry terceira(sessao, TipoDocumento::Nfce);
     terceira.inicia(QString());
     EXPECT_TRUE(terceira.cabecalho().value("COD_REPRESENTANTE").isNull()) << "an empty field forgets it";
+}
+
+// An order imported into a sale is billed once: imported again only when that sale is gone
+// (deleted, or its NFC-e cancelled); the first screen, which declares no freight, refuses an
+// order with freight instead of changing its total; the order's customer becomes the buyer.
+TEST_F(NfceEntryTest, AnOrderIsBilledOnceWithItsFreightAndItsCustomer)
+{
+    pedido(50, {{1, 1, 30, 0}}, 0);
+    pedido(51, {{1, 1, 53.29, 0}}, 5);
+    pedido(52, {{4, 2, 10, 0}}, 0);
+    sql::updateRows(db(), "PEDIDOS", {{"COD_CLIENTE", 2}}, {{"COD_PEDIDO", 50}});  // MARIA, a valid CPF
+    sql::updateRows(db(), "PEDIDOS", {{"COD_CLIENTE", 2}}, {{"COD_PEDIDO", 52}});
+    const auto importa = [](SaleEntry &v, int pedido) -> std::string {
+        try {
+            return std::to_string(v.importaPedido(pedido));
+        } catch (const std::exception &e) {
+            return e.what();
+        }
+    };
+    const std::string jaImportado = "já foi importado em uma venda que não foi cancelada";
+
+    SaleEntry nfce(sessao, TipoDocumento::Nfce);
+    nfce.inicia(QString());
+    SaleEntry outraNfce(sessao, TipoDocumento::Nfce);
+    outraNfce.inicia(QString());
+    SaleEntry cupom(sessao, TipoDocumento::Cupom);
+    cupom.inicia(QString());
+    struct Passo {
+        const char *nome;
+        SaleEntry &venda;
+        int pedido;
+        std::string resultado;  // lines imported, or the start of the refusal
+        std::function<void()> antes = {};
+    } passos[] = {
+        {"imported into an NFC-e", nfce, 50, "1"},
+        {"again into the same sale", nfce, 50, "O pedido nº 50 " + jaImportado},
+        {"into another NFC-e", outraNfce, 50, "O pedido nº 50 " + jaImportado},
+        {"into a sale of the first screen", cupom, 50, "O pedido nº 50 " + jaImportado},
+        {"its NFC-e cancelled: free again", outraNfce, 50, "1",
+         [&] { sql::updateRows(db(), "NFCE", {{"STATUS", 2}}, {{"SEQUENCIAL", nfce.cabecalho().value("SEQUENCIAL")}}); }},
+        {"the sale holding it deleted: free again", cupom, 50, "1", [&] { outraNfce.cancela(); }},
+        {"freight on the first screen", cupom, 51, "O pedido nº 51 tem frete de R$ 5,00, que esta venda não declara"},
+        {"the same order in an NFC-e, freight declared", outraNfce, 51, "1", [&] { outraNfce.inicia(QString()); }},
+    };
+    for (Passo &p : passos) {
+        SCOPED_TRACE(p.nome);
+        if (p.antes)
+            p.antes();
+        const int itensAntes = p.venda.quantidadeDeItens();
+        const std::string r = importa(p.venda, p.pedido);
+        EXPECT_EQ(r.rfind(p.resultado, 0), 0u) << r;
+        if (!std::isdigit(static_cast<unsigned char>(p.resultado[0]))) {
+            EXPECT_EQ(p.venda.quantidadeDeItens(), itensAntes) << "a refused import adds nothing";
+        }
+    }
+    EXPECT_FLOAT_EQ(outraNfce.totais().total, 58.29f) << "the order's total, freight included";
+
+    // The order's customer with a CPF is the buyer, as when picked on the screen.
+    EXPECT_EQ(nfce.cabecalho().value("CPF").toString(), QStringLiteral("52998224725"));
+    EXPECT_EQ(nfce.cabecalho().value("COD_CLIENTE").toInt(), 2);
+    EXPECT_EQ(cupom.cupom().value("CPF").toString(), QStringLiteral("52998224725"));
+    SaleEntry semCliente(sessao, TipoDocumento::Cupom);
+    semCliente.inicia(QStringLiteral("11144477735"));
+    sql::updateRows(db(), "PEDIDOS", {{"COD_CLIENTE", 3}}, {{"COD_PEDIDO", 52}});  // a CNPJ
+    EXPECT_EQ(importa(semCliente, 52), "1");
+    EXPECT_EQ(semCliente.cupom().value("CPF").toString(), QStringLiteral("11144477735")) << "a CNPJ leaves the buyer";
 }
 
 } // namespace

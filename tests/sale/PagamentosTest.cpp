@@ -54,6 +54,36 @@ TEST(PagamentosTest, AChangeOfTheLargestBanknoteOrMoreIsRefused)
     EXPECT_TRUE(p.recusaPorExcesso().contains("passa do total a pagar (10,00) em 990,00")) << p.recusaPorExcesso().toStdString();
 }
 
+// Change comes only out of cash: the other means together may cover at most the amount due.
+TEST(PagamentosTest, ChangeComesOnlyOutOfCash)
+{
+    struct Caso { const char *nome; double devido, dinheiro, credito, debito, cheque; bool aceito; double troco; };
+    const Caso casos[] = {
+        {"a debit of 100,00 for 18,90", 18.90, 0, 0, 100.00, 0, false, 0},
+        {"credit and cheque above the amount due", 18.90, 0, 10.00, 0, 10.00, false, 0},
+        {"a card for all of it, cash on top", 18.90, 20.00, 0, 18.90, 0, true, 20.00},
+        {"a card for part, the change out of the cash", 43.80, 50.00, 0, 23.80, 0, true, 30.00},
+        {"a cheque for the exact amount", 42.80, 0, 0, 0, 42.80, true, 0},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Pagamentos p(c.devido);
+        p.define(MeioPagamento::Dinheiro, c.dinheiro);
+        p.define(MeioPagamento::Credito, c.credito);
+        p.define(MeioPagamento::Debito, c.debito);
+        p.define(MeioPagamento::Cheque, c.cheque);
+        EXPECT_EQ(p.recusa().isEmpty(), c.aceito) << p.recusa().toStdString();
+        EXPECT_EQ(p.recusaDoTroco().isEmpty(), c.aceito);
+        if (c.aceito) {
+            EXPECT_NEAR(p.troco(), c.troco, 1e-9);
+        }
+    }
+    Pagamentos p(18.90);
+    p.define(MeioPagamento::Debito, 100.00);
+    EXPECT_EQ(p.recusa(), QStringLiteral("O valor em cartão, cheque ou outra forma (100,00) é maior que o total a pagar "
+                                         "(18,90): o troco só é dado em dinheiro. Informe no máximo 18,90 fora do dinheiro."));
+}
+
 TEST(PagamentosTest, TheMeansUsedWithTheirNfceCodes)
 {
     Pagamentos p(60);

@@ -149,6 +149,8 @@ TEST_P(SaleEntryTest, ProductCheckReturnsTheMessagesToShow)
 {
     const Caso &c = GetParam();
     sql::updateRows(db(), QStringLiteral("PRODUTOS"), {{"NCM", QStringLiteral("0901210")}}, {{"COD_PRODUTO", 3}});
+    // Stored with dots: its 8 digits are a valid NCM for every kind.
+    sql::updateRows(db(), QStringLiteral("PRODUTOS"), {{"NCM", QStringLiteral("0901.21.00")}}, {{"COD_PRODUTO", 2}});
     SaleEntry v(sessao, c.tipo);
     v.inicia(QString());
     struct Leitura { ChaveProduto chave; QList<Aviso> avisos; };
@@ -159,6 +161,7 @@ TEST_P(SaleEntryTest, ProductCheckReturnsTheMessagesToShow)
         {{QStringLiteral("7891000000113"), {}},
          {{false, QStringLiteral("O produto 9-PRODUTO SEM CADASTRO FISCAL está sem Unidade de Medida e NCM.")}}},
         {{QString(), QStringLiteral("12")}, {}},
+        {{QStringLiteral("7891000000021"), {}}, {}},
     };
     leituras << Leitura{{QStringLiteral("7891000000038"), {}},
                         c.recusaNcmCurto ? QList<Aviso>{{false, QStringLiteral("O produto 3-DESCAFEINADO SOLUVEL 100G está com NCM inválido.")}}

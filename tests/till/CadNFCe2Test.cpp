@@ -7,6 +7,8 @@
 
 #include <QComboBox>
 #include <QMdiSubWindow>
+
+#include <functional>
 #include <QPushButton>
 #include <QTableView>
 
@@ -261,13 +263,15 @@ TEST_F(CadNFCe2Test, CustomerRepresentativeAndTheBuyerLabel)
 
 TEST_F(CadNFCe2Test, AnImportedOrderSpreadsItsFreightOverTheLines)
 {
-    sql::insertRow(db(), "PEDIDOS", {{"SEQUENCIAL", 1}, {"COD_PEDIDO", 60}, {"COD_GERENCIADOR", 1}, {"FRETE_VALOR", 10.0},
-                                     {"TOTAL_PEDIDO", 100.0}, {"CAIXA", 9}});
-    for (int n = 1; n <= 3; ++n)
-        sql::insertRow(db(), "PEDIDOS_PRODUTOS",
-                       {{"SEQUENCIAL", n}, {"COD_PEDIDO", 60}, {"COD_GERENCIADOR", 1}, {"NRO_ITEM", n}, {"COD_PRODUTO", n},
-                        {"DESCRICAO", QStringLiteral("LINHA %1").arg(n)}, {"UNIDADE", "UN"}, {"QUANTIDADE", 1.0},
-                        {"VALOR_UNITARIO", 30.0}, {"DESCONTO", 0.0}, {"VALOR_TOTAL", 30.0}});
+    for (const int pedido : {60, 61}) {
+        sql::insertRow(db(), "PEDIDOS", {{"SEQUENCIAL", pedido}, {"COD_PEDIDO", pedido}, {"COD_GERENCIADOR", 1},
+                                         {"FRETE_VALOR", 10.0}, {"TOTAL_PEDIDO", 100.0}, {"CAIXA", 9}});
+        for (int n = 1; n <= 3; ++n)
+            sql::insertRow(db(), "PEDIDOS_PRODUTOS",
+                           {{"SEQUENCIAL", pedido * 10 + n}, {"COD_PEDIDO", pedido}, {"COD_GERENCIADOR", 1}, {"NRO_ITEM", n},
+                            {"COD_PRODUTO", n}, {"DESCRICAO", QStringLiteral("LINHA %1").arg(n)}, {"UNIDADE", "UN"},
+                            {"QUANTIDADE", 1.0}, {"VALOR_UNITARIO", 30.0}, {"DESCONTO", 0.0}, {"VALOR_TOTAL", 30.0}});
+    }
     abre2();
     tela2->edtPedido->setText(QStringLiteral("60"));
     dlg.answerConfirm(true);
@@ -283,8 +287,19 @@ TEST_F(CadNFCe2Test, AnImportedOrderSpreadsItsFreightOverTheLines)
     EXPECT_EQ(nfce().value("CAIXA").toInt(), 9) << "the order's till";
     EXPECT_FLOAT_EQ(nfce().value("DESPESAS_ACESSORIAS").toFloat(), 10.f);
 
-    // A second import goes to the open sale; each order's lines carry that order's freight.
+    // The same order again is refused: it is billed once.
     dlg.clear();
+    dlg.answerConfirm(true);
+    tela2->btnImportar->click();
+    EXPECT_EQ(dlg.texts(Kind::Error),
+              (QStringList{QStringLiteral("Venda já inicializada!"),
+                           QStringLiteral("O pedido nº 60 já foi importado em uma venda que não foi cancelada: ele não é "
+                                          "importado de novo.")}));
+    EXPECT_EQ(tela2->lblTotal->text(), QStringLiteral("100,00"));
+
+    // Another order goes to the open sale; each order's lines carry that order's freight.
+    dlg.clear();
+    tela2->edtPedido->setText(QStringLiteral("61"));
     dlg.answerConfirm(true);
     tela2->btnImportar->click();
     EXPECT_EQ(dlg.texts(Kind::Error), QStringList{QStringLiteral("Venda já inicializada!")});
@@ -323,11 +338,23 @@ TEST_F(CadNFCe2Test, ClosingDestroysTheWindowAndLeavesTheNfceStored)
     abre2();
     inicia2();
     escaneia2(kCafe);
-    QTest::keyClick(tela2->edtCodigoBarras, Qt::Key_Escape);
-    EXPECT_EQ(dlg.texts(Kind::Error), QStringList{QStringLiteral("Venda em andamento!")});
-    ASSERT_FALSE(tela2.isNull());
+    // The key and the click follow one rule: refused while the NFC-e is open.
+    const QList<std::pair<const char *, std::function<void()>>> saidas{
+        {"Esc", [&] { QTest::keyClick(tela2->edtCodigoBarras, Qt::Key_Escape); }},
+        {"Sair (ESC)", [&] { QTest::mouseClick(tela2->lblSair, Qt::LeftButton); }},
+    };
+    for (const auto &[nome, sai] : saidas) {
+        SCOPED_TRACE(nome);
+        dlg.clear();
+        sai();
+        flushDeletes();
+        EXPECT_EQ(dlg.texts(Kind::Error), QStringList{QStringLiteral("Venda em andamento!")});
+        ASSERT_FALSE(tela2.isNull());
+        EXPECT_TRUE(tela2->vendaAberta());
+    }
 
-    QTest::mouseClick(tela2->lblSair, Qt::LeftButton);
+    // Closed by its window frame, the window goes and the open NFC-e stays stored.
+    tela2->fecha();
     flushDeletes();
     EXPECT_TRUE(tela2.isNull());
     EXPECT_TRUE(frmCadNFCe2.isNull());
@@ -339,13 +366,19 @@ TEST_F(CadNFCe2Test, ClosingDestroysTheWindowAndLeavesTheNfceStored)
     EXPECT_FALSE(tela2->vendaAberta()) << "a new window, no sale open";
     EXPECT_EQ(tela2->lblTotal->text(), QStringLiteral("0,00"));
 
-    // After the finalisation's reset Esc closes the window.
-    inicia2();
-    tela2->reiniciaVenda();
-    EXPECT_EQ(tela2->lblCupom->text(), QString());
-    QTest::keyClick(tela2->edtCodigoBarras, Qt::Key_Escape);
-    flushDeletes();
-    EXPECT_TRUE(frmCadNFCe2.isNull());
+    // After the finalisation's reset Esc, or the click, closes the window.
+    for (const auto &[nome, sai] : saidas) {
+        SCOPED_TRACE(nome);
+        principal->actNFCe->trigger();
+        tela2 = frmCadNFCe2;
+        ASSERT_FALSE(tela2.isNull());
+        inicia2();
+        tela2->reiniciaVenda();
+        EXPECT_EQ(tela2->lblCupom->text(), QString());
+        sai();
+        flushDeletes();
+        EXPECT_TRUE(frmCadNFCe2.isNull());
+    }
 }
 
 } // namespace

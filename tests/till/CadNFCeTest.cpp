@@ -9,6 +9,8 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QMdiSubWindow>
+
+#include <functional>
 #include <QPushButton>
 #include <QTableView>
 
@@ -486,18 +488,27 @@ TEST_F(CadNFCeTest, ImportingAnOrder)
     EXPECT_TRUE(itensNoBanco().isEmpty());
 }
 
-TEST_F(CadNFCeTest, EscIsRefusedDuringASaleAndSairMinimisesKeepingIt)
+TEST_F(CadNFCeTest, EscAndSairAreRefusedDuringASaleAndMinimiseAfterIt)
 {
     abre();
     auto *sub = qobject_cast<QMdiSubWindow *>(tela->parentWidget());
     inicia();
     escaneia(kCafe);
-    QTest::keyClick(tela->edtCodigoBarras, Qt::Key_Escape);
-    EXPECT_EQ(dlg.texts(Kind::Error), QStringList{QStringLiteral("Venda em andamento!")});
-    EXPECT_FALSE(sub->isMinimized());
+    // The key and the click follow one rule.
+    const QList<std::pair<const char *, std::function<void()>>> saidas{
+        {"Esc", [&] { QTest::keyClick(tela->edtCodigoBarras, Qt::Key_Escape); }},
+        {"Sair (ESC)", [&] { QTest::mouseClick(tela->lblSair, Qt::LeftButton); }},
+    };
+    for (const auto &[nome, sai] : saidas) {
+        SCOPED_TRACE(nome);
+        dlg.clear();
+        sai();
+        EXPECT_EQ(dlg.texts(Kind::Error), QStringList{QStringLiteral("Venda em andamento!")});
+        EXPECT_FALSE(sub->isMinimized());
+    }
 
-    QTest::mouseClick(tela->lblSair, Qt::LeftButton);
-    EXPECT_TRUE(sub->isMinimized());
+    // Minimised by the window frame, the screen keeps its open sale.
+    sub->showMinimized();
     principal->actNFCe->trigger();
     EXPECT_EQ(frmCadNFCe.data(), tela.data()) << "the same window comes back";
     EXPECT_FALSE(sub->isMinimized());
@@ -506,8 +517,12 @@ TEST_F(CadNFCeTest, EscIsRefusedDuringASaleAndSairMinimisesKeepingIt)
     EXPECT_EQ(numerosNaGrade(), QList<int>{1});
 
     tela->reiniciaVenda();
-    QTest::keyClick(tela->edtCodigoBarras, Qt::Key_Escape);
-    EXPECT_TRUE(sub->isMinimized());
+    for (const auto &[nome, sai] : saidas) {
+        SCOPED_TRACE(nome);
+        sub->showMaximized();
+        sai();
+        EXPECT_TRUE(sub->isMinimized());
+    }
 }
 
 TEST_F(CadNFCeTest, TheLogoChangeStoresOnlyAnImage)

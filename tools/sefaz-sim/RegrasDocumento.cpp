@@ -1,8 +1,10 @@
 #include "RegrasDocumento.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "core/documento.hpp"
+#include "core/gtin.hpp"
 #include "core/pagamento.hpp"
 #include "fiscal/exchange/Soap.h"
 #include "key/chave.hpp"
@@ -18,6 +20,11 @@ std::string digitos(long valor, int largura) {
     std::string s = std::to_string(valor);
     return s.size() < static_cast<size_t>(largura) ? std::string(static_cast<size_t>(largura) - s.size(), '0') + s : s;
 }
+
+// A GTIN field: "SEM GTIN" or a code with the right check digit.
+bool gtinAceito(const std::string& valor) { return valor == fiscal::kSemGtin || fiscal::GtinValido(valor); }
+
+long long centavos(const std::string& valor) { return std::llround(std::strtod(valor.c_str(), nullptr) * 100.0); }
 
 }  // namespace
 
@@ -68,6 +75,25 @@ std::optional<Rejeicao> regrasDePagamento(xmlNodePtr infNFe) {
         if (cartao && !fiscal::PagamentoAceitaGrupoCartao(tPag))
             return Rejeicao{963, "Rejeicao: Tipo de pagamento nao aceita o grupo de cartoes ou boletos"};
     }
+    return std::nullopt;
+}
+
+std::optional<Rejeicao> regrasDoConteudo(xmlNodePtr infNFe, long long limiteIdentificacaoCentavos) {
+    for (xmlNodePtr det : XmlLido::filhos(infNFe, "det")) {
+        xmlNodePtr prod = XmlLido::filho(det, "prod");
+        const std::string item = XmlLido::atributo(det, "nItem");
+        if (!gtinAceito(XmlLido::texto(prod, "cEAN")))
+            return Rejeicao{611, "Rejeicao: GTIN do item (cEAN) invalido [nItem:" + item + "]"};
+        if (!gtinAceito(XmlLido::texto(prod, "cEANTrib")))
+            return Rejeicao{612, "Rejeicao: GTIN da unidade tributavel (cEANTrib) invalido [nItem:" + item + "]"};
+    }
+    const std::string modelo = XmlLido::texto(XmlLido::filho(infNFe, "ide"), "mod");
+    const long long total = centavos(XmlLido::texto(XmlLido::procurar(infNFe, "ICMSTot"), "vNF"));
+    xmlNodePtr dest = XmlLido::filho(infNFe, "dest");
+    const bool identificado = dest && (!XmlLido::texto(dest, "CPF").empty() || !XmlLido::texto(dest, "CNPJ").empty() ||
+                                       XmlLido::filho(dest, "idEstrangeiro"));
+    if (modelo == "65" && total >= limiteIdentificacaoCentavos && !identificado)
+        return Rejeicao{719, "Rejeicao: NF-e sem a identificacao do destinatario"};
     return std::nullopt;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Rules of an authorisation request the simulated authority applies to the document itself,
 // after the schema and the signature: the access key and the CNPJs by the check-digit rule of
-// the alphanumeric CNPJ (NT Conjunta 2025.001), and the payment's card group (NT 2025.001,
-// NT 2023.004). Each answers with the authority's rejection code.
+// the alphanumeric CNPJ (NT Conjunta 2025.001), the payment's card group (NT 2025.001,
+// NT 2023.004), the items' GTIN check digits and the consumer's identification from the
+// state's limit. Each answers with the authority's rejection code.
 #include <optional>
 #include <string>
 
@@ -24,5 +25,10 @@ std::optional<Rejeicao> regrasDeCnpj(xmlNodePtr infNFe);
 // YA04-10 (391): cards and instant payment carry the card group; YA04-20 (963): a form the
 // group does not accept never carries it.
 std::optional<Rejeicao> regrasDePagamento(xmlNodePtr infNFe);
+
+// The items' GTIN check digits (611 cEAN, 612 cEANTrib; "SEM GTIN" is accepted), then the
+// consumer's identification (719): from `limiteIdentificacaoCentavos` a model-65 document names
+// its consumer by CPF, CNPJ or foreign id.
+std::optional<Rejeicao> regrasDoConteudo(xmlNodePtr infNFe, long long limiteIdentificacaoCentavos);
 
 }  // namespace sefazsim

@@ -328,6 +328,19 @@ Resposta Simulador::atender(const std::string& caminho, const std::string& corpo
     return r;
 }
 
+namespace {
+
+// Bytes of an element written out as it came (its own namespace declaration included).
+size_t tamanhoDoElemento(xmlNodePtr no) {
+    xmlBufferPtr buf = xmlBufferCreate();
+    xmlNodeDump(buf, no->doc, no, 0, 0);
+    const size_t tamanho = static_cast<size_t>(xmlBufferLength(buf));
+    xmlBufferFree(buf);
+    return tamanho;
+}
+
+}  // namespace
+
 std::string Simulador::autorizar(void*, void* enviPtr, const Cenario& cenario, bool& armazenar, Resposta& resposta) {
     auto* envi = static_cast<xmlNodePtr>(enviPtr);
     int tpAmb = 2, cUF = 43;
@@ -344,6 +357,9 @@ std::string Simulador::autorizar(void*, void* enviPtr, const Cenario& cenario, b
         cUF = std::atoi(XmlLido::texto(ide, "cUF").c_str());
         if (tpAmb != 1 && tpAmb != 2) tpAmb = 2;
     }
+    // The batch message above the authority's size limit is refused whole (214).
+    if (tamanhoDoElemento(envi) > kTamanhoMaximoLote)
+        return lote(214, "Rejeicao: Tamanho da mensagem excedeu o limite estabelecido", "");
     // Schema: the batch as a whole (215), then each document (225).
     std::string erros = Schema::carregar(config_.schemas / "enviNFe_v4.00.xsd")->validar(envi);
     if (!erros.empty()) {
@@ -385,6 +401,8 @@ std::string Simulador::autorizar(void*, void* enviPtr, const Cenario& cenario, b
                                    std::atol(chave.substr(25, 9).c_str()), std::atol(chave.substr(25, 9).c_str())))
         return lote(104, "Lote processado",
                     protocolo(tpAmb, chave, "", digVal, 206, "Rejeicao: NF-e ja esta inutilizada na Base de dados da SEFAZ"));
+    if (const auto r = regrasDoConteudo(inf, config_.limiteIdentificacaoCentavos))
+        return lote(104, "Lote processado", protocolo(tpAmb, chave, "", digVal, r->cStat, r->xMotivo));
     fs::path autorizada = config_.dados / "autorizadas" / (chave + ".xml");
     if (fs::exists(autorizada)) {
         auto anterior = XmlLido::ler(lerTexto(autorizada));

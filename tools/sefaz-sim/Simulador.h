@@ -62,6 +62,9 @@ struct ConfigSimulador {
     // <dados>/prazo-cancelamento, when present, overrides it at every request.
     int prazoCancelamentoMin = 30;
     std::function<std::time_t()> relogio;  // the events' and voiding's clock; empty: the system's
+    // NFC-e total from which the consumer must be identified: R$ 10.000,00 unless the state
+    // sets a lower one.
+    long long limiteIdentificacaoCentavos = 1'000'000;
 };
 
 class Simulador {

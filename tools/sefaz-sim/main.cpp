@@ -1,6 +1,7 @@
 // sefaz-sim: a local tax authority for the tests and the demo (see --help).
 #include <httplib.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -25,6 +26,7 @@ Uso:
   sefaz-sim --cert servidor.pem --chave servidor.key --ca-clientes ca.pem \
             --schemas PASTA_SCHEMAS --dados PASTA_DADOS [--porta N] [--cenario TEXTO]
             [--arquivo-cenario ARQUIVO] [--atraso-ms N] [--prazo-cancelamento MIN]
+            [--limite-identificacao VALOR]
 
   --porta N            porta em 127.0.0.1 (0 = uma porta livre; a escolhida é impressa como "PORTA N")
   --dados PASTA        o que foi autorizado fica em PASTA/autorizadas (sobrevive a reinícios);
@@ -36,6 +38,9 @@ Uso:
                        prazo do cancelamento, em minutos desde a autorização (padrão 30; 0 = nenhum
                        cancelamento no prazo); o arquivo PASTA_DADOS/prazo-cancelamento, quando existe,
                        tem precedência e é relido a cada requisição
+  --limite-identificacao VALOR
+                       total (ex.: 10000.00, o padrão) a partir do qual a NFC-e sem CPF, CNPJ ou
+                       idEstrangeiro do consumidor é rejeitada (719)
 
 Cenários (separados por vírgula):
   100 | 110 | 150 | 301        protocolo com esse cStat
@@ -61,9 +66,10 @@ Um cenário desconhecido (no arquivo ou em "SIM:") é respondido com cStat 999 e
 Validações: corpo até 1 MiB (413), XML com DOCTYPE recusado, schema (215/225), assinatura com
 certificado da AC e Reference "#NFe"+chave no próprio documento (297), certificado sem CNPJ (292),
 CNPJ-base do certificado diferente do emit/CNPJ (213), dígito da chave (502), as regras da
-reforma tributária num documento com IBS/CBS (NT 2025.002: 1020-1150), chave já autorizada (204
-com o protocolo anterior), outra chave com o mesmo emitente, modelo, série e número de uma já
-autorizada ou denegada (539).
+reforma tributária num documento com IBS/CBS (NT 2025.002: 1020-1150), GTIN com dígito
+verificador errado (611 cEAN, 612 cEANTrib), NFC-e a partir do limite sem identificação do
+consumidor (719), chave já autorizada (204 com o protocolo anterior), outra chave com o mesmo
+emitente, modelo, série e número de uma já autorizada ou denegada (539).
 
 Certificados de teste: tools/make-test-certs.sh PASTA [CNPJ] (AC, servidor, cliente .pfx com PIN).
 )";
@@ -97,6 +103,8 @@ int main(int argc, char** argv) {
         else if (a == "--arquivo-cenario") config.arquivoCenario = argumento(argc, argv, i);
         else if (a == "--atraso-ms") config.atrasoMs = std::atoi(argumento(argc, argv, i).c_str());
         else if (a == "--prazo-cancelamento") config.prazoCancelamentoMin = std::atoi(argumento(argc, argv, i).c_str());
+        else if (a == "--limite-identificacao")
+            config.limiteIdentificacaoCentavos = std::llround(std::strtod(argumento(argc, argv, i).c_str(), nullptr) * 100.0);
         else {
             std::cerr << "Opção desconhecida: " << a << " (veja --help)\n";
             return 2;
