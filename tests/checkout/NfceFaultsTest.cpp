@@ -451,22 +451,28 @@ const Linha kLinhas[] = {
      true},
     {"inutilização com a resposta perdida: o 256 da mesma faixa é a inutilização feita", "corte",
      [](Cenario &c) {
+         // Numbers 1 to 4 drawn and rejected: gaps behind the counter, which voiding takes.
+         c.inst.sim().definirCenario("rejeicao:225:Rejeicao: Falha no Schema XML da NF-e");
+         for (int n = 1; n <= 4; ++n)
+             ASSERT_EQ(c.falha(c.venda()).first, FalhaNfce::Classe::Rejeicao) << n;
+         c.inst.sim().definirCenario("corte");
          NfceInutilizacao inutilizacao(c.inst.db(), c.inst.local());
          const int ano = QDate::currentDate().year();
          const QString justificativa = QStringLiteral("Numeracao pulada por falha do sistema de vendas");
          using R = InutilizacaoNfce::Resultado;
-         EXPECT_EQ(inutilizacao.inutilizar(kEmpresa, 1, ano, 50, 52, justificativa).resultado, R::Falha);
+         EXPECT_EQ(inutilizacao.inutilizar(kEmpresa, 1, ano, 1, 3, justificativa).resultado, R::Falha);
          c.inst.sim().definirCenario("100");
-         const InutilizacaoNfce repetida = inutilizacao.inutilizar(kEmpresa, 1, ano, 50, 52, justificativa);
+         const InutilizacaoNfce repetida = inutilizacao.inutilizar(kEmpresa, 1, ano, 1, 3, justificativa);
          EXPECT_EQ(repetida.resultado, R::Inutilizada) << repetida.mensagem.toStdString();
          EXPECT_EQ(repetida.cStat, 256);
          EXPECT_EQ(c.inst.contar("select count(*) from NFCE_INUTILIZACOES where COD_GERENCIADOR = ? and SERIE = 1 and "
-                                 "NUMERO_INICIAL = 50 and NUMERO_FINAL = 52",
+                                 "NUMERO_INICIAL = 1 and NUMERO_FINAL = 3",
                                  {kEmpresa}),
                    1);
-         EXPECT_TRUE(NfceInutilizacao::lacunas(c.inst.db(), kEmpresa).isEmpty());
+         ASSERT_EQ(NfceInutilizacao::lacunas(c.inst.db(), kEmpresa).size(), 1);
+         EXPECT_EQ(NfceInutilizacao::lacunas(c.inst.db(), kEmpresa)[0].de, 4);
          // Recorded, the same range or one that overlaps it is the authority's refusal again.
-         for (const auto &[de, ate] : {std::pair{50, 52}, std::pair{52, 53}}) {
+         for (const auto &[de, ate] : {std::pair{1, 3}, std::pair{3, 4}}) {
              const InutilizacaoNfce outra = inutilizacao.inutilizar(kEmpresa, 1, ano, de, ate, justificativa);
              EXPECT_EQ(outra.resultado, R::Recusada) << de;
              EXPECT_TRUE(outra.mensagem.startsWith("256 - ")) << outra.mensagem.toStdString();
