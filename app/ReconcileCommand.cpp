@@ -1,4 +1,5 @@
 #include "ReconcileCommand.h"
+#include "app/StartUpChecks.h"
 
 #include "checkout/EmissaoNFCe.h"
 #include "checkout/NfceReconciliation.h"
@@ -19,6 +20,12 @@ int runReconcileCommand(int argc, char *argv[])
     QGuiApplication::setApplicationName(QStringLiteral("TRAVEK - Módulo NFC-e"));
     QTextStream out(stdout);
     QTextStream err(stderr);
+    // The same refusals as the till's start: a settings problem is named as such, before the
+    // database named by those settings is opened.
+    if (const QString problema = startUpProblem(); !problema.isEmpty()) {
+        err << problema << Qt::endl;
+        return 1;
+    }
     TdmConecta data;
     QString erro;
     if (!data.open(&erro)) {
@@ -38,6 +45,10 @@ int runReconcileCommand(int argc, char *argv[])
             out << checkout::NfceReconciliation::linha(r) << Qt::endl;
             if (!r.mensagem.isEmpty())
                 err << r.chave << ": " << r.mensagem << Qt::endl;
+        }
+        for (const checkout::NfceReconciliada &r : contingencia.aCorrigir) {
+            out << checkout::NfceReconciliation::linha(r) << Qt::endl;
+            err << r.chave << ": " << r.mensagem << Qt::endl;
         }
         for (const QString &aviso : contingencia.rejeitadas + contingencia.avisosDePrazo)
             err << aviso << Qt::endl;

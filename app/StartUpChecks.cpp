@@ -4,12 +4,39 @@
 #include "checkout/NfceSettings.h"
 #include "fiscal/core/arquivo.hpp"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
 namespace tkavlo {
+
+namespace {
+
+// A QSaveFile of an INI file of the installation folder (NFCe.ini, travek.ini, ...) killed
+// before its rename leaves "<name>.ini.XXXXXX". One younger than this may be another
+// process's write in progress.
+constexpr qint64 kIdadeMinimaSegundos = 10;
+
+void removerTemporariosAbandonados()
+{
+    // Everything the till writes lives in the installation folder (documents, exchange files,
+    // DANFE and receipt PDFs, logs, INI files); the durable writer names the process in its
+    // temporaries, so only those of a process that is gone are removed.
+    fiscal::RemoverTemporariosAbandonados(InstallFolder::path().toStdString());
+    static const QRegularExpression salvamentoIni(QStringLiteral("^.+\\.ini\\.[A-Za-z0-9]{6}$"));
+    const QDateTime limite = QDateTime::currentDateTime().addSecs(-kIdadeMinimaSegundos);
+    const QDir pasta(InstallFolder::path());
+    for (const QFileInfo &f : pasta.entryInfoList(QDir::Files | QDir::Hidden))
+        if (salvamentoIni.match(f.fileName()).hasMatch() && f.lastModified() < limite)
+            QFile::remove(f.absoluteFilePath());
+}
+
+} // namespace
 
 QString startUpProblem()
 {
-    // Documents, exchange files and receipt PDFs all live below Danfes/.
-    fiscal::RemoverTemporariosAbandonados(InstallFolder::file(QStringLiteral("Danfes")).toStdString());
+    removerTemporariosAbandonados();
     try {
         checkout::NfceLocalSettings::read(InstallFolder::settingsFile(), InstallFolder::path());
     } catch (const checkout::LocalSettingsError &e) {

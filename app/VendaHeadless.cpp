@@ -4,6 +4,7 @@
 #include "checkout/ConclusaoVenda.h"
 #include "checkout/EmissaoNFCe.h"
 #include "checkout/IdentificacaoConsumidor.h"
+#include "checkout/NfceConfigurator.h"
 #include "checkout/NfceFalha.h"
 #include "checkout/NfceIbsCbs.h"
 #include "checkout/NfceSettings.h"
@@ -251,6 +252,12 @@ ResultadoVender vender(QSqlDatabase db, const RoteiroVenda &roteiro, const std::
             falha(QStringLiteral("CPF inválido!"));
         // The second layout enters the sale directly as its NFC-e.
         const bool segundoLeiaute = sessao->tipoCupom() == 3;
+        // What would stop the NFC-e (company record, ID_CSC, schemas) refuses before any row is stored.
+        if (sessao->tipoCupom() == 1 || segundoLeiaute)
+            if (const QStringList problemas = checkout::NfceConfigurator::preflight(
+                    sessao->gerenciador, checkout::NfceLocalSettings::read(InstallFolder::settingsFile(), InstallFolder::path()));
+                !problemas.isEmpty())
+                falha(problemas.join(QLatin1Char('\n')));
         SaleEntry &venda = entrada.emplace(*sessao, segundoLeiaute ? TipoDocumento::Nfce : TipoDocumento::Cupom);
         venda.inicia(roteiro.cpf);
         r.cupom = venda.numero();
@@ -300,9 +307,11 @@ ResultadoVender vender(QSqlDatabase db, const RoteiroVenda &roteiro, const std::
     try {
         const ResultadoConclusao c = ConclusaoVenda(db, recibos).conclui(fechada);
         if (!c.nfce) {
+            // Concluded (booked) even when its receipt could not be written: that one can be made again.
             r.situacao = QStringLiteral("recibo");
-            r.pdf = arquivoRecibo;
-            r.mensagem = QStringLiteral("Venda %1 finalizada.").arg(fechada.numero);
+            r.mensagem = c.erroImpressao.isEmpty() ? QStringLiteral("Venda %1 finalizada.").arg(fechada.numero) : c.erroImpressao;
+            if (c.erroImpressao.isEmpty())
+                r.pdf = arquivoRecibo;
             return r;
         }
         const checkout::NfceOutcome &o = *c.nfce;

@@ -18,7 +18,8 @@ struct ResultadoConclusao {
 
 // The closing steps of a closed sale, as the company's TIPO_CUPOM says: the change written
 // to the hand-off file first; then 0: stock and cash flow (together, all or none), then the
-// roll receipt; 1: the NFC-e road (which books stock and cash flow with the authorisation);
+// roll receipt (after the booking; its failure is reported in erroImpressao: the sale is
+// concluded); 1: the NFC-e road (which books stock and cash flow with the authorisation);
 // 2: the A4 receipt; any other value: nothing more. An NFC-e entered directly (the second
 // layout, TIPO_CUPOM 3) always takes the NFC-e road. The finalisation windows and the
 // headless sale run exactly this.
@@ -26,9 +27,9 @@ class ConclusaoVenda {
 public:
     ConclusaoVenda(QSqlDatabase db, ImpressoraRecibos &recibos) : m_db(db), m_recibos(recibos) {}
 
-    // Throws with the Portuguese reason when the sale was not concluded (an NFC-e that was not
-    // issued, the booking failed); the sale then stays open. A receipt that could not be
-    // printed after the booking comes back in erroImpressao.
+    // Throws with the Portuguese reason when the sale was not concluded (it could not be
+    // booked, an NFC-e that was not issued); the sale then stays open. A receipt that could
+    // not be printed after the booking comes back in erroImpressao.
     ResultadoConclusao conclui(const VendaFechada &venda, const ProgressoNfce &progresso = {});
 
 private:

@@ -83,6 +83,12 @@ FalhaNfce falhaDaTransmissao(const FalhaTransmissao &f, int numero)
                     .arg(f.cStat)
                     .arg(QStringLiteral("a ") + nfce(numero)),
                 f.cStat};
+    case T::Local:
+        return {FalhaNfce::Classe::Local,
+                QStringLiteral("Não foi possível gravar os arquivos da %1 neste computador (disco cheio ou sem permissão "
+                               "de escrita): o pedido não foi enviado à SEFAZ. Libere espaço no disco e pressione "
+                               "\"Finalizar\" novamente.")
+                    .arg(nfce(numero))};
     case T::Indefinida:
         break;
     }

@@ -19,6 +19,7 @@ public:
         Denegada,       // the number is spent; the sale cannot be issued again
         BancoDeDados,   // the database went away
         VendaEncerrada, // the sale already has its authorised (or denied) NFC-e
+        Local,          // this computer failed before sending (disk full): nothing reached the authority
         Recusada,       // refused by the till before sending (a document too large): never sent
     };
     FalhaNfce(Classe classe, const QString &mensagem, int cStat = 0);

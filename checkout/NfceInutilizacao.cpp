@@ -13,6 +13,7 @@
 #include "fiscal/exchange/Soap.h"
 #include "settings/TechnicalLog.h"
 
+#include <QFileInfo>
 #include <QMap>
 
 namespace tkavlo::checkout {
@@ -43,6 +44,18 @@ bool inutilizado(const QList<Faixa> &faixas, int serie, int numero)
 {
     for (const Faixa &f : faixas)
         if (f.serie == serie && numero >= f.de && numero <= f.ate)
+            return true;
+    return false;
+}
+
+// "Uma NF-e da faixa já está inutilizada".
+constexpr int kJaInutilizada = 256;
+
+// Whether a range recorded as voided shares a number with de..ate.
+bool sobrepoeRegistrada(QSqlDatabase db, int codGerenciador, int serie, int de, int ate)
+{
+    for (const Faixa &f : faixasInutilizadas(db, codGerenciador))
+        if (f.serie == serie && de <= f.ate && f.de <= ate)
             return true;
     return false;
 }
@@ -192,6 +205,10 @@ InutilizacaoNfce NfceInutilizacao::inutilizar(int codGerenciador, int serie, int
         pedido.nNFIni = de;
         pedido.nNFFin = ate;
         pedido.xJust = texto.toStdString();
+        // This very request (same company, series, year and range) already went from here once:
+        // its exchange file is written before each send.
+        const bool pedidaAntes =
+            QFileInfo::exists(servicos.settings().saveFolder + QString::fromStdString(pedido.id().substr(2)) + "-ped-inu.xml");
         ex::ResultadoInutilizacao r;
         try {
             r = ex::inutilizar(servicos.webServices(), pedido, ex::assinarInutilizacao(pedido, servicos.certificado()),
@@ -207,12 +224,19 @@ InutilizacaoNfce NfceInutilizacao::inutilizar(int codGerenciador, int serie, int
             return resultado;
         }
         resultado.cStat = r.cStat;
-        if (!r.homologada())
+        // 256 ("already voided") for a range this till already asked to void and none of whose
+        // numbers the company recorded as voided: that earlier request, whose answer was lost,
+        // was accepted. It is recorded now, without the protocol the lost answer carried.
+        const bool jaInutilizadaAntes = r.cStat == kJaInutilizada && pedidaAntes
+                                        && !sobrepoeRegistrada(m_db, codGerenciador, serie, de, ate);
+        if (!r.homologada() && !jaInutilizadaAntes)
             return recusar(QStringLiteral("%1 - %2").arg(r.cStat).arg(QString::fromStdString(r.xMotivo)));
-        resultado.protocolo = QString::fromStdString(r.nProt);
-        resultado.arquivo = servicos.settings().saveFolder + QStringLiteral("Inutilizacoes/")
-                            + QString::fromStdString(pedido.id().substr(2)) + QStringLiteral("-procInutNFe.xml");
-        ex::gravarArquivo(resultado.arquivo.toStdString(), r.procInutNFe);
+        if (r.homologada()) {
+            resultado.protocolo = QString::fromStdString(r.nProt);
+            resultado.arquivo = servicos.settings().saveFolder + QStringLiteral("Inutilizacoes/")
+                                + QString::fromStdString(pedido.id().substr(2)) + QStringLiteral("-procInutNFe.xml");
+            ex::gravarArquivo(resultado.arquivo.toStdString(), r.procInutNFe);
+        }
         try {
             NfceRecords(m_db).registrarInutilizacao(codGerenciador, serie, ano, de, ate, texto, resultado.protocolo,
                                                     QString::fromStdString(r.dhRecbto), resultado.arquivo);
@@ -226,7 +250,13 @@ InutilizacaoNfce NfceInutilizacao::inutilizar(int codGerenciador, int serie, int
         }
         resultado.resultado = Resultado::Inutilizada;
         resultado.mensagem =
-            QStringLiteral("Números %1 a %2 da série %3 inutilizados, protocolo %4.").arg(de).arg(ate).arg(serie).arg(resultado.protocolo);
+            jaInutilizadaAntes
+                ? QStringLiteral("Números %1 a %2 da série %3 já estavam inutilizados na SEFAZ (a resposta do pedido anterior "
+                                 "se perdeu): a inutilização foi registrada.")
+                      .arg(de)
+                      .arg(ate)
+                      .arg(serie)
+                : QStringLiteral("Números %1 a %2 da série %3 inutilizados, protocolo %4.").arg(de).arg(ate).arg(serie).arg(resultado.protocolo);
     } catch (const std::exception &e) {
         resultado.resultado = Resultado::Falha;
         const auto *db = dynamic_cast<const DbError *>(&e);

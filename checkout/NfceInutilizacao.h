@@ -49,7 +49,8 @@ public:
     // Voids numbers `de` to `ate` of a company's series and year. Refused before sending when
     // the justification is not 15 to 255 characters, the range is empty, goes beyond the
     // highest number drawn for that company, model and series, or holds a number the
-    // authority issued or may have issued.
+    // authority issued or may have issued. A retry of a voiding whose answer was lost (256
+    // for a range sent from here before, none of it recorded) is recorded as done.
     InutilizacaoNfce inutilizar(int codGerenciador, int serie, int ano, int de, int ate, const QString &justificativa);
 
 private:

@@ -36,6 +36,16 @@ namespace {
 
 int numeroDe(const Row &nfce) { return nfce.value("COD_NFCE").toInt(); }
 
+// Saves the signed document; one that cannot be saved never leaves the till.
+void gravarDocumento(NfceTransmitter &transmissor, fiscal::NotaFiscal &nf, int numero)
+{
+    try {
+        transmissor.gravar(nf);
+    } catch (const FalhaTransmissao &f) {
+        throw falhaDaTransmissao(f, numero);
+    }
+}
+
 // The sale's NFC-e was issued offline or cancelled by another process while this one waited.
 FalhaNfce encerradaPorOutro(int numero, SituacaoNfce situacao)
 {
@@ -310,7 +320,7 @@ NfceOutcome NfceIssue::enviar(const Row &nfce, const NfceSale &venda)
     // send again. A document too large to send is never saved: its row stays unsent, a gap to void.
     transmissor.assinar(nf);
     exigirTamanhoAceito(nf);
-    nf.GravarXML();
+    gravarDocumento(transmissor, nf, out.codNfce);
     linha(QStringLiteral("Transmitindo... "));
     out.chave = QString::fromStdString(nf.NFe.infNFe.ID).mid(3);
     conferir(records.gravarChave(nfce.value("SEQUENCIAL").toInt(), out.chave, lerXml(settings.documentPath(out.chave))),
@@ -320,7 +330,8 @@ NfceOutcome NfceIssue::enviar(const Row &nfce, const NfceSale &venda)
     try {
         return transmitirComChave(nfce, venda, settings, transmissor, nf, out);
     } catch (FalhaNfce &f) {
-        f.daNfce(out.codNfce, out.chave);
+        if (!out.chave.isEmpty())  // empty: taken back, the request never left this computer
+            f.daNfce(out.codNfce, out.chave);
         throw;
     } catch (const DbError &e) {
         throw falhaDoBanco(e.message(), out.codNfce, false).daNfce(out.codNfce, out.chave);
@@ -334,6 +345,7 @@ NfceOutcome NfceIssue::transmitirComChave(const Row &nfce, const NfceSale &venda
 {
     ModoContingencia &modo = ModoContingencia::doProcesso();
     NfceEnvio envio;
+    pausaDeTeste("envio");
     try {
         envio = transmissor.transmitir(nf);
     } catch (const FalhaTransmissao &f) {
@@ -357,6 +369,14 @@ NfceOutcome NfceIssue::transmitirComChave(const Row &nfce, const NfceSale &venda
         }
         if (f.tipo == T::Indefinida)
             modo.falhou(empresa(), m_local.falhasParaContingencia, m_relogio());
+        if (f.tipo == T::Local) {
+            // Never sent: the number stays unused, its document is set apart, and the failure
+            // carries no key.
+            conferir(NfceRecords(m_db).esquecerChave(nfce.value("SEQUENCIAL").toInt(), out.chave), nfce, out.chave,
+                     [](const Row &) { return false; });
+            separarNaoEnviado(settings, out.chave);
+            out.chave.clear();
+        }
         throw falhaDaTransmissao(f, out.codNfce);
     }
     modo.respondeu(empresa());
@@ -492,9 +512,10 @@ NfceOutcome NfceIssue::emitirEmContingencia(const Row &nfce, const NfceSale &ven
     ide.dhCont = fiscal::DataHora::DoInstante(std::min<qint64>(desde, ide.dEmi.Instante()),
                                               ide.dEmi.offsetMinutos.value_or(0));
     ide.xJust = (estado.justificativa.isEmpty() ? justificativaSemConexao() : estado.justificativa).toStdString();
-    NfceTransmitter(*m_engine, settings, m_certificado).assinar(nf);
+    NfceTransmitter transmissor(*m_engine, settings, m_certificado);
+    transmissor.assinar(nf);
     exigirTamanhoAceito(nf);  // it could never be transmitted
-    nf.GravarXML();
+    gravarDocumento(transmissor, nf, out.codNfce);
     out.chave = QString::fromStdString(nf.NFe.infNFe.ID).mid(3);
     out.arquivoXml = settings.documentPath(out.chave);
     bool registrada = false;

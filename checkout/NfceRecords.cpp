@@ -187,6 +187,17 @@ bool NfceRecords::gravarChave(int sequencial, const QString &chave, const QStrin
            == 1;
 }
 
+bool NfceRecords::esquecerChave(int sequencial, const QString &chave)
+{
+    Row onde = minha(sequencial, nfcestatus::kCriada);
+    onde.insert(QStringLiteral("NOTA_FISCAL_CHAVE"), chave);
+    return sql::updateRows(m_db, kNfce,
+                           {{"NOTA_FISCAL_CHAVE", QVariant(QMetaType(QMetaType::QString))},
+                            {"XML_NFCE", QVariant(QMetaType(QMetaType::QString))}},
+                           onde)
+           == 1;
+}
+
 bool NfceRecords::marcarAutorizada(int sequencial, const QString &chave, const QString &protocolo, int cStat,
                                    const QString &procNfe)
 {
@@ -278,9 +289,17 @@ QList<Row> NfceRecords::contingenciasPendentes(int codGerenciador) const
                        {codGerenciador, nfcecontingencia::kPendente});
 }
 
+QList<Row> NfceRecords::contingenciasRecusadas(int codGerenciador) const
+{
+    return sql::select(m_db,
+                       QStringLiteral("select * from NFCE where COD_GERENCIADOR = ? and CONTINGENCIA = ? "
+                                      "order by SEQUENCIAL"),
+                       {codGerenciador, nfcecontingencia::kRejeitada});
+}
+
 QList<int> NfceRecords::empresasComContingencias() const
 {
-    return empresasOnde(QStringLiteral("CONTINGENCIA = ?"), {nfcecontingencia::kPendente});
+    return empresasOnde(QStringLiteral("CONTINGENCIA in (?, ?)"), {nfcecontingencia::kPendente, nfcecontingencia::kRejeitada});
 }
 
 bool NfceRecords::marcarContingencia(int sequencial, const QString &chave, const QDateTime &emitidaEmUtc,

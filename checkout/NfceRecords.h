@@ -31,7 +31,9 @@ public:
 
     // Offline-contingency rows of a company still to be authorised (CONTINGENCIA 1), oldest first.
     QList<sql::Row> contingenciasPendentes(int codGerenciador) const;
-    // Companies that have such rows.
+    // Offline-contingency rows of a company the authority refused (CONTINGENCIA 3), oldest first.
+    QList<sql::Row> contingenciasRecusadas(int codGerenciador) const;
+    // Companies that have pending or refused offline-contingency rows.
     QList<int> empresasComContingencias() const;
 
     // The writes that record what became of a row change it only while this process holds
@@ -41,6 +43,9 @@ public:
     // The key and the signed document (XML_NFCE), stored once the document is on disk and
     // before it is sent (an earlier rejection of the number is cleared with them).
     bool gravarChave(int sequencial, const QString &chave, const QString &xmlAssinado);
+    // The key and the signed document taken back when the document was never sent (a local
+    // failure before the send): the row is again one whose number was never issued.
+    bool esquecerChave(int sequencial, const QString &chave);
     // STATUS 1 with CSTAT (100 or 150), protocol and the authorised procNFe, for the row at
     // STATUS 0 with that key.
     bool marcarAutorizada(int sequencial, const QString &chave, const QString &protocolo, int cStat,

@@ -3,6 +3,7 @@
 #include "settings/IniFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -85,6 +86,12 @@ NfceLocalSettings NfceLocalSettings::read(const QString &settingsFile, const QSt
                                      : QStringLiteral("o valor \"%1\" não é 1 nem 2").arg(ambiente))
                      + QStringLiteral("; informe 1 (produção) ou 2 (homologação)"));
     s.caServidores = ini.read(kSecaoNfce, QStringLiteral("CA_SERVIDORES"));
+    // A file that is not there would make every send fail before it leaves, and the sales would
+    // pile up offline unsent.
+    if (!s.caServidores.isEmpty() && !QFileInfo(s.caServidores).isReadable())
+        ini.fail(kSecaoNfce, QStringLiteral("CA_SERVIDORES"),
+                 QStringLiteral("o arquivo \"%1\" não existe ou não pode ser lido")
+                     .arg(QDir::toNativeSeparators(s.caServidores)));
     const QString falhas = ini.read(kSecaoNfce, QStringLiteral("FALHAS_CONTINGENCIA"));
     if (!falhas.isEmpty()) {
         bool ok = false;

@@ -29,7 +29,7 @@ struct NfceLocalSettings {
     // because a line is missing or mistyped.
     int ambiente = 0;
     // [NFCE] CA_SERVIDORES: PEM file of the authorities that sign the tax authority's server
-    // certificate; empty = the system's bundle.
+    // certificate; empty = the system's bundle. A file named but not readable is refused.
     QString caServidores;
     // [NFCE] FALHAS_CONTINGENCIA: sends in a row without an answer after which the NFC-e are
     // issued in offline contingency (default 3).
@@ -46,7 +46,8 @@ struct NfceLocalSettings {
 
     // Raises LocalSettingsError when a setting the NFC-e depends on is ambiguous or invalid:
     // [NFCE] AMBIENTE missing or other than 1 or 2; the sections [NFCE], [CSC] or [CAIXA]
-    // present twice; a key of theirs present twice; a value followed by a comment.
+    // present twice; a key of theirs present twice; a value followed by a comment; a
+    // CA_SERVIDORES file that cannot be read.
     static NfceLocalSettings read(const QString &settingsFile, const QString &installFolder);
     // [NFCE] LIMITE_IDENTIFICACAO alone (the finalisations ask for the CPF by it); raises
     // LocalSettingsError as read() does.

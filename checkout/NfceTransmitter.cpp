@@ -104,7 +104,16 @@ ex::WebServicesNFe &NfceTransmitter::ws()
 void NfceTransmitter::preparar(NotaFiscal &nf)
 {
     assinar(nf);
-    nf.GravarXML();
+    gravar(nf);
+}
+
+void NfceTransmitter::gravar(NotaFiscal &nf)
+{
+    try {
+        nf.GravarXML();
+    } catch (const std::exception &e) {
+        throw FalhaTransmissao(Tipo::Local, QString::fromUtf8(e.what()));  // disk full: nothing was sent
+    }
 }
 
 std::size_t NfceTransmitter::tamanhoDoEnvio(const NotaFiscal &nf)
@@ -138,6 +147,8 @@ void NfceTransmitter::falhou(const std::exception &e, bool envio)
     if (auto *f = dynamic_cast<const FalhaTransmissao *>(&e))
         throw *f;
     const QString texto = QString::fromUtf8(e.what());
+    if (dynamic_cast<const ex::ErroLocal *>(&e))
+        throw FalhaTransmissao(Tipo::Local, texto);  // never sent: not a lost answer
     const int codigo = codigoTransporte(texto);
     if (codigo >= 0)
         throw FalhaTransmissao(tipoDoTransporte(codigo), texto);

@@ -46,6 +46,7 @@ public:
         Certificado,  // the certificate cannot be used, or the secure connection was refused
         Rejeicao,     // a definite rejection (cStat, xMotivo)
         Paralisado,   // the service answered that it is paused (108, 109): nothing was processed
+        Local,        // this computer failed before sending (the request not written: disk full)
     };
     FalhaTransmissao(Tipo tipo, const QString &detalhe, int cStat = 0, const QString &xMotivo = {});
     Tipo tipo;
@@ -68,10 +69,12 @@ public:
 
     // preparar() then transmitir().
     NfceEnvio enviar(fiscal::NotaFiscal &nf);
-    // The local part: signature, QR code, schema validation (assinar), saved file.
+    // The local part: signature, QR code, schema validation (assinar), saved file (gravar).
     void preparar(fiscal::NotaFiscal &nf);
     // Signature, QR code and schema validation, in memory only.
     void assinar(fiscal::NotaFiscal &nf);
+    // Saves the signed document; FalhaTransmissao Local when it cannot be saved (nothing sent).
+    void gravar(fiscal::NotaFiscal &nf);
     // Bytes of the authorisation batch message that would carry the signed document.
     static std::size_t tamanhoDoEnvio(const fiscal::NotaFiscal &nf);
     // Sends the prepared document synchronously. Returns when the authority processed it

@@ -13,6 +13,24 @@ namespace {
 
 const QString kArea = QStringLiteral("contingência");
 
+NfceReconciliada recusadaACorrigir(int empresa, const Row &nfce)
+{
+    NfceReconciliada d;
+    d.codGerenciador = empresa;
+    d.codNfce = nfce.value(QStringLiteral("COD_NFCE")).toInt();
+    d.chave = nfce.value(QStringLiteral("NOTA_FISCAL_CHAVE")).toString().trimmed();
+    d.antes = d.depois = SituacaoNfce::Contingencia;
+    // The refusal as recorded ("cStat - xMotivo"); its code alone when the row holds no text.
+    QString recusa = nfce.value(QStringLiteral("CONTINGENCIA_MENSAGEM")).toString().trimmed();
+    if (recusa.isEmpty())
+        recusa = QString::number(nfce.value(QStringLiteral("CSTAT")).toInt());
+    d.mensagem = QStringLiteral("A NFC-e nº %1, emitida em contingência, foi recusada pela SEFAZ (%2) e ainda não foi "
+                                "corrigida; procure o suporte.")
+                     .arg(d.codNfce)
+                     .arg(recusa);
+    return d;
+}
+
 QDateTime emitidaEm(const Row &nfce)
 {
     QDateTime t = nfce.value(QStringLiteral("CONTINGENCIA_DATA")).toDateTime();
@@ -42,6 +60,9 @@ void TransmissorContingencia::transmitirEmpresa(int empresa, ResultadoContingenc
 {
     ModoContingencia &modo = ModoContingencia::doProcesso();
     NfceRecords records(m_db);
+    // Refused before this run: reported every time until someone corrects them.
+    for (const Row &nfce : records.contingenciasRecusadas(empresa))
+        r.aCorrigir << recusadaACorrigir(empresa, nfce);
     QList<Row> pendentes = records.contingenciasPendentes(empresa);
     if (pendentes.isEmpty() && !modo.ativo(empresa))
         return;
@@ -61,7 +82,7 @@ void TransmissorContingencia::transmitirEmpresa(int empresa, ResultadoContingenc
     } catch (const FalhaTransmissao &f) {
         falhaDaTransmissao(f, 0);  // logged
         r.servicoNoAr = false;
-        if (f.tipo != FalhaTransmissao::Tipo::Indefinida)
+        if (f.tipo != FalhaTransmissao::Tipo::Indefinida && f.tipo != FalhaTransmissao::Tipo::Local)
             modo.entrar(empresa, justificativaSemConexao(), m_relogio());
     } catch (const std::exception &e) {
         TechnicalLog::write(kArea, QStringLiteral("empresa %1: %2").arg(empresa).arg(QString::fromUtf8(e.what())));
@@ -145,6 +166,8 @@ QString TransmissorContingencia::resumo(const ResultadoContingencia &r)
 
 bool TransmissorContingencia::restaPendente(const ResultadoContingencia &r)
 {
+    if (!r.aCorrigir.isEmpty())
+        return true;
     for (const NfceReconciliada &d : r.documentos)
         if (d.depois != SituacaoNfce::Autorizada)
             return true;

@@ -23,6 +23,9 @@ struct ResultadoContingencia {
     QList<NfceReconciliada> documentos;  // each pending document tried: contingencia -> autorizada/contingencia
     QStringList rejeitadas;              // the operator's message for each rejected now
     QStringList avisosDePrazo;           // documents still pending near or past the deadline
+    // Documents refused at an earlier transmission and still flagged for correction
+    // (CONTINGENCIA 3): contingencia -> contingencia, the authority's refusal in `mensagem`.
+    QList<NfceReconciliada> aCorrigir;
     bool servicoNoAr = true;             // false: the authority could not be reached or is paused
 };
 
@@ -32,14 +35,15 @@ public:
     TransmissorContingencia(QSqlDatabase db, NfceLocalSettings local, NfceCallbacks callbacks = {},
                             Relogio relogio = relogioDoSistema());
 
-    // One company, or every company with pending documents. A company in contingency without
-    // pending documents is still asked, to return to normal issuing.
+    // One company, or every company with pending documents or documents to correct. A company
+    // in contingency without pending documents is still asked, to return to normal issuing.
     ResultadoContingencia executar(std::optional<int> codGerenciador = std::nullopt);
 
     // The deadline warnings for pending rows (CONTINGENCIA_DATA in UTC) at `agoraUtc`.
     static QStringList avisosDePrazo(const QList<sql::Row> &pendentes, const QDateTime &agoraUtc);
     // What to tell the operator; empty when there is nothing to say.
     static QString resumo(const ResultadoContingencia &r);
+    // Whether a document is left unsent or refused (to correct).
     static bool restaPendente(const ResultadoContingencia &r);
 
 private:

@@ -36,6 +36,8 @@ VendaFechada FechamentoVenda::fecha(const Pagamentos &pagamentos, const QString 
         throw std::runtime_error(kNaoInicializada.toStdString());
     if (const QString recusa = pagamentos.recusa(); !recusa.isEmpty())
         throw std::runtime_error(recusa.toStdString());
+    if (const QString excesso = pagamentos.recusaPorExcesso(); !excesso.isEmpty())
+        throw std::runtime_error(excesso.toStdString());
     return fechaComoEsta(pagamentos, comprador);
 }
 

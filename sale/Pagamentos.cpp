@@ -92,6 +92,16 @@ QString Pagamentos::recusa() const
         .arg(texto(centavosPagos()), texto(m_devido), texto(m_devido - centavosPagos()));
 }
 
+QString Pagamentos::recusaPorExcesso() const
+{
+    constexpr long long kMaiorCedula = 200 * 100;
+    if (centavosPagos() - m_devido < kMaiorCedula)
+        return {};
+    return QStringLiteral("O valor pago (%1) passa do total a pagar (%2) em %3: um troco de R$ 200,00 (a maior cédula) "
+                          "ou mais não é aceito. Confira os valores digitados antes de finalizar.")
+        .arg(texto(centavosPagos()), texto(m_devido), texto(centavosPagos() - m_devido));
+}
+
 QList<Pagamento> Pagamentos::lista() const
 {
     QList<Pagamento> l;

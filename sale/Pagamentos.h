@@ -44,6 +44,10 @@ public:
     // Why "Finalizar" is refused (empty when the amount tendered covers the amount due and any
     // change comes out of cash).
     QString recusa() const;
+    // Why the amount tendered is not plausible (empty when it is): a change of R$ 200,00 (the
+    // largest banknote) or more means a note or an amount the customer did not need to hand over,
+    // a typing slip rather than a payment.
+    QString recusaPorExcesso() const;
     // The means actually used, in the finalisation's order (cash, credit, debit, cheque, pix, other).
     QList<Pagamento> lista() const;
 

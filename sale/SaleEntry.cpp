@@ -180,13 +180,17 @@ VerificacaoProduto SaleEntry::verificaProduto(const ChaveProduto &chave) const
     QList<sql::Row> encontrados;
     if (!chave.codigoDeBarras.isEmpty()) {
         if (chave.codigoDeBarras.size() <= kLarguraCodigoDeBarras)
-            encontrados = sql::select(m_sessao.db, QStringLiteral("select * from PRODUTOS where CODIGO_DE_BARRAS = ?"),
-                                      {chave.codigoDeBarras});
+            encontrados = sql::select(m_sessao.db,
+                                      QStringLiteral("select * from PRODUTOS where CODIGO_DE_BARRAS = ? "
+                                                     "and COD_GERENCIADOR = ?"),
+                                      {chave.codigoDeBarras, codGerenciador()});
     } else if (!chave.codProduto.isEmpty()) {
         bool ok = false;
         const int codigo = chave.codProduto.toInt(&ok);
         if (ok)
-            encontrados = sql::select(m_sessao.db, QStringLiteral("select * from PRODUTOS where COD_PRODUTO = ?"), {codigo});
+            encontrados = sql::select(m_sessao.db,
+                                      QStringLiteral("select * from PRODUTOS where COD_PRODUTO = ? and COD_GERENCIADOR = ?"),
+                                      {codigo, codGerenciador()});
     }
     if (encontrados.isEmpty()) {
         v.naoCadastrado = true;
@@ -222,7 +226,17 @@ std::optional<double> SaleEntry::precoDoProduto(const sql::Row &produto) const
 
 double SaleEntry::quantidadeDigitada(const QString &texto)
 {
-    return numeroDigitado(texto, {QStringLiteral("quantidade"), false});
+    const double quantidade = numeroDigitado(texto, {QStringLiteral("quantidade"), false});
+    garanteQuantidade(quantidade);
+    return quantidade;
+}
+
+void SaleEntry::garanteQuantidade(double quantidade)
+{
+    // The NFC-e carries quantities with 4 decimal places (qCom, qTrib).
+    if (std::llround(quantidade * 10000.0) <= 0)
+        throw ErroConversao(QStringLiteral("A quantidade %1 é pequena demais: com 4 casas decimais ela vira zero.")
+                                .arg(QString::number(quantidade, 'g', 6).replace(QLatin1Char('.'), QLatin1Char(','))));
 }
 
 double SaleEntry::precoDigitado(const QString &texto)
@@ -238,9 +252,13 @@ void SaleEntry::garanteLimite(int novos) const
 
 sql::Row SaleEntry::gravaItem(const sql::Row &produto, double quantidade, double valorUnitario)
 {
-    if (m_regras.tipo == TipoDocumento::Cupom ? itemcupom::valorTotal(valorUnitario, quantidade) > 9999999.99
-                                              : linhas::valorProdutos(valorUnitario, quantidade) > 9999999.99)
+    garanteQuantidade(quantidade);
+    const double total = m_regras.tipo == TipoDocumento::Cupom ? itemcupom::valorTotal(valorUnitario, quantidade)
+                                                               : linhas::valorProdutos(valorUnitario, quantidade);
+    if (total > 9999999.99)
         throw ErroConversao(QStringLiteral("O total do item é grande demais."));
+    if (total < 0.005)
+        throw ErroConversao(QStringLiteral("O total do item arredonda para zero: confira a quantidade e o valor."));
     acumulado(); // read before the insert, when not kept yet
     garanteLimite(1);
     const auto aliquota = itemcupom::aliquotaAproximada(m_sessao.db, produto.value("COD_PRODUTO"), produto.value("NCM"));
@@ -547,6 +565,19 @@ int SaleEntry::importaOrcamento(const sql::Row &orcamento)
     return novos.size();
 }
 
+sql::Row SaleEntry::produtoDoPedido(const QVariant &codProduto) const
+{
+    // Products are the company's own: another company's product is never sold here (its stock
+    // would not move). One no longer registered is sold from the order line's own data.
+    const QList<sql::Row> p = sql::select(m_sessao.db, QStringLiteral("select * from PRODUTOS where COD_PRODUTO = ?"),
+                                          {codProduto});
+    if (p.isEmpty())
+        return {};
+    if (p.first().value("COD_GERENCIADOR").toInt() != codGerenciador())
+        throw VendaRecusada(QStringLiteral("O produto %1 do pedido não é cadastrado nesta empresa.").arg(codProduto.toString()));
+    return p.first();
+}
+
 bool SaleEntry::existePedido(int codPedido) const
 {
     return !sql::select(m_sessao.db, QStringLiteral("select COD_PEDIDO from PEDIDOS where COD_PEDIDO = ? and COD_GERENCIADOR = ?"),
@@ -626,9 +657,7 @@ int SaleEntry::importaPedido(int codPedido)
     QList<sql::Row> novos;
     QList<double> totaisDasLinhas;
     for (const sql::Row &linha : linhasPedido) {
-        const QList<sql::Row> p = sql::select(m_sessao.db, QStringLiteral("select * from PRODUTOS where COD_PRODUTO = ?"),
-                                              {linha.value("COD_PRODUTO")});
-        const sql::Row produto = p.isEmpty() ? sql::Row() : p.first();
+        const sql::Row produto = produtoDoPedido(linha.value("COD_PRODUTO"));
         const QVariant ncm = produto.isEmpty() ? linha.value("NCM") : produto.value("NCM");
         novos << linhas::doPedido(m_regras, linha, produto, m_sessao.gerenciador, codPedido,
                                   itemcupom::aliquotaAproximada(m_sessao.db, linha.value("COD_PRODUTO"), ncm));

@@ -95,8 +95,10 @@ public:
     VerificacaoProduto verificaProduto(const ChaveProduto &chave) const;
     // The product's sale price rounded to the kind's places; empty when it has none.
     std::optional<double> precoDoProduto(const sql::Row &produto) const;
-    // A quantity or price as typed (decimal comma); throws ErroConversao.
+    // A quantity or price as typed (decimal comma); throws ErroConversao, also for a quantity
+    // that is zero at the NFC-e's 4 decimal places.
     static double quantidadeDigitada(const QString &texto);
+    static void garanteQuantidade(double quantidade);
     static double precoDigitado(const QString &texto);
 
     // Stores the product's item in one unit of work (one commit) and adds it to the running
@@ -164,6 +166,9 @@ public:
     QString defineRepresentante(const QString &codigo);
 
 private:
+    // The product of an order line: the company's own, empty when no longer registered;
+    // refuses another company's product.
+    sql::Row produtoDoPedido(const QVariant &codProduto) const;
     int marcaDeImportacao() const;
     // Whether the sale the order was imported into still stands.
     bool vendaDoPedidoVale(const sql::Row &pedido) const;

@@ -4,6 +4,7 @@
 
 #include "data/Sql.h"
 #include "shell/Principal.h"
+#include "shell/ProcessValues.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -84,8 +85,10 @@ void TfrmConsultaDePrecos::consulta()
     const QString codigo = edtCodigoBarras->text();
     if (!codigo.isEmpty()) {
         const QList<sql::Row> rows = sql::select(
-            m_db, QStringLiteral("select DESCRICAO, VALOR_VENDA from PRODUTOS where CODIGO_DE_BARRAS = cast(? as varchar(20))"),
-            {codigo});
+            m_db,
+            QStringLiteral("select DESCRICAO, VALOR_VENDA from PRODUTOS where CODIGO_DE_BARRAS = cast(? as varchar(20)) "
+                           "and COD_GERENCIADOR = ?"),
+            {codigo, codigo_gerenciador.toInt()});
         // An unknown code leaves what was shown before.
         if (!rows.isEmpty()) {
             const sql::Row &r = rows.first();

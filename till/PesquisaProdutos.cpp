@@ -1,5 +1,7 @@
 #include "PesquisaProdutos.h"
 
+#include "shell/ProcessValues.h"
+
 #include <QLabel>
 #include <QShowEvent>
 
@@ -43,7 +45,8 @@ QString TfrmPesquisaProdutos::rotulo(int criterio) const
     }
 }
 
-QList<sql::Row> TfrmPesquisaProdutos::busca(QSqlDatabase db, int criterio, const QString &texto)
+QList<sql::Row> TfrmPesquisaProdutos::busca(QSqlDatabase db, const QString &codGerenciador, int criterio,
+                                             const QString &texto)
 {
     // Matching is the database's own, case-sensitive: STARTING WITH for "starts
     // with", POSITION for "contains"; neither gives the text's "%" or "_" a meaning.
@@ -67,15 +70,17 @@ QList<sql::Row> TfrmPesquisaProdutos::busca(QSqlDatabase db, int criterio, const
     }
     if (!pesquisa::cabe(texto, largura))
         return {};
+    // Only the chosen company's products: another company's stock is not this sale's.
     return sql::select(db,
-                       QStringLiteral("select * from PRODUTOS where TIPO_PRODUTO = 1 and STATUS = 0 and %1 order by %2")
+                       QStringLiteral("select * from PRODUTOS where COD_GERENCIADOR = ? and TIPO_PRODUTO = 1 and STATUS = 0 "
+                                      "and %1 order by %2")
                            .arg(where, order),
-                       {texto});
+                       {codGerenciador.toInt(), texto});
 }
 
 QList<sql::Row> TfrmPesquisaProdutos::consulta(int criterio, const QString &texto) const
 {
-    return busca(db(), criterio, texto);
+    return busca(db(), codigo_gerenciador, criterio, texto);
 }
 
 void TfrmPesquisaProdutos::entrega(const sql::Row &linha, const LookupRequest &request)

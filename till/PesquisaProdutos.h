@@ -5,7 +5,7 @@
 
 namespace tkavlo {
 
-// "TRAVEK - Pesquisa Produtos": active products of kind 1 by code (contains),
+// "TRAVEK - Pesquisa Produtos": the chosen company's active products of kind 1 by code (contains),
 // description (starts with) or NCM (contains). Confirming hands the product code
 // over (produtoSemCodigo…) and runs the caller's add-item action.
 class TfrmPesquisaProdutos : public TfrmPesquisaBase {
@@ -14,7 +14,7 @@ public:
     enum Criterio { Codigo = 0, Descricao = 1, ClasFiscal = 2 };
     explicit TfrmPesquisaProdutos(TfrmPrincipal &principal);
 
-    static QList<sql::Row> busca(QSqlDatabase db, int criterio, const QString &texto);
+    static QList<sql::Row> busca(QSqlDatabase db, const QString &codGerenciador, int criterio, const QString &texto);
 
 protected:
     QString rotulo(int criterio) const override;

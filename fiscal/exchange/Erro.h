@@ -12,6 +12,13 @@ public:
     explicit ErroFiscal(const std::string& mensagem) : EFiscalError(mensagem) {}
 };
 
+// A failure on this computer before anything was sent (the request could not be written to
+// disk: full, read-only, no permission). The authority never saw the request.
+class ErroLocal : public ErroFiscal {
+public:
+    explicit ErroLocal(const std::string& mensagem) : ErroFiscal(mensagem) {}
+};
+
 // A message this side refused before sending it: it fails the official schema. Nothing left
 // the machine, so the outcome is definite (a local error, never "no answer").
 class ErroValidacaoLocal : public ErroFiscal {

@@ -155,8 +155,12 @@ std::string WebServicesNFe::executar(Troca& t, ResultadoWS& r) {
     const auto base = [&](const std::string& prefixo, const std::string& parte) {
         return config_.pastaArquivos / (prefixo + "-" + parte);
     };
-    if (config_.salvar) gravarArquivo(base(t.prefixo, t.parteEnvio + ".xml"), t.dadosMsg);
-    if (config_.salvarSoap) gravarArquivo(base(t.prefixo, t.parteEnvio + "-soap.xml"), r.envelope);
+    try {
+        if (config_.salvar) gravarArquivo(base(t.prefixo, t.parteEnvio + ".xml"), t.dadosMsg);
+        if (config_.salvarSoap) gravarArquivo(base(t.prefixo, t.parteEnvio + "-soap.xml"), r.envelope);
+    } catch (const ErroFiscal& e) {
+        throw ErroLocal(e.what());  // nothing has been sent
+    }
 
     if (config_.verificarValidadeCertificado && config_.transporte.certificado)
         config_.transporte.certificado->verificarValidade();

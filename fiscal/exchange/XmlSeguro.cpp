@@ -15,10 +15,51 @@ void recusarDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
     xmlStopParser(ctxt);
 }
 
+// Position just past `fim` searched from `de`; npos when it is missing.
+size_t depois(std::string_view texto, size_t de, std::string_view fim) {
+    const size_t p = texto.find(fim, de);
+    return p == std::string_view::npos ? p : p + fim.size();
+}
+
 }  // namespace
+
+bool atributosDentroDoLimite(std::string_view texto) {
+    size_t i = 0;
+    while ((i = texto.find('<', i)) != std::string_view::npos) {
+        const std::string_view resto = texto.substr(i);
+        if (resto.starts_with("<!--")) {
+            i = depois(texto, i + 4, "-->");
+        } else if (resto.starts_with("<![CDATA[")) {
+            i = depois(texto, i + 9, "]]>");
+        } else if (resto.starts_with("<?")) {
+            i = depois(texto, i + 2, "?>");
+        } else if (resto.starts_with("<!") || resto.starts_with("</")) {
+            i = depois(texto, i + 2, ">");
+        } else {
+            // A start tag: each attribute has one '=' outside its quoted value.
+            int atributos = 0;
+            char aspas = 0;
+            for (++i; i < texto.size(); ++i) {
+                const char c = texto[i];
+                if (aspas) {
+                    if (c == aspas) aspas = 0;
+                } else if (c == '"' || c == '\'') {
+                    aspas = c;
+                } else if (c == '=') {
+                    if (++atributos > kMaximoAtributosPorElemento) return false;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+        }
+        if (i == std::string_view::npos) break;
+    }
+    return true;
+}
 
 XmlDoc lerXmlSeguro(std::string_view texto) {
     if (texto.empty() || texto.size() > static_cast<size_t>(INT_MAX)) return nullptr;
+    if (!atributosDentroDoLimite(texto)) return nullptr;
     std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> ctxt(xmlNewParserCtxt(), xmlFreeParserCtxt);
     if (!ctxt || !ctxt->sax) return nullptr;
     bool doctype = false;

@@ -14,8 +14,18 @@ struct LiberaXmlDoc {
 };
 using XmlDoc = std::unique_ptr<xmlDoc, LiberaXmlDoc>;
 
-// Null when the text is empty, not well-formed, nested deeper than libxml2's default limit or
-// carries a DOCTYPE.
+// More attributes (namespace declarations included) than any element of the NF-e messages, their
+// SOAP envelopes and signatures carries. libxml2 checks an element's attributes for duplicates
+// pairwise, so an element with tens of thousands of them costs minutes of CPU.
+constexpr int kMaximoAtributosPorElemento = 64;
+
+// False when an element of the text carries more than kMaximoAtributosPorElemento attributes.
+// One linear pass over the text, before any parser sees it (comments, CDATA sections,
+// processing instructions and quoted values are skipped).
+bool atributosDentroDoLimite(std::string_view texto);
+
+// Null when the text is empty, not well-formed, nested deeper than libxml2's default limit,
+// carries a DOCTYPE or an element with too many attributes.
 XmlDoc lerXmlSeguro(std::string_view texto);
 
 // First element whose local name is `nome`, in document order, among `inicio`, its following

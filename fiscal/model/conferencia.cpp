@@ -6,6 +6,7 @@
 
 #include "core/texto.hpp"
 #include "fiscal/exchange/Assinador.h"
+#include "fiscal/exchange/XmlSeguro.h"
 #include "key/chave.hpp"
 
 namespace tkavlo::fiscal {
@@ -88,6 +89,7 @@ std::vector<Conferencia> ConferirDocumento(const NFe& n) {
 
 ResultadoAssinatura VerificarAssinatura(std::string_view xml) {
     exchange::iniciarXmlSec();
+    if (!exchange::atributosDentroDoLimite(xml)) return {EstadoAssinatura::Invalida, "XML mal formado"};
     std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
         xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR |
                                                                                       XML_PARSE_NOWARNING),

@@ -8,6 +8,7 @@
 #include "core/erro.hpp"
 #include "core/texto.hpp"
 #include "fiscal/exchange/Validador.h"
+#include "fiscal/exchange/XmlSeguro.h"
 
 namespace tkavlo::fiscal {
 
@@ -37,6 +38,7 @@ struct DocLivre {
 
 std::vector<std::string> ValidarSchema(std::string_view xml, const std::string& arquivoXsd) {
     std::shared_ptr<exchange::Schema> schema = Carregar(arquivoXsd);
+    if (!exchange::atributosDentroDoLimite(xml)) throw EFiscalError("XML inválido: um elemento tem atributos demais");
     std::unique_ptr<xmlParserCtxt, decltype(&xmlFreeParserCtxt)> ctxt(xmlNewParserCtxt(), xmlFreeParserCtxt);
     std::unique_ptr<xmlDoc, DocLivre> doc(xmlCtxtReadMemory(ctxt.get(), xml.data(), static_cast<int>(xml.size()), nullptr,
                                                             nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));

@@ -10,6 +10,7 @@
 
 #include "core/erro.hpp"
 #include "core/texto.hpp"
+#include "fiscal/exchange/XmlSeguro.h"
 #include "xml/nfe_reader.hpp"
 
 namespace tkavlo::fiscal {
@@ -421,6 +422,8 @@ void SaxDoctype(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
 
 NFe LerNFe(std::string_view xml) {
     if (xml.size() > kTamanhoMaximoXml) throw EFiscalError("Documento XML muito grande");
+    if (!exchange::atributosDentroDoLimite(xml))
+        throw EFiscalError("XML inválido: um elemento tem atributos demais");
     xmlSAXHandler sax{};
     sax.initialized = XML_SAX2_MAGIC;
     sax.startElementNs = SaxInicio;

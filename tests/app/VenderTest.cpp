@@ -215,7 +215,7 @@ TEST_F(VenderTest, OutcomesAndExitCodes)
     QByteArray grande = R"({"empresa": 1, "usuario": "CAIXA", "cpf": "", "itens": [)";
     for (int i = 0; i < 990; ++i)
         grande += QByteArray(i ? "," : "") + R"({"produto": 12})";
-    grande += R"(], "pagamentos": [{"forma": "dinheiro", "valor": "6000,00"}]})";
+    grande += R"(], "pagamentos": [{"forma": "dinheiro", "valor": "5800,00"}]})";
     const Caso casos[] = {
         {"recibo", 0, "100", kRoteiro, "caixa", 0, "recibo", "finalizada", 1},
         {"pouco pago", 1, "100", poucoPago, "caixa", 2, "indefinida", "menor que o total a pagar", 0},

@@ -297,6 +297,7 @@ TEST_F(CadNfeFinalizaTest, TheRollSaleIsBookedFirstAndItsReceiptNeverUndoesIt)
         EXPECT_EQ(fluxosNoPreview, c.preview ? 1 : -1) << "shown once the sale was booked";
         EXPECT_EQ(fluxo().size(), 1);
         EXPECT_DOUBLE_EQ(estoque(1), 99.0);
+        EXPECT_EQ(trocoGravado(), QStringLiteral("7,20")) << "the change is written first";
         esperaReinicio();
     }
 }

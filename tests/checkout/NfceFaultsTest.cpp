@@ -5,9 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "NfceFixture.h"
-#include "checkout/NfceFalha.h"
-#include "checkout/NfceIssue.h"
 #include "checkout/ModoContingencia.h"
+#include "checkout/NfceFalha.h"
+#include "checkout/NfceInutilizacao.h"
+#include "checkout/NfceIssue.h"
 #include "checkout/NfceReconciliation.h"
 #include "checkout/NfceServicosEmpresa.h"
 #include "checkout/NfceTransmitter.h"
@@ -20,6 +21,7 @@
 #include "data/SchemaBuilder.h"
 #include "tests/support/FirebirdServer.h"
 
+#include <QDate>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -32,6 +34,8 @@
 
 #include <functional>
 #include <iostream>
+
+#include <unistd.h>
 
 using namespace tkavlo;
 using namespace tkavlo::checkout;
@@ -59,9 +63,11 @@ struct Cenario {
           propria(base ? std::make_unique<NfceInstallation>(*base, sim) : std::make_unique<NfceInstallation>(sim)),
           inst(*propria)
     {
+        ModoContingencia::doProcesso().sair(kEmpresa);
         for (int p : kProdutos)
             estoqueInicial[p] = inst.estoque(p);
     }
+    ~Cenario() { ModoContingencia::doProcesso().sair(kEmpresa); }
 
     std::unique_ptr<NfceIssue> road()
     {
@@ -129,19 +135,24 @@ void confereUmaNfcePorVenda(Cenario &c)
         EXPECT_EQ(it.value(), 1) << "sale " << it.key().toStdString() << " has more than one authorised NFC-e";
 
     // Recorded rows are exactly the authority's authorisations (a cancelled one stays on its
-    // record, reversed by the cancellation); each booked once, its authorised document in the
-    // shared database, for every till of the company.
+    // record, reversed by the cancellation), each with its authorised document in the shared
+    // database, for every till of the company; each booked once, as is each document issued
+    // offline and not authorised (yet).
     const QList<sql::Row> gravadas = sql::select(db, "select * from NFCE where STATUS in (?, ?)",
                                                  {nfcestatus::kAutorizada, nfcestatus::kCancelada});
-    EXPECT_EQ(gravadas.size(), noSimulador.size());
+    qsizetype autorizadas = 0;
     QMap<int, int> porCupom;
     QMap<int, double> baixaEsperada;
     for (const sql::Row &n : gravadas) {
-        const QString chave = n.value("NOTA_FISCAL_CHAVE").toString();
-        EXPECT_TRUE(noSimulador.contains(chave));
-        const QString xml = xmlNoBanco(db, chave);
-        EXPECT_TRUE(xmlAutorizado(xml) && xml.contains(chave) && xml.contains(n.value("NOTA_FISCAL_PROTOCOLO").toString()))
-            << "no authorised XML in the database: " << chave.toStdString();
+        const QVariant contingencia = n.value("CONTINGENCIA");
+        if (contingencia.isNull() || contingencia.toInt() == nfcecontingencia::kAutorizada) {
+            ++autorizadas;
+            const QString chave = n.value("NOTA_FISCAL_CHAVE").toString();
+            EXPECT_TRUE(noSimulador.contains(chave));
+            const QString xml = xmlNoBanco(db, chave);
+            EXPECT_TRUE(xmlAutorizado(xml) && xml.contains(chave) && xml.contains(n.value("NOTA_FISCAL_PROTOCOLO").toString()))
+                << "no authorised XML in the database: " << chave.toStdString();
+        }
         ++porCupom[n.value("COD_CUPOM").toInt()];
         if (n.value("STATUS").toInt() == nfcestatus::kCancelada) {
             EXPECT_EQ(c.inst.contar("select count(*) from FLUXO_DE_CAIXA where COMPLEMENTO = ?",
@@ -153,6 +164,7 @@ void confereUmaNfcePorVenda(Cenario &c)
                                              {kEmpresa, n.value("COD_NFCE")}))
             baixaEsperada[i.value("COD_PRODUTO").toInt()] += i.value("QUANTIDADE").toDouble();
     }
+    EXPECT_EQ(autorizadas, noSimulador.size());
     // At most one authorised NFC-e per number.
     QMap<QString, int> porNumero;
     for (const QString &chave : noSimulador)
@@ -172,6 +184,35 @@ void confereUmaNfcePorVenda(Cenario &c)
 
 // Runs `tkavlo --reconciliar` on the installation.
 std::pair<int, QStringList> reconciliaPelaLinhaDeComando() { return test::reconciliaPeloPrograma(TKAVLO_BIN); }
+
+// Fills the file system of `arquivo` to its last byte.
+void encheODisco(const QString &arquivo)
+{
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return;
+    for (const qsizetype bloco : {qsizetype(64 * 1024), qsizetype(1)}) {
+        const QByteArray dados(bloco, 'x');
+        while (f.write(dados) > 0) {
+        }
+    }
+}
+
+// A small file system of its own mounted on a folder for as long as it lives (root only).
+struct DiscoPequeno {
+    QString pasta;
+    bool montado = false;
+    explicit DiscoPequeno(const QString &p) : pasta(p)
+    {
+        QDir().mkpath(pasta);
+        montado = QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=1m", "tkavlo-disco-cheio", pasta}) == 0;
+    }
+    ~DiscoPequeno()
+    {
+        if (montado)
+            QProcess::execute("umount", {"-l", pasta});
+    }
+};
 
 // A pause point of a till in another process (checkout/PausaDeTeste.h): the test waits until
 // the till stands at it, acts, and lets it go on.
@@ -408,6 +449,124 @@ const Linha kLinhas[] = {
          EXPECT_TRUE(c.reconcilia().isEmpty());
      },
      true},
+    {"inutilização com a resposta perdida: o 256 da mesma faixa é a inutilização feita", "corte",
+     [](Cenario &c) {
+         // Numbers 1 to 4 drawn and rejected: gaps behind the counter, which voiding takes.
+         c.inst.sim().definirCenario("rejeicao:225:Rejeicao: Falha no Schema XML da NF-e");
+         for (int n = 1; n <= 4; ++n)
+             ASSERT_EQ(c.falha(c.venda()).first, FalhaNfce::Classe::Rejeicao) << n;
+         c.inst.sim().definirCenario("corte");
+         NfceInutilizacao inutilizacao(c.inst.db(), c.inst.local());
+         const int ano = QDate::currentDate().year();
+         const QString justificativa = QStringLiteral("Numeracao pulada por falha do sistema de vendas");
+         using R = InutilizacaoNfce::Resultado;
+         EXPECT_EQ(inutilizacao.inutilizar(kEmpresa, 1, ano, 1, 3, justificativa).resultado, R::Falha);
+         c.inst.sim().definirCenario("100");
+         const InutilizacaoNfce repetida = inutilizacao.inutilizar(kEmpresa, 1, ano, 1, 3, justificativa);
+         EXPECT_EQ(repetida.resultado, R::Inutilizada) << repetida.mensagem.toStdString();
+         EXPECT_EQ(repetida.cStat, 256);
+         EXPECT_EQ(c.inst.contar("select count(*) from NFCE_INUTILIZACOES where COD_GERENCIADOR = ? and SERIE = 1 and "
+                                 "NUMERO_INICIAL = 1 and NUMERO_FINAL = 3",
+                                 {kEmpresa}),
+                   1);
+         ASSERT_EQ(NfceInutilizacao::lacunas(c.inst.db(), kEmpresa).size(), 1);
+         EXPECT_EQ(NfceInutilizacao::lacunas(c.inst.db(), kEmpresa)[0].de, 4);
+         // Recorded, the same range or one that overlaps it is the authority's refusal again.
+         for (const auto &[de, ate] : {std::pair{1, 3}, std::pair{3, 4}}) {
+             const InutilizacaoNfce outra = inutilizacao.inutilizar(kEmpresa, 1, ano, de, ate, justificativa);
+             EXPECT_EQ(outra.resultado, R::Recusada) << de;
+             EXPECT_TRUE(outra.mensagem.startsWith("256 - ")) << outra.mensagem.toStdString();
+         }
+         EXPECT_EQ(c.inst.contar("select count(*) from NFCE_INUTILIZACOES"), 1);
+     }},
+    {"contingência recusada: tkavlo --reconciliar continua a relatá-la até a correção", "fora-do-ar",
+     [](Cenario &c) {
+         const int cupom = c.venda();
+         const NfceOutcome out = c.finaliza(cupom);
+         ASSERT_TRUE(out.contingencia);
+         c.inst.sim().definirCenario("rejeicao:539:Rejeicao: Duplicidade de NF-e com diferenca na Chave de Acesso");
+         for (int vez = 1; vez <= 2; ++vez) {
+             const auto [codigo, linhas] = reconciliaPelaLinhaDeComando();
+             EXPECT_EQ(codigo, 1) << "run " << vez;
+             EXPECT_EQ(linhas, QStringList{out.chave + " contingencia contingencia"}) << "run " << vez;
+         }
+         EXPECT_EQ(c.nfces(cupom).value(0).value("CONTINGENCIA").toInt(), nfcecontingencia::kRejeitada);
+         EXPECT_EQ(c.inst.sim().requisicoes("enviNFe"), 1) << "a refused document is not sent again by itself";
+     },
+     true},
+    // A full disk: the request was never sent. Neither the road nor `--vender` gives its key or
+    // sends the cashier to a reconciliation, the number stays unused and the sale is issued once
+    // there is space again.
+    {"disco cheio antes do envio: falha local, o número nunca enviado é uma lacuna", "100",
+     [](Cenario &c) {
+         if (geteuid() != 0) {
+             std::cout << "skipped (needs root to mount a small file system)" << std::endl;
+             return;
+         }
+         const int cupom = c.venda();
+         const DiscoPequeno disco(c.inst.home() + "/Danfes/" + QDate::currentDate().toString("yyyyMM"));
+         ASSERT_TRUE(disco.montado);
+         const QString enchimento = disco.pasta + "/enchimento";
+         c.aoEscrever = [&](const QString &linha) {
+             if (linha.startsWith("Transmitindo"))
+                 encheODisco(enchimento);  // the signed document is on disk; the request no longer fits
+         };
+         try {
+             c.finaliza(cupom);
+             ADD_FAILURE() << "the finalisation did not fail";
+         } catch (const FalhaNfce &f) {
+             const QString mensagem = QString::fromUtf8(f.what());
+             EXPECT_EQ(f.classe, FalhaNfce::Classe::Local);
+             EXPECT_TRUE(mensagem.contains("disco cheio") && mensagem.contains("não foi enviado")) << mensagem.toStdString();
+             EXPECT_FALSE(mensagem.contains("pode já ter sido autorizada")) << mensagem.toStdString();
+             EXPECT_TRUE(f.chave.isEmpty()) << "a key for a request never sent: " << f.chave.toStdString();
+         }
+         c.aoEscrever = nullptr;
+         // The folder's documents are those the authority knows of: none yet.
+         const auto documentos = [&](const char *filtro) {
+             return QDir(disco.pasta + "/NFCe").entryList({filtro}, QDir::Files).size();
+         };
+         EXPECT_EQ(documentos("*-nfe.xml"), 0);
+         EXPECT_EQ(documentos("*-nfe-nao-enviada.xml"), 1);
+         EXPECT_EQ(c.inst.sim().requisicoes("enviNFe"), 0);
+         EXPECT_EQ(ModoContingencia::doProcesso().estado(kEmpresa).falhasSeguidas, 0);
+         EXPECT_EQ(situacaoDaLinha(c.nfces(cupom).value(0)), SituacaoNfce::NaoEnviada);
+         EXPECT_TRUE(c.nfces(cupom).value(0).value("XML_NFCE").isNull()) << "the signed document of a key taken back";
+         // `tkavlo --vender` held after its key is stored, the disk filled before the send.
+         QFile::remove(enchimento);
+         const Pausa pausa(c.inst.home(), "envio");
+         const auto caixa = vende(c, &pausa);
+         ASSERT_TRUE(pausa.chegou()) << "the till never reached the send";
+         EXPECT_FALSE(chaveDaLinha(c, 2).isEmpty());
+         encheODisco(enchimento);
+         pausa.soltar();
+         const auto [saida, json] = resposta(*caixa);
+         const QString mensagem = json["mensagem"].toString();
+         EXPECT_EQ(saida, 2);
+         EXPECT_EQ(json["situacao"].toString(), "indefinida");
+         EXPECT_EQ(json["nfce"].toInt(), 2);
+         EXPECT_TRUE(json["chave"].toString().isEmpty()) << json["chave"].toString().toStdString();
+         EXPECT_TRUE(mensagem.contains("disco cheio") && mensagem.contains("não foi enviado")) << mensagem.toStdString();
+         EXPECT_FALSE(mensagem.contains("não repita") || mensagem.contains("--reconciliar")) << mensagem.toStdString();
+         EXPECT_TRUE(chaveDaLinha(c, 2).isEmpty());
+         EXPECT_EQ(documentos("*-nfe.xml"), 0);
+         EXPECT_EQ(documentos("*-nfe-nao-enviada.xml"), 2);
+         EXPECT_EQ(c.inst.sim().requisicoes("enviNFe"), 0);
+         // Numbers 1 and 2 never reached the authority: a gap to void, not documents to consult.
+         const QList<LacunaNfce> lacunas = NfceInutilizacao::lacunas(c.inst.db(), kEmpresa);
+         ASSERT_EQ(lacunas.size(), 1);
+         EXPECT_EQ(std::make_pair(lacunas[0].de, lacunas[0].ate), std::make_pair(1, 2));
+         EXPECT_EQ(reconcilia(c.inst.home()), std::make_pair(0, QStringList()));
+         // Space again: the sale is issued at once, as after a rejection.
+         QFile::remove(enchimento);
+         const NfceOutcome out = c.finaliza(cupom);
+         EXPECT_TRUE(out.autorizada);
+         EXPECT_FALSE(out.reaproveitada);
+         EXPECT_EQ(c.inst.sim().requisicoes("enviNFe"), 1);
+         EXPECT_EQ(c.inst.sim().requisicoes("consSitNFe"), 1) << "only the new document's confirmation";
+         EXPECT_EQ(documentos("*-nfe.xml"), 1);
+     },
+     true},
     // The authority goes away while a sale is sent and comes back while a reconciliation runs
     // beside the till: the row the till is issuing offline is never sent by the other process.
     {"SEFAZ cai e volta: a reconciliação não toca a NFC-e que o caixa emite em contingência", "100",
@@ -460,7 +619,7 @@ const Linha kLinhas[] = {
          NfceServicosEmpresa servicos(c.inst.db(), kEmpresa, c.inst.local(), QDate::currentDate());
          NfceTransmitter transmissor(servicos.engine(), servicos.settings());
          try {
-             transmissor.reenviar(k1, servicos.settings().unsentDocumentPath(k1));
+             transmissor.reenviar(k1, servicos.settings().unsentDocumentPath(k1));  // set apart when the till went offline
              ADD_FAILURE() << "the authority took a second key for an authorised number";
          } catch (const FalhaTransmissao &f) {
              EXPECT_EQ(f.tipo, FalhaTransmissao::Tipo::Rejeicao);

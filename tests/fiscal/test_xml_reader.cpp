@@ -173,6 +173,13 @@ TEST_F(Leitor, EntradaRuimDaMensagemClara) {
     std::string xml = XmlCompleto();
     std::string semLatin = xml;
     semLatin.replace(semLatin.find("REFRIGERANTE"), 12, "Cora\xE7\xE3o");
+    // libxml2 checks an element's attributes for duplicates pairwise: minutes for this one.
+    std::string muitosAtributos = xml;
+    std::string atributos;
+    for (int i = 0; i < 80000; ++i) atributos += " a" + std::to_string(i) + "=\"\"";
+    muitosAtributos.insert(muitosAtributos.find("<infAdic") != std::string::npos ? muitosAtributos.find("<infAdic") + 8
+                                                                                  : muitosAtributos.find("<ide") + 4,
+                           atributos);
     struct Caso { std::string entrada; const char* inicio; };
     const Caso casos[] = {
         {"<NFe><infNFe></NFe>", "XML mal formado: "},
@@ -182,6 +189,7 @@ TEST_F(Leitor, EntradaRuimDaMensagemClara) {
         {"<?xml version=\"1.0\" encoding=\"X-NADA\"?><NFe/></NFe>", "Codificação de caracteres não suportada"},
         {"<!DOCTYPE NFe [<!ENTITY a \"aaaa\">]><NFe><infNFe>&a;</infNFe></NFe>", "XML inválido: declarações DOCTYPE"},
         {std::string(50u * 1024u * 1024u, ' ') + xml, "Arquivo XML muito grande (50 MB)"},
+        {muitosAtributos, "XML inválido: um elemento tem atributos demais"},
     };
     for (const Caso& c : casos) {
         std::string e = Erro(c.entrada);

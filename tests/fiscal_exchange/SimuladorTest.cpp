@@ -45,6 +45,9 @@ TEST_F(Simulador, RequisicoesHostisSaoRecusadasAntesDeQualquerTrabalho) {
         cascata += "\">";
     }
     cascata += "]>";
+    std::string atributos = "<a";
+    for (int i = 0; i < 80000; ++i) atributos += " a" + std::to_string(i) + "=\"\"";
+    atributos += "/>";
     std::string profundo;
     for (int i = 0; i < 100000; ++i) profundo += "<a>";
     for (int i = 0; i < 100000; ++i) profundo += "</a>";
@@ -56,6 +59,7 @@ TEST_F(Simulador, RequisicoesHostisSaoRecusadasAntesDeQualquerTrabalho) {
         {"entidade externa", envelope("<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>", status("&e;")), 500},
         {"DOCTYPE sem entidades", envelope("<!DOCTYPE soap12:Envelope>", status("43")), 500},
         {"aninhamento profundo", envelope("", status("43") + profundo), 500},
+        {"milhares de atributos", envelope("", atributos + status("43")), 500},
         {"corpo acima do limite", envelope("", status("43") + "<!--" + std::string(1024 * 1024, 'x') + "-->"), 413},
     };
     for (const auto& caso : casos) {

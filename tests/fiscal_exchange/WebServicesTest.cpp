@@ -114,6 +114,13 @@ std::string aninhado(const std::string& dentro, int niveis) {
     return a;
 }
 
+// `n` attributes for one element: libxml2 checks them for duplicates pairwise.
+std::string atributos(int n) {
+    std::string a;
+    for (int i = 0; i < n; ++i) a += " a" + std::to_string(i) + "=\"\"";
+    return a;
+}
+
 class WebServices : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -644,6 +651,7 @@ TEST_F(WebServices, RespostasHostisSaoRecusadas) {
         {"entidade externa", envelope("<!DOCTYPE r [<!ENTITY senhas SYSTEM \"file:///etc/passwd\">]>", xxe)},
         {"DOCTYPE sem entidades", envelope("<!DOCTYPE soap:Envelope>", semEntidade)},
         {"aninhamento profundo", envelope("", aninhado(semEntidade, 100000))},
+        {"milhares de atributos", envelope("", "<a" + atributos(80000) + "/>" + semEntidade)},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);

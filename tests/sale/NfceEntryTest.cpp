@@ -213,6 +213,20 @@ TEST_F(NfceEntryTest, AnImportedOrderSpreadsItsFreightAndTheTotalsCarryIt)
     EXPECT_EQ(nfce.value("CAIXA").toInt(), 7) << "the till of the order imported";
 }
 
+TEST_F(NfceEntryTest, AnOrderLineWithAnotherCompanysProductIsRefusedAndNothingIsImported)
+{
+    pedido(43, {{1, 1, 18.9, 0}, {1001, 1, 42.9, 0}}, 0);  // 1001 is company 2's
+    SaleEntry v(sessao, TipoDocumento::Nfce);
+    v.inicia(QString());
+    try {
+        v.importaPedido(43);
+        ADD_FAILURE() << "imported";
+    } catch (const std::exception &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("O produto 1001 do pedido não é cadastrado nesta empresa."));
+    }
+    EXPECT_EQ(v.quantidadeDeItens(), 0);
+}
+
 TEST_F(NfceEntryTest, TheCustomerMayBecomeTheBuyerAndTheRepresentativeIsRemembered)
 {
     sql::insertRow(db(), "EMPRESAS", {{"COD_EMPRESA", 20}, {"COD_GERENCIADOR", 1}, {"RAZAO_SOCIAL", "CPF FORMATADO"},

@@ -35,6 +35,25 @@ TEST(PagamentosTest, ChangeOrAmountMissing)
                                          "Informe os pagamentos que cobrem o total antes de finalizar."));
 }
 
+TEST(PagamentosTest, AChangeOfTheLargestBanknoteOrMoreIsRefused)
+{
+    struct Caso { double devido, dinheiro; bool aceito; };
+    const Caso casos[] = {
+        {0.01, 200.00, true},         // one note of 200 for the smallest sale
+        {10.00, 209.99, true},
+        {10.00, 210.00, false},       // a change of 200: a note not needed
+        {0.00, 9999999.00, false},    // the sale whose quantity rounded to zero
+    };
+    for (const Caso &c : casos) {
+        Pagamentos p(c.devido);
+        p.define(MeioPagamento::Dinheiro, c.dinheiro);
+        EXPECT_EQ(p.recusaPorExcesso().isEmpty(), c.aceito) << c.devido << " " << c.dinheiro;
+    }
+    Pagamentos p(10);
+    p.define(MeioPagamento::Dinheiro, 1000);
+    EXPECT_TRUE(p.recusaPorExcesso().contains("passa do total a pagar (10,00) em 990,00")) << p.recusaPorExcesso().toStdString();
+}
+
 // Change comes only out of cash: the other means together may cover at most the amount due.
 TEST(PagamentosTest, ChangeComesOnlyOutOfCash)
 {

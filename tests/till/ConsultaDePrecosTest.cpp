@@ -51,6 +51,7 @@ TEST_F(ConsultaDePrecosTest, EachCodeReadShowsDescriptionAndPriceAndEmptiesTheFi
         {"' OR '1'='1", "CAFE TORRADO E MOIDO 500G", "18,90"},
         {"7891000001202", "ACUCAR CRISTAL 2KG", "10,98"},
         {"7891000000106", "BALA DE GOMA A GRANEL", "0,00"},
+        {"7891000010013", "BALA DE GOMA A GRANEL", "0,00"},  // company 2's: not this company's price
     };
     for (const Step &s : steps) {
         le(w, QString::fromUtf8(s.codigo));

@@ -35,10 +35,15 @@ TEST_F(PesquisaQueriesTest, ProductSearchMatchesByCriterionOnlyActiveProductsOfK
         {P::Codigo, "312", {"312"}},
         {P::ClasFiscal, "0901", {"1", "2"}},
         {P::ClasFiscal, "2202", {"6"}},
+        {P::Descricao, "AZEITE", {}},           // company 2's product
+        {P::Codigo, "1001", {}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(column(P::busca(db(), c.criterio, QString::fromUtf8(c.texto)), "COD_PRODUTO"), c.codigos)
+        EXPECT_EQ(column(P::busca(db(), QStringLiteral("1"), c.criterio, QString::fromUtf8(c.texto)), "COD_PRODUTO"),
+                  c.codigos)
             << c.criterio << " " << c.texto;
+    EXPECT_EQ(column(P::busca(db(), QStringLiteral("2"), P::Descricao, QStringLiteral("AZEITE")), "COD_PRODUTO"),
+              QStringList{"1001"});
 }
 
 TEST_F(PesquisaQueriesTest, CustomerAndRepresentativeSearchKeepsToTheKindAndMatchesCpfCnpjExactly)
@@ -97,7 +102,7 @@ TEST_F(PesquisaQueriesTest, HostileSearchTextsFindNothingAndChangeNothing)
     };
     for (const QString &t : hostile) {
         for (int c : {0, 1, 2}) {
-            EXPECT_TRUE(TfrmPesquisaProdutos::busca(db(), c, t).isEmpty()) << c << " " << t.toStdString();
+            EXPECT_TRUE(TfrmPesquisaProdutos::busca(db(), QStringLiteral("1"), c, t).isEmpty()) << c << " " << t.toStdString();
             EXPECT_TRUE(TfrmPesquisaEmpresas::busca(db(), 0, c, t).isEmpty()) << c << " " << t.toStdString();
         }
         EXPECT_TRUE(TfrmPesquisaFormasDePagamento::busca(db(), QStringLiteral("1"), t).isEmpty()) << t.toStdString();
