@@ -258,21 +258,31 @@ TEST_F(VenderTest, OutcomesAndExitCodes)
     checkout::ModoContingencia::doProcesso().sair(demo::kEmpresaSimples);
 }
 
+// The program itself, run with the user's password in TKAVLO_SENHA.
+struct Execucao {
+    int codigo = -1;
+    QByteArray saida, erros;
+};
+Execucao executaTkavlo(const QStringList &args, const QString &senha)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TKAVLO_SENHA"), senha);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TKAVLO_PROGRAMA), args);
+    EXPECT_TRUE(p.waitForFinished(120000));
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
 // The program as an integration runs it: a fresh installation (--init-db), then one sale of
 // company 2, which closes with a non-fiscal receipt; the answer on standard output.
 TEST(VenderProgramaTest, AnswersOnStandardOutputWithTheExitCode)
 {
     TestInstallation inst(TestInstallation::Database::None);
     auto roda = [](const QStringList &args, const QString &senha) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TKAVLO_SENHA"), senha);
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TKAVLO_PROGRAMA), args);
-        EXPECT_TRUE(p.waitForFinished(120000));
-        const QByteArray saida = p.readAllStandardOutput();
-        Resposta r{p.exitCode(), QJsonDocument::fromJson(saida).object()};
-        EXPECT_FALSE(r.json.isEmpty()) << saida.toStdString() << p.readAllStandardError().toStdString();
+        const Execucao e = executaTkavlo(args, senha);
+        Resposta r{e.codigo, QJsonDocument::fromJson(e.saida).object()};
+        EXPECT_FALSE(r.json.isEmpty()) << e.saida.toStdString() << e.erros.toStdString();
         return r;
     };
     QProcess init;
@@ -302,12 +312,6 @@ TEST(VenderProgramaTest, AnswersOnStandardOutputWithTheExitCode)
     EXPECT_TRUE(recibo.contains(QStringLiteral("7,15"))) << "the change of 110,00 against 42,90 + 0,5 x 119,90, out of the cash";
 }
 
-} // namespace
-} // namespace tkavlo::test
-
-namespace tkavlo::test {
-namespace {
-
 // The README's way to switch a company's layout, run exactly as it is written there: a fresh
 // installation, the command line of the README, and the company's TIPO_CUPOM afterwards.
 TEST(TipoCupomComando, TheReadmeStepsSwitchTheLayout)
@@ -322,13 +326,8 @@ TEST(TipoCupomComando, TheReadmeStepsSwitchTheLayout)
 
     TestInstallation inst(TestInstallation::Database::None);
     auto roda = [](const QStringList &args, const QString &senha) {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TKAVLO_SENHA"), senha);
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(TKAVLO_PROGRAMA), args);
-        EXPECT_TRUE(p.waitForFinished(120000));
-        return std::pair{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+        const Execucao e = executaTkavlo(args, senha);
+        return std::pair{e.codigo, QString::fromUtf8(e.saida + e.erros)};
     };
     ASSERT_EQ(roda({QStringLiteral("--init-db")}, {}).first, 0);
 

@@ -563,7 +563,8 @@ const Linha kLinhas[] = {
          EXPECT_TRUE(out.autorizada);
          EXPECT_FALSE(out.reaproveitada);
          EXPECT_EQ(c.inst.sim().requisicoes("enviNFe"), 1);
-         EXPECT_EQ(c.inst.sim().requisicoes("consSitNFe"), 1) << "only the new document's confirmation";
+         EXPECT_EQ(c.inst.sim().requisicoes("consSitNFe"), 0)
+             << "an authorisation whose protocol matches the document needs no consultation";
          EXPECT_EQ(documentos("*-nfe.xml"), 1);
      },
      true},

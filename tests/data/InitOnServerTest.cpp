@@ -13,6 +13,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace tkavlo;
 
 namespace {
@@ -24,25 +26,37 @@ QStringList runInit()
     return lines;
 }
 
-TEST(InitCommandOnServer, CreatesTheDatabaseOnTheServerThenChangesNothing)
-{
-    QString why;
-    if (!test::FirebirdServer::available(&why))
-        GTEST_SKIP() << why.toStdString();
-    test::FirebirdServer server;
-    ASSERT_TRUE(server.started());
-    test::TestInstallation inst(test::TestInstallation::Database::None);
-    const QString folder = server.folder() + QStringLiteral("/dados");
-    ASSERT_TRUE(QDir().mkpath(folder));
+// A private server and an installation whose travek.ini names a folder on it.
+class InitCommandOnServer : public ::testing::Test {
+protected:
+    void SetUp() override
     {
-        IniFile ini(inst.settingsFile());
-        ini.writeString(ini::CaminhoBanco, ini::Server, server.serverPrefix());
+        QString why;
+        if (!test::FirebirdServer::available(&why))
+            GTEST_SKIP() << why.toStdString();
+        server = std::make_unique<test::FirebirdServer>();
+        ASSERT_TRUE(server->started());
+        inst = std::make_unique<test::TestInstallation>(test::TestInstallation::Database::None);
+    }
+    void apontaPara(const QString &folder)
+    {
+        IniFile ini(inst->settingsFile());
+        ini.writeString(ini::CaminhoBanco, ini::Server, server->serverPrefix());
         ini.writeString(ini::CaminhoBanco, ini::Caminho, folder + QLatin1Char('/'));
     }
+    std::unique_ptr<test::FirebirdServer> server;
+    std::unique_ptr<test::TestInstallation> inst;
+};
+
+TEST_F(InitCommandOnServer, CreatesTheDatabaseOnTheServerThenChangesNothing)
+{
+    const QString folder = server->folder() + QStringLiteral("/dados");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    apontaPara(folder);
     ASSERT_FALSE(QFile::exists(folder + QStringLiteral("/KAVLO.GDB")));
 
     const QStringList first = runInit();
-    EXPECT_EQ(first.filter(QStringLiteral("Banco de dados criado: ") + server.serverPrefix()).size(), 1)
+    EXPECT_EQ(first.filter(QStringLiteral("Banco de dados criado: ") + server->serverPrefix()).size(), 1)
         << first.join('\n').toStdString();
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/KAVLO.GDB")));
 
@@ -50,24 +64,14 @@ TEST(InitCommandOnServer, CreatesTheDatabaseOnTheServerThenChangesNothing)
     EXPECT_TRUE(second.filter(QStringLiteral("criad")).isEmpty()) << second.join('\n').toStdString();
     EXPECT_TRUE(second.contains(QStringLiteral("Estrutura do banco já completa: nada alterado")));
 
-    TdmConecta module(inst.settingsFile());
+    TdmConecta module(inst->settingsFile());
     ASSERT_TRUE(module.open());
     EXPECT_EQ(sql::scalar(module.Connection(), "select count(*) from GERENCIADOR").toInt(), 2);
 }
 
-TEST(InitCommandOnServer, AServerThatRefusesIsReportedNotCreatedOver)
+TEST_F(InitCommandOnServer, AServerThatRefusesIsReportedNotCreatedOver)
 {
-    QString why;
-    if (!test::FirebirdServer::available(&why))
-        GTEST_SKIP() << why.toStdString();
-    test::FirebirdServer server;
-    ASSERT_TRUE(server.started());
-    test::TestInstallation inst(test::TestInstallation::Database::None);
-    {
-        IniFile ini(inst.settingsFile());
-        ini.writeString(ini::CaminhoBanco, ini::Server, server.serverPrefix());
-        ini.writeString(ini::CaminhoBanco, ini::Caminho, server.folder() + QLatin1Char('/'));
-    }
+    apontaPara(server->folder());
     // Wrong credentials: the attach fails for another reason than a missing file.
     qputenv("ISC_PASSWORD", "senha-errada");
     try {
@@ -76,8 +80,8 @@ TEST(InitCommandOnServer, AServerThatRefusesIsReportedNotCreatedOver)
     } catch (const DbError &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("Não foi possível abrir o banco de dados"))) << e.message().toStdString();
     }
-    qputenv("ISC_PASSWORD", server.password().toUtf8());
-    EXPECT_FALSE(QFile::exists(server.folder() + QStringLiteral("/KAVLO.GDB")));
+    qputenv("ISC_PASSWORD", server->password().toUtf8());
+    EXPECT_FALSE(QFile::exists(server->folder() + QStringLiteral("/KAVLO.GDB")));
 }
 
 } // namespace
