@@ -28,16 +28,8 @@ namespace {
 const int kEmpresa = demo::kEmpresaSimples;
 const QString kJustificativa = QStringLiteral("Cliente desistiu da compra no caixa");
 
-class Eventos : public ::testing::Test {
+class Eventos : public test::NfceNoServidor {
 protected:
-    void SetUp() override
-    {
-        if (!test::FirebirdServer::available())
-            GTEST_SKIP() << "sem servidor Firebird";
-        base = test::instalacaoNoServidor();
-        inst = std::make_unique<NfceInstallation>(*base, "100");
-    }
-
     // A sale of one product, finalised through the NFC-e road; its NFCE row.
     sql::Row vendaAutorizada(int produto = 1, double quantidade = 2, const QDate &data = QDate::currentDate())
     {
@@ -85,8 +77,6 @@ protected:
         return o.codNfce - 1;
     }
 
-    std::unique_ptr<test::TestInstallation> base;
-    std::unique_ptr<NfceInstallation> inst;
     QList<bool> impressoes;
 };
 

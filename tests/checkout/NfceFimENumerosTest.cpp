@@ -30,16 +30,8 @@ namespace {
 const int kEmpresa = demo::kEmpresaSimples;
 const QString kJustificativa = QStringLiteral("Numeros pulados por falha no sistema");
 
-class FimENumeros : public ::testing::Test {
+class FimENumeros : public test::NfceNoServidor {
 protected:
-    void SetUp() override
-    {
-        if (!test::FirebirdServer::available())
-            GTEST_SKIP() << "sem servidor Firebird";
-        base = test::instalacaoNoServidor();
-        inst = std::make_unique<NfceInstallation>(*base, "100");
-    }
-
     // A sale of company 1 of `n` units of product `produto` rung up one item each, with the
     // items of `cancelados` (1-based) then cancelled on the screen; its number and total.
     std::pair<int, double> venda(int produto, int n, double unitario, QList<int> cancelados = {})
@@ -94,8 +86,6 @@ protected:
 
     int nfces() { return inst->contar("select count(*) from NFCE where COD_GERENCIADOR = ?", {kEmpresa}); }
 
-    std::unique_ptr<test::TestInstallation> base;
-    std::unique_ptr<NfceInstallation> inst;
 };
 
 } // namespace

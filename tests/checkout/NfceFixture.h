@@ -3,7 +3,10 @@
 // certificate in Certificados/ with its serial and PIN in the company record, the official
 // schemas, travek.ini in homologation and an NFeServicos.ini sending RS to a sefaz-sim.
 #include "KitTeste.h"
+#include "tests/support/FirebirdServer.h"
 #include "tests/support/TestInstallation.h"
+
+#include <gtest/gtest.h>
 #include "data/Conecta.h"
 #include "checkout/NfceIssue.h"
 #include "checkout/NfceSettings.h"
@@ -67,6 +70,22 @@ private:
     std::unique_ptr<TestInstallation> m_propria;
     TestInstallation &m_inst;
     std::unique_ptr<fiscal::exchange::teste::ProcessoSimulador> m_sim;
+};
+
+// A test on the shared private Firebird server with a fresh demo installation and sefaz-sim
+// authorising (cenário "100"); skipped, explicitly, where no server can run.
+class NfceNoServidor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!FirebirdServer::available())
+            GTEST_SKIP() << "sem servidor Firebird";
+        base = instalacaoNoServidor();
+        inst = std::make_unique<NfceInstallation>(*base, "100");
+    }
+
+    std::unique_ptr<TestInstallation> base;
+    std::unique_ptr<NfceInstallation> inst;
 };
 
 } // namespace tkavlo::test
