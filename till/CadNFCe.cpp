@@ -51,7 +51,7 @@ TfrmCadNFCe::~TfrmCadNFCe() = default;
 
 void TfrmCadNFCe::montaTela()
 {
-    grdItens->setModel(&m_itens);
+    defineModelo(m_itens);
     grdItens->horizontalHeader()->setStretchLastSection(true);
     const int larguras[] = {60, 356, 110, 110, 100, 120};
     for (int c = 0; c < ItensCupomModel::NumColunas; ++c)
@@ -66,13 +66,6 @@ void TfrmCadNFCe::montaTela()
     btnDesconto = botaoDeComando("btnDesconto", QStringLiteral("&Desconto"), QStringLiteral("(F8)"));
     btnFinalizar = botaoDeComando("btnFinalizar", QStringLiteral("&Finalizar"), QStringLiteral("(F9)"));
     connect(btnIniciarVenda, &QPushButton::clicked, this, &TfrmCadNFCe::actIniciarVenda);
-    connect(btnConsProdutos, &QPushButton::clicked, this, &TfrmCadNFCe::actConsultaProdutos);
-    connect(btnAlteraQtde, &QPushButton::clicked, this, &TfrmCadNFCe::actAlteraQuantidade);
-    connect(btnCancelaItem, &QPushButton::clicked, this, &TfrmCadNFCe::actCancelaItem);
-    connect(btnProdSemCodigo, &QPushButton::clicked, this, &TfrmCadNFCe::actProdutoSemCodigo);
-    connect(btnCancelarVenda, &QPushButton::clicked, this, &TfrmCadNFCe::actCancelarVenda);
-    connect(btnDesconto, &QPushButton::clicked, this, &TfrmCadNFCe::actDesconto);
-    connect(btnFinalizar, &QPushButton::clicked, this, &TfrmCadNFCe::actFinalizar);
     montaMoldura({btnIniciarVenda, btnConsProdutos, btnAlteraQtde, btnCancelaItem, btnProdSemCodigo, btnCancelarVenda,
                   btnDesconto, btnFinalizar},
                  nullptr, [this] { actImportarPedido(); });
@@ -147,131 +140,48 @@ void TfrmCadNFCe::actIniciarVenda()
 
 void TfrmCadNFCe::codigoDeBarrasLido()
 {
-    if (m_lendoCodigo)
-        return;
-    m_lendoCodigo = true;
     produtoComCodigo = edtCodigoBarras->text();
     adicionaItem();
-    m_lendoCodigo = false;
 }
 
 void TfrmCadNFCe::limpaEntrada()
 {
     produtoComCodigo.clear();
     produtoSemCodigo.clear();
-    edtCodigoBarras->clear();
 }
 
 void TfrmCadNFCe::adicionaItem()
 {
-    const bool lendo = m_lendoCodigo;
-    m_lendoCodigo = true; // dialogs shown from here must not re-read the field
-    protegido([this] { adicionaItemSemProtecao(); });
+    adicionaProduto({produtoComCodigo, produtoSemCodigo});
     limpaEntrada();
-    m_lendoCodigo = lendo;
 }
 
-void TfrmCadNFCe::adicionaItemSemProtecao()
+void TfrmCadNFCe::itemAdicionado(const sql::Row &item)
 {
-    if (!vendaAberta()) {
-        dialogs().error(kNaoInicializada);
-        edtCodigoBarras->clear();
-        btnIniciarVenda->setFocus();
-        return;
-    }
-    const std::optional<sql::Row> item = registraProduto({produtoComCodigo, produtoSemCodigo});
-    if (!item)
-        return;
-    m_itens.append(*item);
-    grdItens->selectRow(m_itens.rowCount() - 1);
-    grdItens->scrollToBottom();
+    // The item as stored joins the grid; the others are not read again.
+    m_itens.append(item);
+    mostraUltimoItem();
 }
 
-void TfrmCadNFCe::recarregaItens()
+void TfrmCadNFCe::produtoPesquisado(const sql::Row &)
 {
-    m_itens.setRows(m_venda.itens());
-    if (m_itens.rowCount() > 0) {
-        grdItens->selectRow(m_itens.rowCount() - 1);
-        grdItens->scrollToBottom();
-    }
+    // The search has handed its product over in produtoSemCodigo.
+    produtoComCodigo.clear();
+    adicionaItem();
 }
 
-// ---- F3, F4, F6, F9 -----------------------------------------------------------------
+// ---- F7, F9 ---------------------------------------------------------------------------
 
-void TfrmCadNFCe::actConsultaProdutos()
+void TfrmCadNFCe::abreFinalizacao()
 {
-    consultaDePrecos(m_principal);
-}
-
-void TfrmCadNFCe::actAlteraQuantidade()
-{
-    edtQuantidade->setFocus();
-    edtQuantidade->selectAll();
-}
-
-void TfrmCadNFCe::actProdutoSemCodigo()
-{
-    pesquisaProdutos(m_principal, {Solicitante::ch_cadNfe, this, [this](const sql::Row &) {
-                                       produtoComCodigo.clear();
-                                       adicionaItem();
-                                   }});
-}
-
-void TfrmCadNFCe::actFinalizar()
-{
-    if (!vendaAberta()) {
-        dialogs().error(kNaoInicializada);
-        return;
-    }
     m_principal.actFinalizaVenda->trigger();
 }
 
-// ---- F5, F7, F8 ---------------------------------------------------------------------
-
-void TfrmCadNFCe::actCancelaItem()
+void TfrmCadNFCe::documentoCancelado()
 {
-    if (!vendaAberta())
-        return; // acts only on the open sale
-    protegido([this] {
-        if (!cancelaItemPedido())
-            return;
-        recarregaItens();
-        atualizaTotais();
-        edtCodigoBarras->setFocus();
-    });
-}
-
-void TfrmCadNFCe::actCancelarVenda()
-{
-    protegido([this] {
-        if (!autoriza())
-            return;
-        if (!vendaAberta()) {
-            dialogs().message(kNaoInicializada);
-            return;
-        }
-        if (!dialogs().confirm(QStringLiteral("Deseja cancelar essa venda?")))
-            return;
-        m_venda.cancela();
-        mostraTotais(0, 0);
-        statusVenda = QStringLiteral("N");
-        m_itens.clear();
-        lblCupom->clear();
-        lblCPF->clear();
-    });
-}
-
-void TfrmCadNFCe::actDesconto()
-{
-    if (!vendaAberta())
-        return; // acts only on the open sale
-    protegido([this] {
-        if (!descontoPedido())
-            return;
-        recarregaItens();
-        atualizaTotais();
-        edtCodigoBarras->setFocus();
-    });
+    statusVenda = QStringLiteral("N");
+    lblCupom->clear();
+    lblCPF->clear();
 }
 
 // ---- Order import -------------------------------------------------------------------
@@ -300,8 +210,6 @@ void TfrmCadNFCe::actImportarPedido()
         edtCodigoBarras->setFocus();
     });
 }
-
-// ---- Logo ---------------------------------------------------------------------------
 
 // ---- Reset by the finalisation ---------------------------------------------------------
 

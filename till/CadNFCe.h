@@ -35,15 +35,8 @@ public:
     explicit TfrmCadNFCe(TfrmPrincipal &principal);
     ~TfrmCadNFCe() override;
 
-    // Actions (the buttons and function keys run these).
+    // Actions of its own (the buttons and function keys run these; F3 to F9 are the base's).
     void actIniciarVenda();     // F2
-    void actConsultaProdutos(); // F3
-    void actAlteraQuantidade(); // F4
-    void actCancelaItem();      // F5
-    void actProdutoSemCodigo(); // F6
-    void actCancelarVenda();    // F7
-    void actDesconto();         // F8
-    void actFinalizar();        // F9
     void actImportarPedido();   // "&Importar"
     // The add-item action: the product of produtoComCodigo, or else of produtoSemCodigo.
     void adicionaItem();
@@ -72,6 +65,12 @@ public:
 
 protected:
     bool emAndamento() const override { return statusVenda != QLatin1String("N"); }
+    bool documentoAberto() const override { return vendaAberta(); }
+    void abreFinalizacao() override;
+    Solicitante solicitante() const override { return Solicitante::ch_cadNfe; }
+    void documentoCancelado() override;
+    void itemAdicionado(const sql::Row &item) override;
+    void produtoPesquisado(const sql::Row &produto) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -79,13 +78,10 @@ protected:
 private:
     void montaTela();
     bool iniciaVenda();
-    void adicionaItemSemProtecao();
-    void recarregaItens();
     void limpaEntrada();
 
     ItensCupomModel m_itens;
     bool m_mostrada = false;
-    bool m_lendoCodigo = false;
 };
 
 extern QPointer<TfrmCadNFCe> frmCadNFCe;

@@ -26,20 +26,9 @@ public:
     explicit TfrmCadNFCe2(TfrmPrincipal &principal);
     ~TfrmCadNFCe2() override;
 
-    // Actions (the buttons and function keys run these).
+    // Actions of its own (the buttons and function keys run these; F3 to F10 are the base's).
     void actIniciarVenda();     // F2
-    void actConsultaProdutos(); // F3
-    void actAlteraQuantidade(); // F4
-    void actCancelaItem();      // F5
-    void actProdutoSemCodigo(); // F6
-    void actCancelarVenda();    // F7
-    void actDesconto();         // F8
-    void actFinalizar();        // F9
-    void actAlteraNome();       // F10
     void actImportarPedido();   // "&Importar"
-    void actPesquisaCliente();
-    void actPesquisaRepresentante();
-    void codigoDeBarrasLido() override;
     void fecha() override;
 
     // ---- Read and reset by the finalisation --------------------------------------------
@@ -76,22 +65,20 @@ public:
     QPushButton *btnAlteraNome;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void abreFinalizacao() override;
+    Solicitante solicitante() const override { return Solicitante::ch_cadNfe2; }
+    void documentoCancelado() override;
+    void compradorMudou(const QString &cpf) override { mostraComprador(cpf); }
+    void cabecalhoMudou() override;
 
 private:
     void montaTela();
     bool iniciaVenda();
-    void adicionaItem(const ChaveProduto &chave);
-    void recarregaItens();
-    void clienteLido();
-    void representanteLido();
     void mostraComprador(const QString &cpf);
-    void limpaVenda();
 
     ItensDocumentoModel m_itens;
     bool m_mostrada = false;
-    bool m_lendo = false;
 };
 
 // The open second-layout sale screen (null when closed).

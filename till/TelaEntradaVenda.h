@@ -1,5 +1,6 @@
 #pragma once
 #include "sale/SaleEntry.h"
+#include "till/LookupRequest.h"
 
 #include <QHash>
 #include <QWidget>
@@ -15,12 +16,15 @@ class QTableView;
 
 namespace tkavlo {
 
+class ModeloItens;
 class TfrmPrincipal;
 
 // What the four sale-entry windows (the two sale screens, orders, quotations) share, over
 // the sale-entry core of their kind: the entry line (barcode, quantity), the item grid, the
 // quantity and total displays, the keys (F2 to F10 run the window's actions, Esc leaves
-// unless a document is open, Enter reads the barcode or moves on) and the error guard.
+// unless a document is open, Enter reads the barcode or moves on), the error guard, the
+// actions of F3 to F10 over the core and, where a window has them, the customer and
+// representative fields. A window adds its F2, its own fields and what its hooks say.
 class TelaEntradaVenda : public QWidget {
     Q_OBJECT
     // Read by the main window before the program ends.
@@ -39,6 +43,19 @@ public:
     // ("Venda em andamento!").
     void pedeSaida();
 
+    // The actions of the command buttons F3 to F10 (a button made by botaoDeComando for one of
+    // these keys runs its action).
+    void actConsultaProdutos(); // F3: the price check
+    void actAlteraQuantidade(); // F4: into the quantity box
+    void actCancelaItem();      // F5: an item of the open document cancelled
+    void actProdutoSemCodigo(); // F6: the product search; the product chosen is added
+    void actCancelarVenda();    // F7: the open document cancelled
+    void actDesconto();         // F8: a discount on an item of the open document
+    void actFinalizar();        // F9: the finalisation of the open document
+    void actAlteraDescricao();  // F10: the description of the selected item (or the last)
+    // What Enter (or leaving the field) does with the barcode field's text: the product added.
+    virtual void codigoDeBarrasLido();
+
     QTableView *grdItens;
     QLineEdit *edtCodigoBarras;
     QLineEdit *edtQuantidade;
@@ -49,10 +66,26 @@ protected:
     // The action of a function key; false when the window has none for it. By default the
     // command button whose caption names the key ("(F2)") is pressed.
     virtual bool teclaDeFuncao(int key);
-    // What Enter (or leaving the field) does with the barcode field's text.
-    virtual void codigoDeBarrasLido() = 0;
     // Whether a document is being entered (Esc is then refused with "Venda em andamento!").
     virtual bool emAndamento() const { return m_venda.aberta(); }
+    // Whether the window has a document open for the actions to work on.
+    virtual bool documentoAberto() const { return m_venda.aberta(); }
+    // F9 on the open document: the window hands it to its finalisation.
+    virtual void abreFinalizacao() = 0;
+    // Who asks the product and company searches (the search tells the caller apart by it).
+    virtual Solicitante solicitante() const = 0;
+    // F5 or F8 with no document open: by default nothing.
+    virtual void semDocumentoAberto() {}
+    // After F7 cancelled the document (totals and grid already cleared): the window's own displays.
+    virtual void documentoCancelado() {}
+    // The item just stored by a scan or a search: by default the grid is read again.
+    virtual void itemAdicionado(const sql::Row &item);
+    // The row the product search handed back (empty: nothing chosen): by default its product added.
+    virtual void produtoPesquisado(const sql::Row &produto);
+    // The customer typed made the NFC-e's buyer `cpf` (empty: none).
+    virtual void compradorMudou(const QString &cpf) { Q_UNUSED(cpf); }
+    // The customer or representative of the open document changed in the core.
+    virtual void cabecalhoMudou() {}
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Runs an action; an error it raises is shown in an error box and ends it.
@@ -80,6 +113,28 @@ protected:
     // descrição:". False when nothing changed.
     bool alteraDescricaoPedida(const sql::Row &item);
 
+    // The grid shows `modelo`, the window's item model.
+    void defineModelo(ModeloItens &modelo);
+    // The open document's items read again, the last one selected and in view.
+    void recarregaItens();
+    void mostraUltimoItem();
+    // Adds the product to the open document ("Venda não inicializada!" when none is open); a
+    // dialog shown meanwhile does not read the barcode field again. The field is cleared after.
+    void adicionaProduto(const ChaveProduto &chave);
+
+    // The customer and the representative of a window that has them: a code field, its "..."
+    // search and the name display. The code is given to the core when the field is left or a
+    // company is picked ("Cliente Não Cadastrado", "Representante Não Cadastrado").
+    struct CamposEmpresa {
+        QLineEdit *codigo;
+        QPushButton *pesquisa;
+        QLineEdit *nome;
+    };
+    void usaCliente(const CamposEmpresa &campos);
+    void usaRepresentante(const CamposEmpresa &campos);
+    void clienteLido();
+    void representanteLido();
+
     // The entry line: "Código de Barras" (typed letters in upper case), "Quant.", "Quantidade:", "Total:".
     QGridLayout *linhaDeEntrada();
     // A command button with its two-line caption ("&Iniciar Venda" / "(F2)"); the key presses it.
@@ -101,7 +156,13 @@ private:
     // box and the focus goes back to the box, which keeps the text.
     bool quantidadeAceita();
     void carregaUsuario();
+    void ligaAcaoDaTecla(QPushButton *botao, int tecla);
+    void pesquisaEmpresa(int tipo, QLineEdit *codigo, void (TelaEntradaVenda::*lido)());
 
+    ModeloItens *m_modelo = nullptr;
+    std::optional<CamposEmpresa> m_cliente;
+    std::optional<CamposEmpresa> m_representante;
+    bool m_lendo = false;
     int m_tipoUsuario = 0;
     QHash<int, QPushButton *> m_botoesPorTecla;
 };
