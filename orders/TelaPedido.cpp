@@ -134,27 +134,16 @@ void TelaPedido::montaTela(const QString &titulo)
     painel->addWidget(edtFrete, 5, 1, 1, 2);
 
     // Function buttons.
-    const auto botao = [this](const char *nome, const QString &texto, const QString &tecla) {
-        QPushButton *b = botaoDeComando(nome, texto, tecla);
+    const QList<QPushButton *> botoes = botoesDeComando(Qt::Key_F10);
+    for (QPushButton *b : botoes) {
         b->setMinimumSize(140, 50);
         b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-        return b;
-    };
-    btnIniciarVenda = botao("btnIniciarVenda", QStringLiteral("&Iniciar Venda"), QStringLiteral("(F2)"));
+    }
+    btnIniciarVenda = botoes.at(0);
     btnIniciarVenda->setToolTip(orcamento ? QStringLiteral("Iniciar um novo orçamento")
                                           : QStringLiteral("Iniciar um novo pedido"));
-    auto *btnConsProdutos = botao("btnConsProdutos", QStringLiteral("&Cons. Produtos"), QStringLiteral("(F3)"));
-    auto *btnAlteraQtde = botao("btnAlteraQtde", QStringLiteral("&Altera Qtde"), QStringLiteral("(F4)"));
-    auto *btnCancelaItem = botao("btnCancelaItem", QStringLiteral("&Cancela Item"), QStringLiteral("(F5)"));
-    auto *btnProdSemCodigo = botao("btnProdSemCodigo", QStringLiteral("&Prod Sem Código"), QStringLiteral("(F6)"));
-    auto *btnCancelarVenda = botao("btnCancelarVenda", QStringLiteral("&Cancelar Venda"), QStringLiteral("(F7)"));
-    auto *btnDesconto = botao("btnDesconto", QStringLiteral("&Desconto"), QStringLiteral("(F8)"));
-    btnFinalizar = botao("btnFinalizar", QStringLiteral("&Finalizar"), QStringLiteral("(F9)"));
-    auto *btnAlteraNome = botao("btnAlteraNome", QStringLiteral("&Altera Nome"), QStringLiteral("(F10)"));
-    connect(btnIniciarVenda, &QPushButton::clicked, this, &TelaPedido::actIniciar);
+    btnFinalizar = botoes.at(7);
     auto *comandos = new QGridLayout;
-    const QList<QPushButton *> botoes{btnIniciarVenda, btnConsProdutos, btnAlteraQtde, btnCancelaItem, btnProdSemCodigo,
-                                      btnCancelarVenda, btnDesconto, btnFinalizar, btnAlteraNome};
     for (int i = 0; i < botoes.size(); ++i)
         comandos->addWidget(botoes[i], i / 3, i % 3);
 
@@ -188,12 +177,7 @@ void TelaPedido::montaTela(const QString &titulo)
     raiz->addLayout(entrada);
     raiz->addLayout(status);
 
-    setTabOrder(edtCodigoBarras, edtQuantidade);
-    setTabOrder(edtQuantidade, edtCliente);
-    setTabOrder(edtCliente, edtNome);
-    setTabOrder(edtNome, edtRepresentante);
-    setTabOrder(edtRepresentante, memObservacoes);
-    setTabOrder(memObservacoes, edtFrete);
+    ordemDeTab({edtCliente, edtNome, edtRepresentante, memObservacoes, edtFrete});
 }
 
 void TelaPedido::showEvent(QShowEvent *event)
@@ -224,17 +208,9 @@ bool TelaPedido::eventFilter(QObject *watched, QEvent *event)
     return TelaEntradaVenda::eventFilter(watched, event);
 }
 
-void TelaPedido::fecha()
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
-
 // ---- Start -------------------------------------------------------------------------
 
-bool TelaPedido::inicia()
+bool TelaPedido::iniciaVenda()
 {
     if (!m_principal.caixaValido) {
         dialogs().error(QStringLiteral("O número do caixa (travek.ini, [CAIXA] COD_CAIXA) não é válido: "
@@ -261,11 +237,6 @@ void TelaPedido::mostraRepresentante()
     const QVariant codigo = m_venda.cabecalho().value(QStringLiteral("COD_REPRESENTANTE"));
     edtRepresentante->setText(codigo.isNull() ? QString() : codigo.toString());
     edtNomeRepresentante->setText(codigo.isNull() ? QString() : m_venda.nomeDaEmpresa(codigo.toString()));
-}
-
-void TelaPedido::actIniciar()
-{
-    protegido([this] { inicia(); });
 }
 
 // ---- Lines, F7, F9 ---------------------------------------------------------------------

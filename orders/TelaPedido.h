@@ -20,8 +20,6 @@ class TelaPedido : public TelaEntradaVenda {
 public:
     TelaPedido(TfrmPrincipal &principal, TipoDocumento tipo, const QString &nomeFinalizacao);
 
-    void actIniciar();           // F2
-    void fecha() override;
 
     // Read by the finalisation: the typed header fields reach the open header.
     void passaCamposAoCabecalho();
@@ -55,7 +53,7 @@ protected:
     // Nothing chosen in the search adds nothing.
     void produtoPesquisado(const sql::Row &produto) override;
     // Starts a document and fills the panel; false when it could not start.
-    bool inicia();
+    bool iniciaVenda() override;
     void mostraRepresentante();
     // Room under the command buttons for a window's own controls.
     QVBoxLayout *lateral() const { return m_lateral; }

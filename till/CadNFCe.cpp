@@ -57,22 +57,18 @@ void TfrmCadNFCe::montaTela()
     for (int c = 0; c < ItensCupomModel::NumColunas; ++c)
         grdItens->setColumnWidth(c, larguras[c]);
 
-    btnIniciarVenda = botaoDeComando("btnIniciarVenda", QStringLiteral("&Iniciar Venda"), QStringLiteral("(F2)"));
-    btnConsProdutos = botaoDeComando("btnConsProdutos", QStringLiteral("&Cons. Produtos"), QStringLiteral("(F3)"));
-    btnAlteraQtde = botaoDeComando("btnAlteraQtde", QStringLiteral("&Altera Qtde"), QStringLiteral("(F4)"));
-    btnCancelaItem = botaoDeComando("btnCancelaItem", QStringLiteral("&Cancela Item"), QStringLiteral("(F5)"));
-    btnProdSemCodigo = botaoDeComando("btnProdSemCodigo", QStringLiteral("&Prod Sem Código"), QStringLiteral("(F6)"));
-    btnCancelarVenda = botaoDeComando("btnCancelarVenda", QStringLiteral("&Cancelar Venda"), QStringLiteral("(F7)"));
-    btnDesconto = botaoDeComando("btnDesconto", QStringLiteral("&Desconto"), QStringLiteral("(F8)"));
-    btnFinalizar = botaoDeComando("btnFinalizar", QStringLiteral("&Finalizar"), QStringLiteral("(F9)"));
-    connect(btnIniciarVenda, &QPushButton::clicked, this, &TfrmCadNFCe::actIniciarVenda);
-    montaMoldura({btnIniciarVenda, btnConsProdutos, btnAlteraQtde, btnCancelaItem, btnProdSemCodigo, btnCancelarVenda,
-                  btnDesconto, btnFinalizar},
-                 nullptr, [this] { actImportarPedido(); });
+    const QList<QPushButton *> botoes = botoesDeComando(Qt::Key_F9);
+    btnIniciarVenda = botoes.at(0);
+    btnConsProdutos = botoes.at(1);
+    btnAlteraQtde = botoes.at(2);
+    btnCancelaItem = botoes.at(3);
+    btnProdSemCodigo = botoes.at(4);
+    btnCancelarVenda = botoes.at(5);
+    btnDesconto = botoes.at(6);
+    btnFinalizar = botoes.at(7);
+    montaMoldura(botoes, nullptr);
 
-    setTabOrder(edtCodigoBarras, edtQuantidade);
-    setTabOrder(edtQuantidade, edtPedido);
-    setTabOrder(edtPedido, btnImportar);
+    ordemDeTab({edtPedido, btnImportar});
 }
 
 int TfrmCadNFCe::larguraDescricao(int larguraJanela)
@@ -107,10 +103,7 @@ void TfrmCadNFCe::closeEvent(QCloseEvent *event)
 
 void TfrmCadNFCe::fecha()
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->showMinimized();
-    else
-        showMinimized();
+    moldura()->showMinimized();
 }
 
 // ---- F2: start a sale -------------------------------------------------------------
@@ -129,11 +122,6 @@ bool TfrmCadNFCe::iniciaVenda()
     statusVenda = QStringLiteral("S");
     edtCodigoBarras->setFocus();
     return true;
-}
-
-void TfrmCadNFCe::actIniciarVenda()
-{
-    protegido([this] { iniciaVenda(); });
 }
 
 // ---- Adding items -----------------------------------------------------------------
@@ -186,29 +174,13 @@ void TfrmCadNFCe::documentoCancelado()
 
 // ---- Order import -------------------------------------------------------------------
 
-void TfrmCadNFCe::actImportarPedido()
+void TfrmCadNFCe::pedidoImportado()
 {
-    protegido([this] {
-        const std::optional<int> pedido = pedidoAImportar();
-        if (!pedido)
-            return;
-        const int codPedido = *pedido;
-        // Starts a sale as F2 does; when none is started the lines go to the open sale.
-        if (!iniciaVenda() && !vendaAberta())
-            return;
-        if (m_venda.importaPedido(codPedido) == 0) {
-            dialogs().error(QStringLiteral("Pedido sem produtos"));
-            return;
-        }
-        const QString cpf = m_venda.cupom().value(QStringLiteral("CPF")).toString();
-        if (!cpf.isEmpty()) {
-            lblCPF->setText(cpf);  // the order's customer is the buyer
-            m_venda.grava();
-        }
-        recarregaItens();
-        atualizaTotais();
-        edtCodigoBarras->setFocus();
-    });
+    const QString cpf = m_venda.cupom().value(QStringLiteral("CPF")).toString();
+    if (!cpf.isEmpty()) {
+        lblCPF->setText(cpf);  // the order's customer is the buyer
+        m_venda.grava();
+    }
 }
 
 // ---- Reset by the finalisation ---------------------------------------------------------

@@ -35,9 +35,6 @@ public:
     explicit TfrmCadNFCe(TfrmPrincipal &principal);
     ~TfrmCadNFCe() override;
 
-    // Actions of its own (the buttons and function keys run these; F3 to F9 are the base's).
-    void actIniciarVenda();     // F2
-    void actImportarPedido();   // "&Importar"
     // The add-item action: the product of produtoComCodigo, or else of produtoSemCodigo.
     void adicionaItem();
     // What leaving the barcode field (or Enter in it) does with its text.
@@ -64,6 +61,8 @@ public:
     static int larguraDescricao(int larguraJanela);
 
 protected:
+    bool iniciaVenda() override;
+    void pedidoImportado() override;
     bool emAndamento() const override { return statusVenda != QLatin1String("N"); }
     bool documentoAberto() const override { return vendaAberta(); }
     void abreFinalizacao() override;
@@ -77,7 +76,6 @@ protected:
 
 private:
     void montaTela();
-    bool iniciaVenda();
     void limpaEntrada();
 
     ItensCupomModel m_itens;

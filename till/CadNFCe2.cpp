@@ -106,26 +106,15 @@ void TfrmCadNFCe2::montaTela()
     painel->addWidget(cbTipoAtendimento);
 
     // Command buttons.
-    btnIniciarVenda = botaoDeComando("btnIniciarVenda", QStringLiteral("&Iniciar Venda"), QStringLiteral("(F2)"));
-    auto *btnConsProdutos = botaoDeComando("btnConsProdutos", QStringLiteral("&Cons.Produtos"), QStringLiteral("(F3)"));
-    auto *btnAlteraQtde = botaoDeComando("btnAlteraQtde", QStringLiteral("&Altera Qtde"), QStringLiteral("(F4)"));
-    auto *btnCancelaItem = botaoDeComando("btnCancelaItem", QStringLiteral("&Cancela Item"), QStringLiteral("(F5)"));
-    auto *btnProdSemCodigo = botaoDeComando("btnProdSemCodigo", QStringLiteral("&Prod.S/Código"), QStringLiteral("(F6)"));
-    auto *btnCancelarVenda = botaoDeComando("btnCancelarVenda", QStringLiteral("&Cancelar Venda"), QStringLiteral("(F7)"));
-    auto *btnDesconto = botaoDeComando("btnDesconto", QStringLiteral("&Desconto"), QStringLiteral("(F8)"));
-    btnFinalizar = botaoDeComando("btnFinalizar", QStringLiteral("&Finalizar"), QStringLiteral("(F9)"));
-    btnAlteraNome = botaoDeComando("btnAlteraNome", QStringLiteral("&Altera Nome"), QStringLiteral("(F10)"));
-    connect(btnIniciarVenda, &QPushButton::clicked, this, &TfrmCadNFCe2::actIniciarVenda);
-    montaMoldura({btnIniciarVenda, btnConsProdutos, btnAlteraQtde, btnCancelaItem, btnProdSemCodigo, btnCancelarVenda,
-                  btnDesconto, btnAlteraNome, btnFinalizar},
-                 painel, [this] { actImportarPedido(); });
+    QList<QPushButton *> botoes = botoesDeComando(
+        Qt::Key_F10, {{Qt::Key_F3, QStringLiteral("&Cons.Produtos")}, {Qt::Key_F6, QStringLiteral("&Prod.S/Código")}});
+    btnIniciarVenda = botoes.at(0);
+    btnFinalizar = botoes.at(7);
+    btnAlteraNome = botoes.at(8);
+    botoes.move(8, 7); // "&Altera Nome" before "&Finalizar"
+    montaMoldura(botoes, painel);
 
-    setTabOrder(edtCodigoBarras, edtQuantidade);
-    setTabOrder(edtQuantidade, edtCliente);
-    setTabOrder(edtCliente, edtRepresentante);
-    setTabOrder(edtRepresentante, cbTipoAtendimento);
-    setTabOrder(cbTipoAtendimento, edtPedido);
-    setTabOrder(edtPedido, btnImportar);
+    ordemDeTab({edtCliente, edtRepresentante, cbTipoAtendimento, edtPedido, btnImportar});
 }
 
 void TfrmCadNFCe2::showEvent(QShowEvent *event)
@@ -139,15 +128,6 @@ void TfrmCadNFCe2::showEvent(QShowEvent *event)
     const int atendimento = m_principal.campoGerenciador(QStringLiteral("TIPO_ATENDIMENTO")).toInt();
     cbTipoAtendimento->setCurrentIndex(atendimento >= 0 && atendimento < cbTipoAtendimento->count() ? atendimento : 1);
     edtCodigoBarras->setFocus();
-}
-
-void TfrmCadNFCe2::fecha()
-{
-    // Closing ends the window's life; an open NFC-e stays stored as it is.
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
 }
 
 // ---- F2 ---------------------------------------------------------------------------------
@@ -173,11 +153,6 @@ bool TfrmCadNFCe2::iniciaVenda()
     lblCupom->setText(QString::number(m_venda.numero()));
     edtCodigoBarras->setFocus();
     return true;
-}
-
-void TfrmCadNFCe2::actIniciarVenda()
-{
-    protegido([this] { iniciaVenda(); });
 }
 
 // ---- F7 -----------------------------------------------------------------------------------
@@ -211,32 +186,16 @@ void TfrmCadNFCe2::abreFinalizacao()
 
 // ---- Order import ---------------------------------------------------------------------------
 
-void TfrmCadNFCe2::actImportarPedido()
+void TfrmCadNFCe2::pedidoImportado()
 {
-    protegido([this] {
-        const std::optional<int> pedido = pedidoAImportar();
-        if (!pedido)
-            return;
-        const int codPedido = *pedido;
-        // Starts an NFC-e as F2 does ("Venda já inicializada!" when one is open: the lines go to it).
-        if (!iniciaVenda() && !m_venda.aberta())
-            return;
-        if (m_venda.importaPedido(codPedido) == 0) {
-            dialogs().error(QStringLiteral("Pedido sem produtos"));
-            return;
-        }
-        // The order's customer, as if picked here.
-        const QVariant cliente = m_venda.cabecalho().value(QStringLiteral("COD_CLIENTE"));
-        if (!cliente.isNull()) {
-            edtCliente->setText(cliente.toString());
-            edtNomeCliente->setText(m_venda.nomeDaEmpresa(cliente.toString()));
-        }
-        mostraComprador(m_venda.cabecalho().value(QStringLiteral("CPF")).toString());
-        recarregaItens();
-        atualizaTotais();
-        m_venda.grava(); // the order's till
-        edtCodigoBarras->setFocus();
-    });
+    // The order's customer, as if picked here.
+    const QVariant cliente = m_venda.cabecalho().value(QStringLiteral("COD_CLIENTE"));
+    if (!cliente.isNull()) {
+        edtCliente->setText(cliente.toString());
+        edtNomeCliente->setText(m_venda.nomeDaEmpresa(cliente.toString()));
+    }
+    mostraComprador(m_venda.cabecalho().value(QStringLiteral("CPF")).toString());
+    m_venda.grava(); // the order's till, with the totals
 }
 
 // ---- Customer and representative ---------------------------------------------------------------

@@ -26,10 +26,6 @@ public:
     explicit TfrmCadNFCe2(TfrmPrincipal &principal);
     ~TfrmCadNFCe2() override;
 
-    // Actions of its own (the buttons and function keys run these; F3 to F10 are the base's).
-    void actIniciarVenda();     // F2
-    void actImportarPedido();   // "&Importar"
-    void fecha() override;
 
     // ---- Read and reset by the finalisation --------------------------------------------
     // Whether an NFC-e is open on this screen.
@@ -65,6 +61,8 @@ public:
     QPushButton *btnAlteraNome;
 
 protected:
+    bool iniciaVenda() override;
+    void pedidoImportado() override;
     void showEvent(QShowEvent *event) override;
     void abreFinalizacao() override;
     Solicitante solicitante() const override { return Solicitante::ch_cadNfe2; }
@@ -74,7 +72,6 @@ protected:
 
 private:
     void montaTela();
-    bool iniciaVenda();
     void mostraComprador(const QString &cpf);
 
     ItensDocumentoModel m_itens;

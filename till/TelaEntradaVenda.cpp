@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -248,6 +249,26 @@ QPushButton *TelaEntradaVenda::botaoDeComando(const char *nome, const QString &t
     return b;
 }
 
+QList<QPushButton *> TelaEntradaVenda::botoesDeComando(int ultima, const QHash<int, QString> &textos)
+{
+    struct Comando {
+        const char *nome;
+        const char *texto;
+    };
+    static const Comando comandos[] = {{"btnIniciarVenda", "&Iniciar Venda"}, {"btnConsProdutos", "&Cons. Produtos"},
+                                       {"btnAlteraQtde", "&Altera Qtde"},     {"btnCancelaItem", "&Cancela Item"},
+                                       {"btnProdSemCodigo", "&Prod Sem Código"}, {"btnCancelarVenda", "&Cancelar Venda"},
+                                       {"btnDesconto", "&Desconto"},          {"btnFinalizar", "&Finalizar"},
+                                       {"btnAlteraNome", "&Altera Nome"}};
+    QList<QPushButton *> botoes;
+    for (int tecla = Qt::Key_F2; tecla <= ultima && tecla <= Qt::Key_F10; ++tecla) {
+        const Comando &c = comandos[tecla - Qt::Key_F2];
+        botoes << botaoDeComando(c.nome, textos.value(tecla, QString::fromUtf8(c.texto)),
+                                 QStringLiteral("(F%1)").arg(tecla - Qt::Key_F1 + 1));
+    }
+    return botoes;
+}
+
 QPixmap TelaEntradaVenda::imagemStatus(int indice)
 {
     QPixmap p(28, 28);
@@ -355,6 +376,11 @@ void TelaEntradaVenda::produtoPesquisado(const sql::Row &produto)
 
 // ---- F3 to F10 ------------------------------------------------------------------------------
 
+void TelaEntradaVenda::actIniciarVenda()
+{
+    protegido([this] { iniciaVenda(); });
+}
+
 void TelaEntradaVenda::actConsultaProdutos()
 {
     consultaDePrecos(m_principal);
@@ -371,14 +397,14 @@ void TelaEntradaVenda::actProdutoSemCodigo()
     pesquisaProdutos(m_principal, {solicitante(), this, [this](const sql::Row &p) { produtoPesquisado(p); }});
 }
 
-void TelaEntradaVenda::actCancelaItem()
+void TelaEntradaVenda::mudaItem(bool (TelaEntradaVenda::*pedido)())
 {
     if (!documentoAberto()) {
         semDocumentoAberto();
         return;
     }
-    protegido([this] {
-        if (!cancelaItemPedido())
+    protegido([this, pedido] {
+        if (!(this->*pedido)())
             return;
         recarregaItens();
         atualizaTotais();
@@ -386,19 +412,14 @@ void TelaEntradaVenda::actCancelaItem()
     });
 }
 
+void TelaEntradaVenda::actCancelaItem()
+{
+    mudaItem(&TelaEntradaVenda::cancelaItemPedido);
+}
+
 void TelaEntradaVenda::actDesconto()
 {
-    if (!documentoAberto()) {
-        semDocumentoAberto();
-        return;
-    }
-    protegido([this] {
-        if (!descontoPedido())
-            return;
-        recarregaItens();
-        atualizaTotais();
-        edtCodigoBarras->setFocus();
-    });
+    mudaItem(&TelaEntradaVenda::descontoPedido);
 }
 
 void TelaEntradaVenda::actCancelarVenda()
@@ -445,7 +466,7 @@ void TelaEntradaVenda::actAlteraDescricao()
 void TelaEntradaVenda::ligaAcaoDaTecla(QPushButton *botao, int tecla)
 {
     static const QHash<int, void (TelaEntradaVenda::*)()> acoes{
-        {Qt::Key_F3, &TelaEntradaVenda::actConsultaProdutos}, {Qt::Key_F4, &TelaEntradaVenda::actAlteraQuantidade},
+        {Qt::Key_F2, &TelaEntradaVenda::actIniciarVenda},     {Qt::Key_F3, &TelaEntradaVenda::actConsultaProdutos}, {Qt::Key_F4, &TelaEntradaVenda::actAlteraQuantidade},
         {Qt::Key_F5, &TelaEntradaVenda::actCancelaItem},      {Qt::Key_F6, &TelaEntradaVenda::actProdutoSemCodigo},
         {Qt::Key_F7, &TelaEntradaVenda::actCancelarVenda},    {Qt::Key_F8, &TelaEntradaVenda::actDesconto},
         {Qt::Key_F9, &TelaEntradaVenda::actFinalizar},        {Qt::Key_F10, &TelaEntradaVenda::actAlteraDescricao}};
@@ -592,6 +613,28 @@ bool TelaEntradaVenda::eventFilter(QObject *watched, QEvent *event)
     if (teclaDeFuncao(k->key()))
         return true;
     return teclaDaEntrada(watched, k->key());
+}
+
+void TelaEntradaVenda::ordemDeTab(const QList<QWidget *> &campos)
+{
+    QWidget *anterior = edtQuantidade;
+    setTabOrder(edtCodigoBarras, edtQuantidade);
+    for (QWidget *campo : campos) {
+        setTabOrder(anterior, campo);
+        anterior = campo;
+    }
+}
+
+QWidget *TelaEntradaVenda::moldura()
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        return sub;
+    return this;
+}
+
+void TelaEntradaVenda::fecha()
+{
+    moldura()->close();
 }
 
 void TelaEntradaVenda::pedeSaida()

@@ -37,14 +37,15 @@ public:
     // Recomputes the totals on the server and shows them.
     void atualizaTotais();
     bool vendaEmAndamento() const { return emAndamento(); }
-    // Leaves the window (minimised or closed, as the window decides).
-    virtual void fecha() = 0;
+    // Leaves the window: by default it is closed (an open document stays stored as it is).
+    virtual void fecha();
     // Esc, or "Sair (ESC)" clicked: leaves the window unless a document is being entered
     // ("Venda em andamento!").
     void pedeSaida();
 
-    // The actions of the command buttons F3 to F10 (a button made by botaoDeComando for one of
+    // The actions of the command buttons F2 to F10 (a button made by botaoDeComando for one of
     // these keys runs its action).
+    void actIniciarVenda();     // F2: a document started
     void actConsultaProdutos(); // F3: the price check
     void actAlteraQuantidade(); // F4: into the quantity box
     void actCancelaItem();      // F5: an item of the open document cancelled
@@ -70,6 +71,8 @@ protected:
     virtual bool emAndamento() const { return m_venda.aberta(); }
     // Whether the window has a document open for the actions to work on.
     virtual bool documentoAberto() const { return m_venda.aberta(); }
+    // F2: starts a document and fills the window's displays; false when none was started.
+    virtual bool iniciaVenda() = 0;
     // F9 on the open document: the window hands it to its finalisation.
     virtual void abreFinalizacao() = 0;
     // Who asks the product and company searches (the search tells the caller apart by it).
@@ -88,6 +91,10 @@ protected:
     virtual void cabecalhoMudou() {}
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Tab goes from the barcode to the quantity, then through `campos` in order.
+    void ordemDeTab(const QList<QWidget *> &campos);
+    // The window as the main window's area shows it: its sub-window, or itself.
+    QWidget *moldura();
     // Runs an action; an error it raises is shown in an error box and ends it.
     bool protegido(const std::function<void()> &acao);
     // The administrator authorisation with the logged-in user's kind.
@@ -139,6 +146,9 @@ protected:
     QGridLayout *linhaDeEntrada();
     // A command button with its two-line caption ("&Iniciar Venda" / "(F2)"); the key presses it.
     QPushButton *botaoDeComando(const char *nome, const QString &texto, const QString &tecla);
+    // The command buttons of F2 to `ultima` (Qt::Key_F9 or Qt::Key_F10), in key order, with the
+    // usual captions ("&Iniciar Venda" to "&Altera Nome") except where `textos` words a key its way.
+    QList<QPushButton *> botoesDeComando(int ultima, const QHash<int, QString> &textos = {});
     // The NFC-e status picture: 17 (the company issues NFC-e) or 18.
     static QPixmap imagemStatus(int indice);
     // Shows the picture at `caminho` in `imagem` (nothing when empty or unreadable).
@@ -157,6 +167,8 @@ private:
     bool quantidadeAceita();
     void carregaUsuario();
     void ligaAcaoDaTecla(QPushButton *botao, int tecla);
+    // F5 or F8: the change asked for through `pedido`, then the grid and totals read again.
+    void mudaItem(bool (TelaEntradaVenda::*pedido)());
     void pesquisaEmpresa(int tipo, QLineEdit *codigo, void (TelaEntradaVenda::*lido)());
 
     ModeloItens *m_modelo = nullptr;

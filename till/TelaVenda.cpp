@@ -35,8 +35,7 @@ TelaVenda::TelaVenda(TfrmPrincipal &principal, TipoDocumento tipo) : TelaEntrada
         w->setObjectName(QString::fromLatin1(nome));
 }
 
-void TelaVenda::montaMoldura(const QList<QPushButton *> &botoes, QLayout *linhaPropria,
-                             const std::function<void()> &importar)
+void TelaVenda::montaMoldura(const QList<QPushButton *> &botoes, QLayout *linhaPropria)
 {
     setStyleSheet(QStringLiteral(
         "#%1 { background: #eef2f6; }"
@@ -92,7 +91,7 @@ void TelaVenda::montaMoldura(const QList<QPushButton *> &botoes, QLayout *linhaP
 
     edtPedido->setMaxLength(10);
     edtPedido->setMaximumWidth(110);
-    connect(btnImportar, &QPushButton::clicked, this, importar);
+    connect(btnImportar, &QPushButton::clicked, this, &TelaVenda::actImportarPedido);
     auto *importa = new QHBoxLayout;
     importa->addWidget(new QLabel(QStringLiteral("Importar Pedido"), this));
     importa->addWidget(edtPedido);
@@ -135,23 +134,42 @@ void TelaVenda::montaMoldura(const QList<QPushButton *> &botoes, QLayout *linhaP
         w->installEventFilter(this);
 }
 
-std::optional<int> TelaVenda::pedidoAImportar()
+bool TelaVenda::importaPedido()
 {
     const QString numero = edtPedido->text().trimmed();
     if (numero.isEmpty()) {
         dialogs().information(QStringLiteral("Insira um pedido."));
         edtPedido->setFocus();
-        return std::nullopt;
+        return false;
     }
     if (!dialogs().confirm(QStringLiteral("Deseja importar esse Pedido?")))
-        return std::nullopt;
+        return false;
     bool ok = false;
     const int codPedido = numero.toInt(&ok);
     if (!ok || !m_venda.existePedido(codPedido)) {
         dialogs().information(QStringLiteral("Pedido não cadastrado."));
-        return std::nullopt;
+        return false;
     }
-    return codPedido;
+    // Starts a sale as F2 does; when none is started the lines go to the open sale.
+    if (!iniciaVenda() && !documentoAberto())
+        return false;
+    if (m_venda.importaPedido(codPedido) == 0) {
+        dialogs().error(QStringLiteral("Pedido sem produtos"));
+        return false;
+    }
+    return true;
+}
+
+void TelaVenda::actImportarPedido()
+{
+    protegido([this] {
+        if (!importaPedido())
+            return;
+        recarregaItens();
+        atualizaTotais();
+        pedidoImportado();
+        edtCodigoBarras->setFocus();
+    });
 }
 
 void TelaVenda::mostraStatus(int imagem)
