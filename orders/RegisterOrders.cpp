@@ -5,6 +5,7 @@
 
 #include "shell/FormRegistry.h"
 #include "shell/Principal.h"
+#include "till/Finalizacoes.h"
 
 namespace tkavlo {
 
@@ -16,10 +17,13 @@ void registerOrderForms()
     FormRegistry::add(QStringLiteral("frmCadOrcamentos"), [](TfrmPrincipal &p) -> QWidget * {
         return frmCadOrcamentos = new TfrmCadOrcamentos(p);
     });
-    FormRegistry::add(QStringLiteral("frmCadNfeFinalizaPedido"),
-                      [](TfrmPrincipal &p) -> QWidget * { return new TfrmCadNfeFinalizaPedido(p); });
-    FormRegistry::add(QStringLiteral("frmCadFinalizaOrcamento"),
-                      [](TfrmPrincipal &p) -> QWidget * { return new TfrmCadFinalizaOrcamento(p); });
+    // Each entry window hands its own document to its finalisation.
+    Finalizacoes::registra(QStringLiteral("frmCadNfeFinalizaPedido"), [](TfrmPrincipal &p, TelaEntradaVenda &tela) -> QWidget * {
+        return new TfrmCadNfeFinalizaPedido(p, dynamic_cast<TelaPedido &>(tela));
+    });
+    Finalizacoes::registra(QStringLiteral("frmCadFinalizaOrcamento"), [](TfrmPrincipal &p, TelaEntradaVenda &tela) -> QWidget * {
+        return new TfrmCadFinalizaOrcamento(p, dynamic_cast<TelaPedido &>(tela));
+    });
 }
 
 } // namespace tkavlo

@@ -4,6 +4,7 @@
 #include "shell/Dialogs.h"
 #include "shell/Formats.h"
 #include "shell/Principal.h"
+#include "till/Finalizacoes.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -155,8 +156,6 @@ void TelaPedido::montaTela(const QString &titulo)
     auto *entrada = linhaDeEntrada();
     lblUsuario = new QLabel(this);
     lblUsuario->setObjectName(QStringLiteral("lblUsuario"));
-    Label7 = new QLabel(this);
-    Label7->setObjectName(QStringLiteral("Label7"));
     lblSair = new QLabel(QStringLiteral("Sair (ESC)"), this);
     lblSair->setObjectName(QStringLiteral("lblSair"));
     lblSair->setCursor(Qt::PointingHandCursor);
@@ -263,7 +262,7 @@ void TelaPedido::documentoCancelado()
 void TelaPedido::abreFinalizacao()
 {
     if (protegido([this] { passaCamposAoCabecalho(); }))
-        m_principal.CriaForm(m_nomeFinalizacao);
+        Finalizacoes::abre(m_principal, m_nomeFinalizacao, *this);
 }
 
 // ---- Header fields -------------------------------------------------------------------

@@ -37,7 +37,6 @@ public:
     QPlainTextEdit *memObservacoes;
     QLineEdit *edtFrete;
     QLabel *lblUsuario;
-    QLabel *Label7;
     QLabel *lblSair;
     QPushButton *btnIniciarVenda;
     QPushButton *btnFinalizar;

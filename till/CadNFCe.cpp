@@ -1,4 +1,5 @@
 #include "till/CadNFCe.h"
+#include "till/Finalizacoes.h"
 #include "till/LookupRequest.h"
 #include "till/RegisterLookups.h"
 
@@ -162,7 +163,7 @@ void TfrmCadNFCe::produtoPesquisado(const sql::Row &)
 
 void TfrmCadNFCe::abreFinalizacao()
 {
-    m_principal.actFinalizaVenda->trigger();
+    Finalizacoes::abre(m_principal, QStringLiteral("frmCadNfeFinaliza"), *this);
 }
 
 void TfrmCadNFCe::documentoCancelado()

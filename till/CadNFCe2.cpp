@@ -1,7 +1,7 @@
 #include "till/CadNFCe2.h"
+#include "till/Finalizacoes.h"
 
 #include "shell/Dialogs.h"
-#include "shell/FormRegistry.h"
 #include "shell/Principal.h"
 
 #include <QComboBox>
@@ -176,11 +176,11 @@ void TfrmCadNFCe2::abreFinalizacao()
         // The finalisation reads the NFC-e as stored: customer, representative, till, totals.
         atualizaTotais();
         m_venda.grava();
-        if (!FormRegistry::contains(kFinalizacao)) {
+        if (!Finalizacoes::contem(kFinalizacao)) {
             dialogs().error(QStringLiteral("A finalização da NFC-e (segundo leiaute) não está disponível nesta instalação."));
             return;
         }
-        m_principal.CriaForm(kFinalizacao);
+        Finalizacoes::abre(m_principal, kFinalizacao, *this);
     });
 }
 

@@ -43,6 +43,8 @@ TelaEntradaVenda::TelaEntradaVenda(TfrmPrincipal &principal, TipoDocumento tipo)
     lblQuantidade->setObjectName(QStringLiteral("lblQuantidade"));
     lblTotal = new QLabel(QStringLiteral("0,00"), this);
     lblTotal->setObjectName(QStringLiteral("lblTotal"));
+    Label7 = new QLabel(this);
+    Label7->setObjectName(QStringLiteral("Label7"));
     carregaUsuario();
 }
 
@@ -630,6 +632,15 @@ QWidget *TelaEntradaVenda::moldura()
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
         return sub;
     return this;
+}
+
+void TelaEntradaVenda::retoma()
+{
+    Label7->clear();
+    m_principal.CriaForm(objectName());
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && !sub->isMaximized())
+        sub->showMaximized();
+    edtCodigoBarras->setFocus();
 }
 
 void TelaEntradaVenda::fecha()

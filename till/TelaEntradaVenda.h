@@ -62,6 +62,12 @@ public:
     QLineEdit *edtQuantidade;
     QLabel *lblQuantidade;
     QLabel *lblTotal;
+    // The message line of the status bar.
+    QLabel *Label7;
+
+    // When its finalisation window closes (the document concluded or still open): the window in
+    // front again, maximised, its message cleared and the barcode field focused.
+    void retoma();
 
 protected:
     // The action of a function key; false when the window has none for it. By default the

@@ -22,14 +22,13 @@ TelaVenda::TelaVenda(TfrmPrincipal &principal, TipoDocumento tipo) : TelaEntrada
     lblCPF = new QLabel(this);
     lblUsuario = new QLabel(this);
     imgStatusNFCe = new QLabel(this);
-    Label7 = new QLabel(this);
     imgLogo = new QLabel(this);
     lblSair = new QLabel(QStringLiteral("Sair (ESC)"), this);
     edtPedido = new QLineEdit(this);
     btnImportar = new QPushButton(QStringLiteral("&Importar"), this);
     const QList<QPair<QWidget *, const char *>> nomes{
         {lblCupom, "lblCupom"}, {lblCPF, "lblCPF"}, {lblUsuario, "lblUsuario"}, {imgStatusNFCe, "imgStatusNFCe"},
-        {Label7, "Label7"}, {imgLogo, "imgLogo"}, {lblSair, "lblSair"}, {edtPedido, "edtPedido"},
+        {imgLogo, "imgLogo"}, {lblSair, "lblSair"}, {edtPedido, "edtPedido"},
         {btnImportar, "btnImportar"}};
     for (const auto &[w, nome] : nomes)
         w->setObjectName(QString::fromLatin1(nome));

@@ -19,7 +19,6 @@ public:
     QLabel *lblCPF;
     QLabel *lblUsuario;
     QLabel *imgStatusNFCe;
-    QLabel *Label7;
     QLabel *imgLogo;
     QLabel *lblSair;
     QLineEdit *edtPedido;
