@@ -23,7 +23,7 @@ namespace tkavlo {
 QPointer<TfrmCadNfeFinaliza> frmCadNfeFinaliza;
 
 TfrmCadNfeFinaliza::TfrmCadNfeFinaliza(TfrmPrincipal &principal, TfrmCadNFCe &tela)
-    : JanelaFinalizacao(principal), m_venda(&tela), m_fechamento(tela.venda())
+    : JanelaFinalizacao(principal, &tela), m_venda(&tela), m_fechamento(tela.venda())
 {
     setObjectName(QStringLiteral("frmCadNfeFinaliza"));
     setWindowTitle(QStringLiteral("TRAVEK - Finaliza Venda"));
@@ -95,13 +95,6 @@ void TfrmCadNfeFinaliza::reinicia()
     if (m_venda)
         m_venda->reiniciaVenda();
     close();
-}
-
-void TfrmCadNfeFinaliza::closeEvent(QCloseEvent *event)
-{
-    if (m_venda)
-        m_venda->retoma();
-    QWidget::closeEvent(event);
 }
 
 } // namespace tkavlo

@@ -44,7 +44,6 @@ public:
 
 protected:
     void primeiraExibicao() override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     void montaTela();

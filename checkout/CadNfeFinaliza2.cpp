@@ -443,7 +443,7 @@ void TfrmCadNfeFinaliza2::closeEvent(QCloseEvent *event)
         if (tef::TFormPrincipal *console = tef::FormPrincipal())
             console->setDestinoPagamentos(nullptr);
     m_tela->retoma();
-    QWidget::closeEvent(event);
+    JanelaFinalizacao::closeEvent(event);
 }
 
 } // namespace tkavlo

@@ -17,7 +17,7 @@
 namespace tkavlo {
 
 FinalizaPedido::FinalizaPedido(TfrmPrincipal &principal, TelaPedido &tela)
-    : JanelaFinalizacao(principal), m_tela(&tela), m_fechamento(tela.venda())
+    : JanelaFinalizacao(principal, &tela), m_tela(&tela), m_fechamento(tela.venda())
 {
     montaTela();
 }
@@ -81,14 +81,6 @@ void FinalizaPedido::btnFinalizarClick()
     painel->zera();
     m_tela->reinicia();
     close();
-}
-
-void FinalizaPedido::closeEvent(QCloseEvent *event)
-{
-    // The header stays open (in memory) for further entry after "Voltar".
-    if (m_tela)
-        m_tela->retoma();
-    QWidget::closeEvent(event);
 }
 
 TfrmCadNfeFinalizaPedido::TfrmCadNfeFinalizaPedido(TfrmPrincipal &principal, TelaPedido &tela)

@@ -31,7 +31,6 @@ public:
 
 protected:
     void primeiraExibicao() override;
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

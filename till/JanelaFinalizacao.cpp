@@ -1,5 +1,6 @@
 #include "till/JanelaFinalizacao.h"
 #include "till/BotoesFinalizacao.h"
+#include "till/TelaEntradaVenda.h"
 
 #include "shell/Centraliza.h"
 #include "shell/Principal.h"
@@ -14,7 +15,8 @@
 
 namespace tkavlo {
 
-JanelaFinalizacao::JanelaFinalizacao(TfrmPrincipal &principal) : QWidget(&principal), m_principal(principal)
+JanelaFinalizacao::JanelaFinalizacao(TfrmPrincipal &principal, TelaEntradaVenda *origem)
+    : QWidget(&principal), m_principal(principal), m_origem(origem)
 {
     const BotoesFinalizacao rodape(this);
     btnVoltar = rodape.voltar;
@@ -66,6 +68,13 @@ void JanelaFinalizacao::showEvent(QShowEvent *event)
         return;
     m_mostrada = true;
     executaProtegido([this] { primeiraExibicao(); });
+}
+
+void JanelaFinalizacao::closeEvent(QCloseEvent *event)
+{
+    if (m_origem)
+        m_origem->retoma();
+    QWidget::closeEvent(event);
 }
 
 bool JanelaFinalizacao::eventFilter(QObject *watched, QEvent *event)

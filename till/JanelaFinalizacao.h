@@ -1,5 +1,6 @@
 #pragma once
 #include <QMargins>
+#include <QPointer>
 #include <QWidget>
 
 class QHBoxLayout;
@@ -9,13 +10,15 @@ class QVBoxLayout;
 
 namespace tkavlo {
 
+class TelaEntradaVenda;
 class TfrmPrincipal;
 
 // What the finalisation windows share: the title "Informações do Pagamento" over the window's
 // own payment part, the buttons "&Voltar (ESC)" and "&Finalizar (F8)" under it (F8 and Esc press
 // them) and, where the conclusion tells its progress, the memo "MemoResp" at the foot. The window
 // keeps a fixed size, stands at the centre of the main window's area and does the work of its
-// first showing once, an error it raises shown in an error box.
+// first showing once, an error it raises shown in an error box. When it closes, the entry
+// window that opened it comes back to the front (retoma).
 class JanelaFinalizacao : public QWidget {
     Q_OBJECT
 public:
@@ -24,7 +27,8 @@ public:
     QPlainTextEdit *MemoResp = nullptr;
 
 protected:
-    explicit JanelaFinalizacao(TfrmPrincipal &principal);
+    // `origem`: the entry window whose document is finalised (none: the window brings its own back).
+    explicit JanelaFinalizacao(TfrmPrincipal &principal, TelaEntradaVenda *origem = nullptr);
 
     struct Leiaute {
         QMargins margens;
@@ -41,11 +45,13 @@ protected:
     virtual void primeiraExibicao() = 0;
 
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     TfrmPrincipal &m_principal;
 
 private:
+    QPointer<TelaEntradaVenda> m_origem;
     QHBoxLayout *m_linhaBotoes;
     bool m_mostrada = false;
 };
