@@ -26,7 +26,6 @@ public:
     explicit TfrmCadNFCe2(TfrmPrincipal &principal);
     ~TfrmCadNFCe2() override;
 
-
     // ---- Read and reset by the finalisation --------------------------------------------
     // Whether an NFC-e is open on this screen.
     bool vendaAberta() const { return m_venda.aberta(); }
