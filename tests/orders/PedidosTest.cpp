@@ -313,6 +313,45 @@ TEST_F(PedidosTest, ItemActionsSayWhenThereIsNothingToChange)
     }
 }
 
+// The customer and the representative typed on an order are looked up by the sale-entry core:
+// an unknown code is refused when its field is left and never reaches the stored order.
+TEST_F(PedidosTest, AnUnknownCustomerOrRepresentativeNeverReachesTheOrder)
+{
+    struct Caso {
+        const char *campo;
+        QString aviso;
+        const char *coluna;
+    };
+    const QList<Caso> casos{{"edtCliente", QStringLiteral("Cliente Não Cadastrado"), "COD_CLIENTE"},
+                            {"edtRepresentante", QStringLiteral("Representante Não Cadastrado"), "COD_REPRESENTANTE"}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.campo);
+        principal.reset();
+        flushDeletes();
+        dlg.clear();
+        TelaPedido *t = abreTela(false);
+        ASSERT_NE(t, nullptr);
+        QTest::keyClick(t->edtCodigoBarras, Qt::Key_F2);
+        escaneia(t, kCafe);
+        const int numero = t->venda().numero();
+        const QString antes = t->venda().cabecalho().value(QLatin1String(c.coluna)).toString();
+        auto *campo = t->findChild<QLineEdit *>(QLatin1String(c.campo));
+        ASSERT_NE(campo, nullptr);
+        campo->setFocus();
+        campo->setText(QStringLiteral("999"));
+        t->edtCodigoBarras->setFocus();
+        EXPECT_EQ(dlg.texts(Kind::Message), QStringList{c.aviso});
+        FinalizaPedido *f = finalizacao(t);
+        ASSERT_NE(f, nullptr);
+        f->btnFinalizar->click();
+        EXPECT_TRUE(dlg.texts(Kind::Error).isEmpty()) << dlg.texts(Kind::Error).join(' ').toStdString();
+        const sql::Row pedido =
+            sql::select(db(), "select * from PEDIDOS where COD_PEDIDO = ? and COD_GERENCIADOR = 1", {numero}).value(0);
+        ASSERT_FALSE(pedido.isEmpty());
+        EXPECT_EQ(pedido.value(QLatin1String(c.coluna)).toString(), antes);
+    }
+}
+
 TEST_F(PedidosTest, AQuotationBecomesAnOrderAndTheOrderASale)
 {
     TelaPedido *o = abreTela(true);
