@@ -1,7 +1,7 @@
 #include "RegisterForms.h"
 
 #include "checkout/EmissaoNFCe.h"
-#include "checkout/RegisterCheckout.h"
+#include "till/RegisterCheckout.h"
 #include "history/RegisterHistory.h"
 #include "orders/RegisterOrders.h"
 #include "tef/RegisterTef.h"

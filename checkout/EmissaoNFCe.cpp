@@ -6,7 +6,7 @@
 #include "checkout/NfceReconciliation.h"
 #include "checkout/TransmissorContingencia.h"
 #include "data/TrabalhoEmSegundoPlano.h"
-#include "shell/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "shell/StartUp.h"
 #include "engine.hpp"
 #include "receipt/TDANFCeEscPos.h"

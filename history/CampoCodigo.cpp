@@ -2,7 +2,7 @@
 
 #include "history/HistoricoConsultas.h"
 
-#include "shell/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "shell/Principal.h"
 #include "till/PesquisaEmpresas.h"
 #include "till/RegisterLookups.h"

@@ -6,8 +6,8 @@
 
 #include "settings/InstallFolder.h"
 #include "engine.hpp"
-#include "shell/Dialogs.h"
-#include "shell/KeyboardHelpers.h"
+#include "ui/Dialogs.h"
+#include "ui/KeyboardHelpers.h"
 #include "shell/Principal.h"
 
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "checkout/NfceInutilizacao.h"
 #include "settings/InstallFolder.h"
 #include "shell/AdminAuthorization.h"
-#include "shell/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "shell/Principal.h"
 
 #include <QRegularExpression>

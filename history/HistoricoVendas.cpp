@@ -4,7 +4,7 @@
 #include "history/ConsultaSituacao.h"
 #include "history/DanfeHistorico.h"
 #include "history/EnvioEmail.h"
-#include "history/GradeModel.h"
+#include "ui/GradeModel.h"
 #include "history/Relatorio.h"
 #include "history/RelatoriosHistorico.h"
 #include "history/XmlArmazenado.h"
@@ -17,8 +17,8 @@
 #include "checkout/SaleNfceState.h"
 #include "data/DbError.h"
 #include "engine.hpp"
-#include "shell/Dialogs.h"
-#include "shell/KeyboardHelpers.h"
+#include "ui/Dialogs.h"
+#include "ui/KeyboardHelpers.h"
 #include "shell/Principal.h"
 
 #include <QCheckBox>

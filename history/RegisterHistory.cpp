@@ -5,8 +5,8 @@
 #include "history/Relatorio.h"
 
 #include "checkout/NfceInutilizacao.h"
-#include "shell/Dialogs.h"
-#include "shell/FormRegistry.h"
+#include "ui/Dialogs.h"
+#include "ui/FormRegistry.h"
 #include "shell/Principal.h"
 #include "shell/StartUp.h"
 

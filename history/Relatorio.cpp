@@ -2,7 +2,7 @@
 
 #include "reports/ReportError.h"
 #include "reports/ReportPageView.h"
-#include "shell/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "shell/Principal.h"
 
 #include <QAction>

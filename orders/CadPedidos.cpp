@@ -1,7 +1,7 @@
 #include "orders/CadPedidos.h"
 
-#include "shell/Dialogs.h"
-#include "shell/Formats.h"
+#include "ui/Dialogs.h"
+#include "ui/Formats.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

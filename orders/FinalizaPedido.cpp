@@ -1,14 +1,14 @@
 #include "orders/FinalizaPedido.h"
-#include "till/BotoesFinalizacao.h"
+#include "ui/BotoesFinalizacao.h"
 #include "orders/CadOrcamentos.h"
 #include "orders/CadPedidos.h"
 #include "orders/ConclusaoPedido.h"
 
-#include "shell/Dialogs.h"
-#include "shell/Formats.h"
-#include "shell/Centraliza.h"
+#include "ui/Dialogs.h"
+#include "ui/Formats.h"
+#include "ui/Centraliza.h"
 #include "shell/Principal.h"
-#include "shell/Protegido.h"
+#include "ui/Protegido.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

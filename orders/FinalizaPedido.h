@@ -1,7 +1,7 @@
 #pragma once
 #include "orders/TelaPedido.h"
 #include "sale/FechamentoVenda.h"
-#include "till/PainelPagamentos.h"
+#include "ui/PainelPagamentos.h"
 
 #include <QPointer>
 #include <QWidget>

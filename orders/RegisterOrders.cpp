@@ -3,7 +3,7 @@
 #include "orders/CadPedidos.h"
 #include "orders/FinalizaPedido.h"
 
-#include "shell/FormRegistry.h"
+#include "ui/FormRegistry.h"
 #include "shell/Principal.h"
 
 namespace tkavlo {

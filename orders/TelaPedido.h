@@ -1,6 +1,6 @@
 #pragma once
-#include "till/ItensDocumentoModel.h"
-#include "till/TelaEntradaVenda.h"
+#include "ui/ItensDocumentoModel.h"
+#include "ui/TelaEntradaVenda.h"
 
 #include <QPointer>
 

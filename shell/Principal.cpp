@@ -1,8 +1,8 @@
 #include "Principal.h"
 #include "Brand.h"
-#include "Dialogs.h"
+#include "ui/Dialogs.h"
 #include "MdiBackground.h"
-#include "ProcessValues.h"
+#include "ui/ProcessValues.h"
 
 #include "settings/IniFile.h"
 #include "settings/InstallFolder.h"

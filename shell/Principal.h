@@ -1,5 +1,5 @@
 #pragma once
-#include "FormRegistry.h"
+#include "ui/FormRegistry.h"
 #include "data/Sql.h"
 #include "sale/Sessao.h"
 

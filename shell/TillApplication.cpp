@@ -1,6 +1,6 @@
 #include "TillApplication.h"
 #include "Brand.h"
-#include "Dialogs.h"
+#include "ui/Dialogs.h"
 #include "PortugueseTranslations.h"
 
 #include "data/DbError.h"

@@ -1,7 +1,7 @@
 #include "RegisterTef.h"
 #include "TFormPrincipal.h"
 
-#include "shell/FormRegistry.h"
+#include "ui/FormRegistry.h"
 
 namespace tkavlo {
 

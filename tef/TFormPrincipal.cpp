@@ -2,10 +2,10 @@
 #include "CampoValor.h"
 #include "ComprovanteOperacao.h"
 #include "TefDialogos.h"
-#include "TefError.h"
+#include "device/TefError.h"
 
 #include "settings/InstallFolder.h"
-#include "shell/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "shell/TillApplication.h"
 
 #include <QApplication>

@@ -9,9 +9,9 @@
 #include "settings/LocalSettings.h"
 #include "data/DbError.h"
 #include "data/Funcoes.h"
-#include "shell/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "shell/Principal.h"
-#include "shell/ProcessValues.h"
+#include "ui/ProcessValues.h"
 
 #include <QAction>
 #include <QCloseEvent>

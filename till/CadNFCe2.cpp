@@ -2,8 +2,8 @@
 #include "till/PesquisaEmpresas.h"
 #include "till/RegisterLookups.h"
 
-#include "shell/Dialogs.h"
-#include "shell/FormRegistry.h"
+#include "ui/Dialogs.h"
+#include "ui/FormRegistry.h"
 #include "shell/Principal.h"
 
 #include <QComboBox>

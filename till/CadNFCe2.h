@@ -1,5 +1,5 @@
 #pragma once
-#include "till/ItensDocumentoModel.h"
+#include "ui/ItensDocumentoModel.h"
 #include "till/TelaVenda.h"
 
 #include <QPointer>

@@ -1,10 +1,10 @@
 #include "ConsultaDePrecos.h"
-#include "shell/Centraliza.h"
-#include "shell/Formats.h"
+#include "ui/Centraliza.h"
+#include "ui/Formats.h"
 
 #include "data/Sql.h"
 #include "shell/Principal.h"
-#include "shell/ProcessValues.h"
+#include "ui/ProcessValues.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>

@@ -1,8 +1,8 @@
 #include "PesquisaBase.h"
-#include "shell/Centraliza.h"
-#include "shell/Formats.h"
+#include "ui/Centraliza.h"
+#include "ui/Formats.h"
 
-#include "shell/KeyboardHelpers.h"
+#include "ui/KeyboardHelpers.h"
 #include "shell/Principal.h"
 
 #include <QButtonGroup>

@@ -1,6 +1,6 @@
 #include "PesquisaFormasDePagamento.h"
 
-#include "shell/ProcessValues.h"
+#include "ui/ProcessValues.h"
 
 #include <QLabel>
 

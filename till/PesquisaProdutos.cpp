@@ -1,6 +1,6 @@
 #include "PesquisaProdutos.h"
 
-#include "shell/ProcessValues.h"
+#include "ui/ProcessValues.h"
 
 #include <QLabel>
 #include <QShowEvent>

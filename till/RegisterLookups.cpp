@@ -4,7 +4,7 @@
 #include "PesquisaFormasDePagamento.h"
 #include "PesquisaProdutos.h"
 
-#include "shell/FormRegistry.h"
+#include "ui/FormRegistry.h"
 #include "shell/Principal.h"
 
 namespace tkavlo {

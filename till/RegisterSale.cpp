@@ -2,7 +2,7 @@
 #include "CadNFCe.h"
 #include "CadNFCe2.h"
 
-#include "shell/FormRegistry.h"
+#include "ui/FormRegistry.h"
 #include "shell/Principal.h"
 
 namespace tkavlo {

@@ -1,6 +1,6 @@
 #include "till/TelaVenda.h"
 
-#include "shell/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "shell/Principal.h"
 
 #include <QEvent>

@@ -1,5 +1,5 @@
 #pragma once
-#include "till/TelaEntradaVenda.h"
+#include "ui/TelaEntradaVenda.h"
 
 class QLayout;
 

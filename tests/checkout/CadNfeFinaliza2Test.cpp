@@ -2,20 +2,20 @@
 // core, offscreen: payment rows from the boxes, the selection and the card console.
 #include "tests/shell/ShellFixture.h"
 
-#include "checkout/CadNfeFinaliza2.h"
+#include "till/CadNfeFinaliza2.h"
 #include "checkout/EstradaNFCe.h"
-#include "checkout/NfceSelecionaPagamento.h"
-#include "checkout/RegisterCheckout.h"
+#include "till/NfceSelecionaPagamento.h"
+#include "till/RegisterCheckout.h"
 #include "Finaliza2Kit.h"
 #include "data/Sql.h"
-#include "history/GradeModel.h"
+#include "ui/GradeModel.h"
 #include "settings/IniFile.h"
 #include "settings/InstallFolder.h"
 #include "shell/Principal.h"
 #include "tef/RegisterTef.h"
 #include "tef/TFormPrincipal.h"
 #include "tef/TefDialogos.h"
-#include "till/PainelPagamentos.h"
+#include "ui/PainelPagamentos.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "settings/LocalSettings.h"
 #include "data/Sql.h"
 #include "shell/Brand.h"
-#include "shell/FormRegistry.h"
+#include "ui/FormRegistry.h"
 #include "shell/Principal.h"
 
 #include <QAction>

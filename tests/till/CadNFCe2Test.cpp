@@ -2,7 +2,7 @@
 
 #include "settings/IniFile.h"
 #include "settings/LocalSettings.h"
-#include "shell/FormRegistry.h"
+#include "ui/FormRegistry.h"
 #include "till/CadNFCe2.h"
 
 #include <QComboBox>

@@ -1,10 +1,10 @@
-#include "checkout/NfceSelecionaPagamento.h"
+#include "till/NfceSelecionaPagamento.h"
 
-#include "checkout/CadNfeFinaliza2.h"
-#include "history/GradeModel.h"
-#include "shell/Dialogs.h"
+#include "till/CadNfeFinaliza2.h"
+#include "ui/GradeModel.h"
+#include "ui/Dialogs.h"
 #include "shell/Principal.h"
-#include "shell/Protegido.h"
+#include "ui/Protegido.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>

@@ -1,13 +1,13 @@
-#include "till/TelaEntradaVenda.h"
+#include "ui/TelaEntradaVenda.h"
 
 #include "checkout/SaleNfceState.h"
 
 #include "data/Sql.h"
 #include "shell/AdminAuthorization.h"
-#include "shell/Dialogs.h"
-#include "shell/Formats.h"
+#include "ui/Dialogs.h"
+#include "ui/Formats.h"
 #include "shell/Principal.h"
-#include "shell/Protegido.h"
+#include "ui/Protegido.h"
 
 #include "sale/NumeroDigitado.h"
 #include "data/DbError.h"

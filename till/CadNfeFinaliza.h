@@ -3,7 +3,7 @@
 #include "sale/FechamentoVenda.h"
 #include "sale/Pagamentos.h"
 #include "till/CadNFCe.h"
-#include "till/PainelPagamentos.h"
+#include "ui/PainelPagamentos.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,5 +1,5 @@
 #pragma once
-#include "checkout/TelaVendaNfce.h"
+#include "till/TelaVendaNfce.h"
 #include "sale/FechamentoVenda.h"
 #include "sale/PagamentosDaNfce.h"
 

@@ -1,15 +1,15 @@
-#include "checkout/CadNfeFinaliza.h"
-#include "till/BotoesFinalizacao.h"
-#include "checkout/ConclusaoVenda.h"
+#include "till/CadNfeFinaliza.h"
+#include "ui/BotoesFinalizacao.h"
+#include "till/ConclusaoVenda.h"
 #include "checkout/NfceSettings.h"
-#include "checkout/PerguntaIdentificacao.h"
+#include "till/PerguntaIdentificacao.h"
 #include "settings/InstallFolder.h"
 
-#include "shell/Dialogs.h"
-#include "shell/KeyboardHelpers.h"
-#include "shell/Centraliza.h"
+#include "ui/Dialogs.h"
+#include "ui/KeyboardHelpers.h"
+#include "ui/Centraliza.h"
 #include "shell/Principal.h"
-#include "shell/Protegido.h"
+#include "ui/Protegido.h"
 #include "till/CadNFCe.h"
 
 #include <QCloseEvent>

@@ -3,7 +3,7 @@
 #include "CadNfeFinaliza2.h"
 #include "NfceSelecionaPagamento.h"
 
-#include "shell/FormRegistry.h"
+#include "ui/FormRegistry.h"
 #include "shell/Principal.h"
 
 namespace tkavlo {

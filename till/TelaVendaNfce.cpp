@@ -1,4 +1,4 @@
-#include "checkout/TelaVendaNfce.h"
+#include "till/TelaVendaNfce.h"
 
 #include "shell/Principal.h"
 #include "till/CadNFCe2.h"
