@@ -1,4 +1,5 @@
 #include "RegisterForms.h"
+#include "AfterLogin.h"
 
 #include "checkout/EmissaoNFCe.h"
 #include "till/RegisterCheckout.h"
@@ -19,6 +20,7 @@ void registerForms()
     registerNfceRoad();
     registerHistoryForms();
     registerTefForms();
+    registerAfterLogin();
 }
 
 } // namespace tkavlo

@@ -27,9 +27,8 @@ using SaidaDanfe = std::function<bool(const reports::RenderedReport &, const rep
 // Registers with setEstradaNFCe the road that issues the sale's NFC-e through
 // checkout::NfceIssue: progress lines to the caller, the DANFE (drawn from the signed XML)
 // printed with TDANFCeReport on the company's printer (no preview) and its PDF written. Without an
-// `imprimir` (the headless sale) nothing goes to paper: only the PDF is written. After login,
-// the company's NFC-e left with an unknown outcome are reconciled and the cashier sees a short
-// list of what was found.
+// `imprimir` (the headless sale) nothing goes to paper: only the PDF is written. What the till
+// does with the NFC-e after login is registered by app/AfterLogin.
 void registerNfceRoad(SaidaDanfe imprimir = reports::printOrPreview);
 
 // The DANFE outputs of the till: printed through `imprimir` (none: not printed) with the sale or

@@ -19,7 +19,7 @@
 #include "engine.hpp"
 #include "ui/Dialogs.h"
 #include "ui/KeyboardHelpers.h"
-#include "shell/Principal.h"
+#include "ui/WindowSession.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -120,8 +120,8 @@ QList<ColunaGrade> colunasItens(const char *campoItem, const char *campoDescrica
 
 } // namespace
 
-TfrmHistoricoVendas::TfrmHistoricoVendas(TfrmPrincipal &principal)
-    : QWidget(&principal), m_principal(principal), m_engine(std::make_unique<fiscal::NFeEngine>())
+TfrmHistoricoVendas::TfrmHistoricoVendas(WindowSession &principal)
+    : QWidget(principal.widget()), m_principal(principal), m_engine(std::make_unique<fiscal::NFeEngine>())
 {
     setObjectName(QStringLiteral("frmHistoricoVendas"));
     setWindowTitle(QString::fromUtf8(kCaption));

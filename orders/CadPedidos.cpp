@@ -14,7 +14,7 @@ namespace tkavlo {
 
 QPointer<TfrmCadPedidos> frmCadPedidos;
 
-TfrmCadPedidos::TfrmCadPedidos(TfrmPrincipal &principal)
+TfrmCadPedidos::TfrmCadPedidos(WindowSession &principal)
     : TelaPedido(principal, TipoDocumento::Pedido, QStringLiteral("frmCadNfeFinalizaPedido"))
 {
     setObjectName(QStringLiteral("frmCadPedidos"));

@@ -7,7 +7,7 @@ namespace tkavlo {
 
 void registerTefForms()
 {
-    FormRegistry::add(QStringLiteral("FormPrincipal"), [](TfrmPrincipal &) -> QWidget * {
+    FormRegistry::add(QStringLiteral("FormPrincipal"), [](WindowSession &) -> QWidget * {
         // A window of its own that only hides when closed: the hidden console is
         // shown again rather than a second one made over the same operation file.
         if (tef::TFormPrincipal *aberto = tef::FormPrincipal())

@@ -4,7 +4,7 @@
 
 #include "ui/Dialogs.h"
 #include "ui/FormRegistry.h"
-#include "shell/Principal.h"
+#include "ui/WindowSession.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -57,7 +57,7 @@ void voltaAoCampo(QLineEdit *campo)
 
 } // namespace
 
-TfrmCadNFCe2::TfrmCadNFCe2(TfrmPrincipal &principal)
+TfrmCadNFCe2::TfrmCadNFCe2(WindowSession &principal)
     : TelaVenda(principal, TipoDocumento::Nfce), m_itens(colunas())
 {
     setObjectName(QStringLiteral("frmCadNFCe2"));

@@ -8,7 +8,7 @@
 #include "ui/Dialogs.h"
 #include "ui/KeyboardHelpers.h"
 #include "ui/Centraliza.h"
-#include "shell/Principal.h"
+#include "ui/WindowSession.h"
 #include "ui/Protegido.h"
 #include "till/CadNFCe.h"
 
@@ -28,8 +28,8 @@ namespace tkavlo {
 
 QPointer<TfrmCadNfeFinaliza> frmCadNfeFinaliza;
 
-TfrmCadNfeFinaliza::TfrmCadNfeFinaliza(TfrmPrincipal &principal)
-    : QWidget(&principal), m_principal(principal), m_venda(frmCadNFCe),
+TfrmCadNfeFinaliza::TfrmCadNfeFinaliza(WindowSession &principal)
+    : QWidget(principal.widget()), m_principal(principal), m_venda(frmCadNFCe),
       m_fechamento(frmCadNFCe ? frmCadNFCe->venda() : throw std::runtime_error("A tela de venda não está aberta."))
 {
     setObjectName(QStringLiteral("frmCadNfeFinaliza"));

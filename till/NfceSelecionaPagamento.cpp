@@ -3,7 +3,7 @@
 #include "till/CadNfeFinaliza2.h"
 #include "ui/GradeModel.h"
 #include "ui/Dialogs.h"
-#include "shell/Principal.h"
+#include "ui/WindowSession.h"
 #include "ui/Protegido.h"
 
 #include <QCloseEvent>
@@ -18,8 +18,8 @@ namespace tkavlo {
 
 QPointer<TfrmNfceSelecionaPagamento> frmNfceSelecionaPagamento;
 
-TfrmNfceSelecionaPagamento::TfrmNfceSelecionaPagamento(TfrmPrincipal &principal)
-    : QWidget(&principal), m_principal(principal)
+TfrmNfceSelecionaPagamento::TfrmNfceSelecionaPagamento(WindowSession &principal)
+    : QWidget(principal.widget()), m_principal(principal)
 {
     setObjectName(QStringLiteral("frmNfceSelecionaPagamento"));
     setWindowTitle(QStringLiteral("TRAVEK - Seleção de Pagamentos"));

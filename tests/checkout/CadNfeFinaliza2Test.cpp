@@ -99,7 +99,7 @@ protected:
         setEstradaNFCe([] { return std::make_unique<EstradaDeTeste>(); });
         EstradaDeTeste::falha.clear();
         EstradaDeTeste::recebida.reset();
-        setTelaVendaNfce([this](TfrmPrincipal &) { return std::make_unique<TelaDeTeste>(estado); });
+        setTelaVendaNfce([this](WindowSession &) { return std::make_unique<TelaDeTeste>(estado); });
         const sql::Row usuario = sql::select(db(), "select * from USUARIOS where COD_USUARIO = 1").value(0);
         principal = std::make_unique<TfrmPrincipal>(db(), usuario);
         principal->show();

@@ -38,9 +38,9 @@ protected:
     void registra(const QString &name, int *count)
     {
         registered << name;
-        FormRegistry::add(name, [count](TfrmPrincipal &principal) -> QWidget * {
+        FormRegistry::add(name, [count](WindowSession &principal) -> QWidget * {
             ++*count;
-            return new QWidget(&principal); // a child window of the main window
+            return new QWidget(principal.widget()); // a child window of the main window
         });
     }
     void TearDown() override
@@ -134,8 +134,8 @@ TEST_F(PrincipalTest, AWindowThatCannotBeCreatedIsReportedAndTheMainWindowGoesOn
     auto w = abre();
     registered << QStringLiteral("frmFalha") << QStringLiteral("frmNulo");
     FormRegistry::add(QStringLiteral("frmFalha"),
-                      [](TfrmPrincipal &) -> QWidget * { throw std::runtime_error("sem memória"); });
-    FormRegistry::add(QStringLiteral("frmNulo"), [](TfrmPrincipal &) -> QWidget * { return nullptr; });
+                      [](WindowSession &) -> QWidget * { throw std::runtime_error("sem memória"); });
+    FormRegistry::add(QStringLiteral("frmNulo"), [](WindowSession &) -> QWidget * { return nullptr; });
     EXPECT_EQ(w->CriaForm(QStringLiteral("frmFalha")), nullptr);
     EXPECT_EQ(w->CriaForm(QStringLiteral("frmNulo")), nullptr);
     EXPECT_EQ(w->CriaForm(QStringLiteral("frmNaoRegistrado")), nullptr);
