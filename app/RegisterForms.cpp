@@ -5,6 +5,7 @@
 #include "till/RegisterCheckout.h"
 #include "history/RegisterHistory.h"
 #include "orders/RegisterOrders.h"
+#include "reports/ReportPreviewDialog.h"
 #include "tef/RegisterTef.h"
 #include "till/RegisterLookups.h"
 #include "till/RegisterSale.h"
@@ -17,7 +18,7 @@ void registerForms()
     registerSaleForms();
     registerCheckoutForms();
     registerOrderForms();
-    registerNfceRoad();
+    registerNfceRoad(reports::printOrPreview);
     registerHistoryForms();
     registerTefForms();
     registerAfterLogin();

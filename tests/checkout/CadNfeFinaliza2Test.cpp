@@ -1,6 +1,7 @@
 // The second finalisation and the payment selection over an NFC-e opened by the sale-entry
 // core, offscreen: payment rows from the boxes, the selection and the card console.
 #include "tests/shell/ShellFixture.h"
+#include "tests/support/PagadorTef.h"
 
 #include "till/CadNfeFinaliza2.h"
 #include "checkout/EstradaNFCe.h"
@@ -68,26 +69,7 @@ struct EstradaDeTeste : EstradaNFCe {
     }
 };
 
-// Answers the card console's add-payment dialog.
-class Pagador : public tef::TefDialogos {
-public:
-    Pagador() { tef::setTefDialogos(this); }
-    ~Pagador() override { tef::setTefDialogos(nullptr); }
-    QList<std::pair<QString, QString>> pagamentos;
-    QStringList sugeridos;  // the payment code each dialog started on
-    int menu(QWidget *, const Menu &, int &) override { return QDialog::Rejected; }
-    int campo(QWidget *, const Campo &, QString &) override { return QDialog::Rejected; }
-    void mensagem(QWidget *, const QString &, int) override {}
-    bool incluirPagamento(QWidget *, QString &codigo, QString &valor) override
-    {
-        sugeridos << codigo;
-        if (pagamentos.isEmpty())
-            return false;
-        std::tie(codigo, valor) = pagamentos.takeFirst();
-        return true;
-    }
-    bool configurarSerial(QWidget *, QString &, tef::DispositivoSerial &) override { return false; }
-};
+using Pagador = PagadorTef;
 
 class CadNfeFinaliza2Test : public ShellFixture {
 protected:

@@ -37,12 +37,6 @@ namespace {
 
 using Kind = ScriptedDialogs::Kind;
 
-FirebirdServer &servidor()
-{
-    static FirebirdServer s;
-    return s;
-}
-
 class FinalizaNfce2Test : public ::testing::Test {
 protected:
     void SetUp() override
@@ -50,7 +44,7 @@ protected:
         QString why;
         if (!FirebirdServer::available(&why))
             GTEST_SKIP() << why.toStdString();
-        FirebirdServer &fb = servidor();
+        FirebirdServer &fb = servidorFirebird();
         qputenv("ISC_USER", "SYSDBA");
         qputenv("ISC_PASSWORD", fb.password().toUtf8());
         inst = instalacaoNoServidor(fb);
