@@ -5,6 +5,7 @@
 
 #include "till/CadNfeFinaliza2.h"
 #include "checkout/EstradaNFCe.h"
+#include "tests/support/EstradaDeTeste.h"
 #include "till/NfceSelecionaPagamento.h"
 #include "till/RegisterCheckout.h"
 #include "Finaliza2Kit.h"
@@ -55,19 +56,6 @@ struct TelaDeTeste : TelaVendaNfce {
     Estado &e;
 };
 
-// A road that keeps the closed sale it was given and fails when told.
-struct EstradaDeTeste : EstradaNFCe {
-    static inline QString falha;
-    static inline std::optional<VendaFechada> recebida;
-    checkout::NfceOutcome emite(QSqlDatabase, const VendaFechada &venda, const ProgressoNfce &progresso) override
-    {
-        progresso.appendLine("enviado");
-        if (!falha.isEmpty())
-            throw std::runtime_error(falha.toStdString());
-        recebida = venda;
-        return {};
-    }
-};
 
 using Pagador = PagadorTef;
 
