@@ -8,7 +8,6 @@
 #include "receipt/TDANFCeEscPos.h"
 #include "receipt/TDANFCeReport.h"
 
-
 #include <memory>
 #include "settings/InstallFolder.h"
 
