@@ -1,7 +1,7 @@
 #include "app/VendaHeadless.h"
 #include "app/StartUpChecks.h"
 
-#include "checkout/ConclusaoVenda.h"
+#include "till/ConclusaoVenda.h"
 #include "checkout/EmissaoNFCe.h"
 #include "checkout/IdentificacaoConsumidor.h"
 #include "checkout/NfceConfigurator.h"
