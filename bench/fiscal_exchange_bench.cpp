@@ -9,6 +9,8 @@
 
 #include "KitTeste.h"
 #include "NFeExemplo.h"
+#include "exemplo_nfce.hpp"
+#include "model/nota_fiscal.hpp"
 #include "fiscal/exchange/Assinador.h"
 #include "fiscal/exchange/Validador.h"
 #include "fiscal/exchange/WebServices.h"
@@ -50,6 +52,42 @@ void SomenteAssinar50Itens(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(assinarXml(xml, *cert));
 }
 BENCHMARK(SomenteAssinar50Itens)->Unit(benchmark::kMillisecond);
+
+// The till's way: the writer's own text of a 50-item NFC-e, its canonical infNFe digested as
+// written (no parse, no canonicaliser), then signed. Compare with SomenteRsaDaChave and
+// openssl_sign_ms.
+void AssinarTextoDoEscritor50Itens(benchmark::State& state) {
+    auto cert = certificado();
+    tkavlo::fiscal::Configuracoes cfg;
+    tkavlo::fiscal::NotaFiscal nf(cfg);
+    tkavlo::fiscal::teste::PreencherNFCeRica(nf.NFe);
+    nf.NFe.det.resize(50, nf.NFe.det[0]);
+    nf.GerarXML();
+    for (auto _ : state) {
+        nf.AssinarInfNFe(*cert);
+        benchmark::DoNotOptimize(nf.NFe.signature);
+    }
+    state.counters["bytes"] = static_cast<double>(nf.XMLOriginal().size());
+}
+BENCHMARK(AssinarTextoDoEscritor50Itens)->Unit(benchmark::kMillisecond);
+
+// The same, followed by the text with its Signature written and validated against the schema.
+void AssinarTextoDoEscritorEValidar50Itens(benchmark::State& state) {
+    auto cert = certificado();
+    tkavlo::fiscal::Configuracoes cfg;
+    tkavlo::fiscal::NotaFiscal nf(cfg);
+    tkavlo::fiscal::teste::PreencherNFCeRica(nf.NFe);
+    nf.NFe.det.resize(50, nf.NFe.det[0]);
+    const fs::path schemas = pastaSchemas();
+    for (auto _ : state) {
+        nf.NFe.signature = {};
+        nf.GerarXML();
+        nf.AssinarInfNFe(*cert);
+        validarNFe(nf.GerarXML(), schemas);
+    }
+    state.counters["docs/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(AssinarTextoDoEscritorEValidar50Itens)->Unit(benchmark::kMillisecond);
 
 // The floor of signing: one RSA-SHA1 signature with the certificate's own key over a
 // SignedInfo-sized text (what signing adds on top is canonicalising and digesting).
