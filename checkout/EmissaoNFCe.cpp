@@ -1,5 +1,6 @@
 #include "checkout/EmissaoNFCe.h"
 #include "checkout/EstradaNFCe.h"
+#include "checkout/FaseDaVenda.h"
 #include "checkout/NfceIbsCbs.h"
 
 #include "checkout/NfceIssue.h"
@@ -47,6 +48,7 @@ receipt::TDANFCeReport danfeDo(const checkout::NfceDanfeJob &job)
 
 QString gravaPdfDanfe(const checkout::NfceDanfeJob &job)
 {
+    checkout::marcaFase("pdf");
     receipt::TDANFCeReport danfe = danfeDo(job);
     if (job.cancelada)
         danfe.ImprimirEVENTOPDF(&job.documento);
