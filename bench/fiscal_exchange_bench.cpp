@@ -167,6 +167,38 @@ void Xmlsec1EXmllint50Itens(benchmark::State& state) {
 }
 BENCHMARK(Xmlsec1EXmllint50Itens)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
+#ifdef TKAVLO_NFCE
+// Checking a signed 50-item NFC-e file as whole processes: `nfce validar` (schema, signature,
+// the key's fields) against `xmlsec1 --verify` + `xmllint --schema` on the same file.
+const fs::path& arquivoAssinado50Itens() {
+    static const fs::path arquivo = [] {
+        fs::path a = pastaTemporaria("bench-validar") / "nfe.xml";
+        std::ofstream(a) << assinarXml(nfe50(), *certificado());
+        return a;
+    }();
+    return arquivo;
+}
+
+void NfceValidarProcesso50Itens(benchmark::State& state) {
+    const std::string comando = std::string("'") + TKAVLO_NFCE + "' validar '" + arquivoAssinado50Itens().string() +
+                                "' --schemas '" + pastaSchemas().string() + "' >/dev/null 2>&1";
+    for (auto _ : state)
+        if (!executar(comando)) state.SkipWithError("nfce validar recusou o documento");
+}
+BENCHMARK(NfceValidarProcesso50Itens)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
+
+void Xmlsec1VerifyEXmllint50Itens(benchmark::State& state) {
+    const std::string arquivo = arquivoAssinado50Itens().string();
+    const std::string comando = "xmlsec1 --verify --id-attr:Id infNFe --trusted-pem '" +
+                                (certificados().pasta / "ca.pem").string() + "' '" + arquivo +
+                                "' >/dev/null 2>&1 && xmllint --noout --schema '" +
+                                (pastaSchemas() / "nfe_v4.00.xsd").string() + "' '" + arquivo + "' >/dev/null 2>&1";
+    for (auto _ : state)
+        if (!executar(comando)) state.SkipWithError("xmlsec1/xmllint recusou o documento");
+}
+BENCHMARK(Xmlsec1VerifyEXmllint50Itens)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
+#endif
+
 void EnvioEConsultaNoSimulador(benchmark::State& state) {
     auto cert = certificado();
     fs::path pasta = pastaTemporaria("bench-sim");
