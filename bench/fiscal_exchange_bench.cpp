@@ -53,6 +53,12 @@ void SomenteAssinar50Itens(benchmark::State& state) {
 }
 BENCHMARK(SomenteAssinar50Itens)->Unit(benchmark::kMillisecond);
 
+// A 50-item NFC-e in the document model (the rich example's first item repeated).
+void preencher50Itens(tkavlo::fiscal::NotaFiscal& nf) {
+    tkavlo::fiscal::teste::PreencherNFCeRica(nf.NFe);
+    nf.NFe.det.resize(50, nf.NFe.det[0]);
+}
+
 // The till's way: the writer's own text of a 50-item NFC-e, its canonical infNFe digested as
 // written (no parse, no canonicaliser), then signed. Compare with SomenteRsaDaChave and
 // openssl_sign_ms.
@@ -60,8 +66,7 @@ void AssinarTextoDoEscritor50Itens(benchmark::State& state) {
     auto cert = certificado();
     tkavlo::fiscal::Configuracoes cfg;
     tkavlo::fiscal::NotaFiscal nf(cfg);
-    tkavlo::fiscal::teste::PreencherNFCeRica(nf.NFe);
-    nf.NFe.det.resize(50, nf.NFe.det[0]);
+    preencher50Itens(nf);
     nf.GerarXML();
     for (auto _ : state) {
         nf.AssinarInfNFe(*cert);
@@ -76,8 +81,7 @@ void AssinarTextoDoEscritorEValidar50Itens(benchmark::State& state) {
     auto cert = certificado();
     tkavlo::fiscal::Configuracoes cfg;
     tkavlo::fiscal::NotaFiscal nf(cfg);
-    tkavlo::fiscal::teste::PreencherNFCeRica(nf.NFe);
-    nf.NFe.det.resize(50, nf.NFe.det[0]);
+    preencher50Itens(nf);
     const fs::path schemas = pastaSchemas();
     for (auto _ : state) {
         nf.NFe.signature = {};
