@@ -103,7 +103,9 @@ void build(const QString &file)
 
 } // namespace
 
-QString historyDatabase()
+void upgradeSchema(QSqlDatabase db) { applySchema(db); }
+
+QString historyDatabase(bool upgrade)
 {
     QString cache = qEnvironmentVariable("TKAVLO_BENCH_CACHE");
     if (cache.isEmpty())
@@ -111,8 +113,8 @@ QString historyDatabase()
     const QString folder = cache + QStringLiteral("/history-v2");
     const QString file = folder + QStringLiteral("/KAVLO.GDB");
     if (QFile::exists(file)) {
-        // Built by an earlier version: the columns added since are added (the rows stay).
-        withDatabase(file, [](QSqlDatabase db) { applySchema(db); });
+        if (upgrade)
+            withDatabase(file, upgradeSchema);
         return file;
     }
     QDir().mkpath(folder);

@@ -7,6 +7,7 @@
 // Needs root and firebird3.0-server, like the contention test.
 #include "HistoryDatabase.h"
 
+#include "data/Conecta.h"
 #include "data/DatabaseFile.h"
 #include "tests/support/FirebirdServer.h"
 
@@ -36,7 +37,7 @@ void BM_EightTills(benchmark::State &state)
         state.SkipWithError(why.toUtf8().constData());
         return;
     }
-    const QString historico = state.range(0) ? bench::historyDatabase() : QString();
+    const QString historico = state.range(0) ? bench::historyDatabase(false) : QString();
     test::FirebirdServer server;
     QString settings;
     if (historico.isEmpty()) {
@@ -44,6 +45,13 @@ void BM_EightTills(benchmark::State &state)
     } else {
         setForcedWrites(historico, true);
         settings = server.settingsFor(QFileInfo(historico).absolutePath());
+        TdmConecta dados(settings);
+        QString erro;
+        if (!dados.open(&erro)) {
+            state.SkipWithError(erro.toUtf8().constData());
+            return;
+        }
+        bench::upgradeSchema(dados.Connection());
     }
     std::vector<double> ms;
     int falhas = 0, repetidas = 0;
