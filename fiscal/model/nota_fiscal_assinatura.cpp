@@ -56,7 +56,7 @@ void NotaFiscal::AssinarInfNFe(const exchange::Certificado& certificado) {
     if (canonico_.valido) {
         const std::string_view texto(xmlOriginal_);
         a = exchange::assinarCanonico({canonico_.abertura, texto.substr(canonico_.inicio, canonico_.fim - canonico_.inicio)},
-                                      NFe.infNFe.ID, certificado);
+                                      canonico_.id, certificado);
     } else {
         a = exchange::lerAssinatura(exchange::assinarXml(xmlOriginal_, certificado, "NFe", "infNFe"));
     }

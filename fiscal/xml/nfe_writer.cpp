@@ -98,7 +98,7 @@ std::string NFeXmlWriter::GerarXml() {
     g_.Fechar();  // infNFe
     canonico_ = {};
     if (g_.EscritasNaoCanonicas() == naoCanonicasAntes)
-        canonico_ = {AberturaCanonicaInfNFe(n.infNFe.ID), inicioConteudo, g_.Xml().size(), true};
+        canonico_ = {n.infNFe.ID, AberturaCanonicaInfNFe(n.infNFe.ID), inicioConteudo, g_.Xml().size(), true};
     GerarSupl();
     GerarSignature();
     g_.Fechar();  // NFe

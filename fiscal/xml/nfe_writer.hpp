@@ -24,6 +24,7 @@ inline constexpr const char* kTextoHomologacaoProd = "NOTA FISCAL EMITIDA EM AMB
 // NFe) is `abertura` followed by the text's bytes [inicio, fim). Not `valido` when something
 // inside infNFe was written in a form the canonicaliser would change.
 struct InfNFeCanonico {
+    std::string id;  // its Id
     std::string abertura;
     std::size_t inicio = 0;
     std::size_t fim = 0;
