@@ -1,5 +1,6 @@
 #include "checkout/EmissaoNFCe.h"
 #include "checkout/EstradaNFCe.h"
+#include "checkout/FaseDaVenda.h"
 
 #include "checkout/NfceIssue.h"
 #include "checkout/NfceReconciliation.h"
@@ -37,6 +38,7 @@ receipt::TDANFCeReport danfeDo(const checkout::NfceDanfeJob &job)
 
 QString gravaPdfDanfe(const checkout::NfceDanfeJob &job)
 {
+    checkout::marcaFase("pdf");
     receipt::TDANFCeReport danfe = danfeDo(job);
     if (job.cancelada)
         danfe.ImprimirEVENTOPDF(&job.documento);
