@@ -128,14 +128,12 @@ void NfceTransmitter::assinar(NotaFiscal &nf)
         nf.GerarXML();
 
     // Signature, then the QR code over the signature's digest, then the final text.
-    const std::string assinado = ex::assinarXml(nf.XMLOriginal(), *m_cert);
-    const ex::DadosAssinatura a = ex::lerAssinatura(assinado);
-    nf.NFe.signature = {a.uri, a.digestValue, a.signatureValue, a.x509Certificate};
+    nf.AssinarInfNFe(*m_cert);
     QRCodeNFCe qr = m_engine.QRCode();
     const auto &ide = nf.NFe.ide;
     const auto &tot = nf.NFe.total.icmsTot;
     nf.NFe.infNFeSupl.qrCode = qr.GetURLQRCode(ide.cUF, ide.tpAmb, nf.NFe.infNFe.ID, nf.NFe.dest.CNPJCPF, ide.dEmi,
-                                               tot.vNF, tot.vICMS, a.digestValue, nf.NFe.infNFe.versao);
+                                               tot.vNF, tot.vICMS, nf.NFe.signature.DigestValue, nf.NFe.infNFe.versao);
     nf.NFe.infNFeSupl.urlChave = qr.GetURLConsultaNFCe(ide.cUF, ide.tpAmb, nf.NFe.infNFe.versao);
     nf.GerarXML();
 

@@ -1,10 +1,10 @@
 #include "orders/FinalizaPedido.h"
 #include "orders/ConclusaoPedido.h"
 
-#include "shell/Dialogs.h"
-#include "shell/Formats.h"
-#include "shell/Principal.h"
-#include "shell/Protegido.h"
+#include "ui/Dialogs.h"
+#include "ui/Formats.h"
+#include "ui/WindowSession.h"
+#include "ui/Protegido.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -16,7 +16,7 @@
 
 namespace tkavlo {
 
-FinalizaPedido::FinalizaPedido(TfrmPrincipal &principal, TelaPedido &tela)
+FinalizaPedido::FinalizaPedido(WindowSession &principal, TelaPedido &tela)
     : JanelaFinalizacao(principal, &tela), m_tela(&tela), m_fechamento(tela.venda())
 {
     montaTela();
@@ -83,14 +83,14 @@ void FinalizaPedido::btnFinalizarClick()
     close();
 }
 
-TfrmCadNfeFinalizaPedido::TfrmCadNfeFinalizaPedido(TfrmPrincipal &principal, TelaPedido &tela)
+TfrmCadNfeFinalizaPedido::TfrmCadNfeFinalizaPedido(WindowSession &principal, TelaPedido &tela)
     : FinalizaPedido(principal, tela)
 {
     setObjectName(QStringLiteral("frmCadNfeFinalizaPedido"));
     setWindowTitle(QStringLiteral("TRAVEK - Finaliza Pedido"));
 }
 
-TfrmCadFinalizaOrcamento::TfrmCadFinalizaOrcamento(TfrmPrincipal &principal, TelaPedido &tela)
+TfrmCadFinalizaOrcamento::TfrmCadFinalizaOrcamento(WindowSession &principal, TelaPedido &tela)
     : FinalizaPedido(principal, tela)
 {
     setObjectName(QStringLiteral("frmCadFinalizaOrcamento"));

@@ -1,8 +1,8 @@
 #pragma once
 #include "orders/TelaPedido.h"
 #include "sale/FechamentoVenda.h"
-#include "till/JanelaFinalizacao.h"
-#include "till/PainelPagamentos.h"
+#include "ui/JanelaFinalizacao.h"
+#include "ui/PainelPagamentos.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -22,7 +22,7 @@ class FinalizaPedido : public JanelaFinalizacao, public CaixasPadrao {
     Q_OBJECT
 public:
     // The document open on `tela`, handed over by the entry window.
-    FinalizaPedido(TfrmPrincipal &principal, TelaPedido &tela);
+    FinalizaPedido(WindowSession &principal, TelaPedido &tela);
 
     void actAtualizaTotais();
     void btnFinalizarClick();
@@ -44,14 +44,14 @@ private:
 class TfrmCadNfeFinalizaPedido : public FinalizaPedido {
     Q_OBJECT
 public:
-    TfrmCadNfeFinalizaPedido(TfrmPrincipal &principal, TelaPedido &tela);
+    TfrmCadNfeFinalizaPedido(WindowSession &principal, TelaPedido &tela);
 };
 
 // "TRAVEK - Finaliza Orçamento": the whole amount starts as paid in cash.
 class TfrmCadFinalizaOrcamento : public FinalizaPedido {
     Q_OBJECT
 public:
-    TfrmCadFinalizaOrcamento(TfrmPrincipal &principal, TelaPedido &tela);
+    TfrmCadFinalizaOrcamento(WindowSession &principal, TelaPedido &tela);
 };
 
 } // namespace tkavlo

@@ -1,10 +1,10 @@
 #include "orders/TelaPedido.h"
 
 #include "sale/NumeroDigitado.h"
-#include "shell/Dialogs.h"
-#include "shell/Formats.h"
-#include "shell/Principal.h"
-#include "till/Finalizacoes.h"
+#include "ui/Dialogs.h"
+#include "ui/Formats.h"
+#include "ui/WindowSession.h"
+#include "ui/Finalizacoes.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -42,7 +42,7 @@ QList<ItensDocumentoModel::Coluna> colunasDo(TipoDocumento tipo)
 
 } // namespace
 
-TelaPedido::TelaPedido(TfrmPrincipal &principal, TipoDocumento tipo, const QString &nomeFinalizacao)
+TelaPedido::TelaPedido(WindowSession &principal, TipoDocumento tipo, const QString &nomeFinalizacao)
     : TelaEntradaVenda(principal, tipo), m_itens(colunasDo(tipo)), m_nomeFinalizacao(nomeFinalizacao)
 {
     const bool orcamento = tipo == TipoDocumento::Orcamento;

@@ -1,6 +1,7 @@
 #include "till/CadNFCe.h"
-#include "till/Finalizacoes.h"
-#include "till/LookupRequest.h"
+#include "ui/Finalizacoes.h"
+#include "ui/LookupRequest.h"
+#include "till/PesquisaProdutos.h"
 #include "till/RegisterLookups.h"
 
 #include "sale/NumeroDigitado.h"
@@ -10,9 +11,9 @@
 #include "settings/LocalSettings.h"
 #include "data/DbError.h"
 #include "data/Funcoes.h"
-#include "shell/Dialogs.h"
-#include "shell/Principal.h"
-#include "shell/ProcessValues.h"
+#include "ui/Dialogs.h"
+#include "ui/WindowSession.h"
+#include "ui/ProcessValues.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -35,7 +36,7 @@ QString statusVenda = QStringLiteral("N");
 QString produtoComCodigo;
 QString idCSC;
 
-TfrmCadNFCe::TfrmCadNFCe(TfrmPrincipal &principal)
+TfrmCadNFCe::TfrmCadNFCe(WindowSession &principal)
     : TelaVenda(principal, TipoDocumento::Cupom)
 {
     setObjectName(QStringLiteral("frmCadNFCe"));

@@ -1,8 +1,8 @@
 #include "till/CadNFCe2.h"
-#include "till/Finalizacoes.h"
+#include "ui/Finalizacoes.h"
 
-#include "shell/Dialogs.h"
-#include "shell/Principal.h"
+#include "ui/Dialogs.h"
+#include "ui/WindowSession.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -38,7 +38,7 @@ QList<ItensDocumentoModel::Coluna> colunas()
 
 } // namespace
 
-TfrmCadNFCe2::TfrmCadNFCe2(TfrmPrincipal &principal)
+TfrmCadNFCe2::TfrmCadNFCe2(WindowSession &principal)
     : TelaVenda(principal, TipoDocumento::Nfce), m_itens(colunas())
 {
     setObjectName(QStringLiteral("frmCadNFCe2"));

@@ -1,5 +1,5 @@
 #pragma once
-#include "till/ModeloItens.h"
+#include "ui/ModeloItens.h"
 
 namespace tkavlo {
 

@@ -17,8 +17,13 @@
 
 #include "model/configuracoes.hpp"
 #include "model/nfe.hpp"
+#include "xml/nfe_writer.hpp"
 
 namespace tkavlo::fiscal {
+
+namespace exchange {
+class Certificado;
+}
 
 class NFeEngine;
 
@@ -55,6 +60,12 @@ public:
     // infNFeSupl and regenerates (the signature stays valid). Saved when Arquivos.salvar is
     // on and salvarApenasNFeProcessadas off. Throws EFiscalError.
     void Assinar();
+    // Signs infNFe as it stands in XMLOriginal with `certificado` and puts the signature into
+    // NFe.signature (XMLOriginal is left as it is: GerarXML writes the Signature from there).
+    // When XMLOriginal is the writer's own output, the canonical form the writer produced is
+    // digested as it is; otherwise (text read or set from outside) the text is parsed and
+    // canonicalised. Throws on a text that cannot be signed.
+    void AssinarInfNFe(const exchange::Certificado& certificado);
     // Validates XMLAssinado (else XMLOriginal) against the schema folder; on failure fills
     // ErroValidacao / ErroValidacaoCompleto and throws "Falha na validação dos dados da nota: ...".
     void Validar();
@@ -67,6 +78,7 @@ private:
     const Configuracoes& cfg_;
     NFeEngine* engine_;
     std::string xmlOriginal_, xmlAssinado_;
+    InfNFeCanonico canonico_;  // infNFe in xmlOriginal_, when the writer produced it
 };
 
 class NotasFiscais {

@@ -2,9 +2,9 @@
 
 #include "settings/IniFile.h"
 #include "settings/LocalSettings.h"
-#include "shell/FormRegistry.h"
+#include "ui/FormRegistry.h"
 #include "till/CadNFCe2.h"
-#include "till/Finalizacoes.h"
+#include "ui/Finalizacoes.h"
 
 #include <QComboBox>
 #include <QMdiSubWindow>
@@ -323,9 +323,9 @@ TEST_F(CadNFCe2Test, F9PostsTheNfceAndOpensTheFinalisationWhenThereIsOne)
     EXPECT_FLOAT_EQ(nfce().value("VALOR_TOTAL_NFCE").toFloat(), 18.9f) << "posted for the finalisation";
 
     TelaEntradaVenda *entregue = nullptr;
-    Finalizacoes::registra(QStringLiteral("frmCadNfeFinaliza2"), [&entregue](TfrmPrincipal &p, TelaEntradaVenda &tela) -> QWidget * {
+    Finalizacoes::registra(QStringLiteral("frmCadNfeFinaliza2"), [&entregue](WindowSession &p, TelaEntradaVenda &tela) -> QWidget * {
         entregue = &tela;
-        auto *w = new QWidget(&p);
+        auto *w = new QWidget(p.widget());
         w->setObjectName(QStringLiteral("frmCadNfeFinaliza2"));
         return w;
     });
