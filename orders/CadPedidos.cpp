@@ -49,7 +49,7 @@ void TfrmCadPedidos::actImportarOrcamento()
             dialogs().information(QStringLiteral("Orçamento não cadastrado."));
             return;
         }
-        if (!inicia())
+        if (!iniciaVenda())
             return;
         const int linhas = m_venda.importaOrcamento(orcamento);
         const sql::Row &c = m_venda.cabecalho();

@@ -5,6 +5,7 @@
 
 #include "ui/FormRegistry.h"
 #include "ui/WindowSession.h"
+#include "ui/Finalizacoes.h"
 
 namespace tkavlo {
 
@@ -16,10 +17,13 @@ void registerOrderForms()
     FormRegistry::add(QStringLiteral("frmCadOrcamentos"), [](WindowSession &p) -> QWidget * {
         return frmCadOrcamentos = new TfrmCadOrcamentos(p);
     });
-    FormRegistry::add(QStringLiteral("frmCadNfeFinalizaPedido"),
-                      [](WindowSession &p) -> QWidget * { return new TfrmCadNfeFinalizaPedido(p); });
-    FormRegistry::add(QStringLiteral("frmCadFinalizaOrcamento"),
-                      [](WindowSession &p) -> QWidget * { return new TfrmCadFinalizaOrcamento(p); });
+    // Each entry window hands its own document to its finalisation.
+    Finalizacoes::registra(QStringLiteral("frmCadNfeFinalizaPedido"), [](WindowSession &p, TelaEntradaVenda &tela) -> QWidget * {
+        return new TfrmCadNfeFinalizaPedido(p, dynamic_cast<TelaPedido &>(tela));
+    });
+    Finalizacoes::registra(QStringLiteral("frmCadFinalizaOrcamento"), [](WindowSession &p, TelaEntradaVenda &tela) -> QWidget * {
+        return new TfrmCadFinalizaOrcamento(p, dynamic_cast<TelaPedido &>(tela));
+    });
 }
 
 } // namespace tkavlo

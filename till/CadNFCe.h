@@ -35,16 +35,6 @@ public:
     explicit TfrmCadNFCe(WindowSession &principal);
     ~TfrmCadNFCe() override;
 
-    // Actions (the buttons and function keys run these).
-    void actIniciarVenda();     // F2
-    void actConsultaProdutos(); // F3
-    void actAlteraQuantidade(); // F4
-    void actCancelaItem();      // F5
-    void actProdutoSemCodigo(); // F6
-    void actCancelarVenda();    // F7
-    void actDesconto();         // F8
-    void actFinalizar();        // F9
-    void actImportarPedido();   // "&Importar"
     // The add-item action: the product of produtoComCodigo, or else of produtoSemCodigo.
     void adicionaItem();
     // What leaving the barcode field (or Enter in it) does with its text.
@@ -71,21 +61,25 @@ public:
     static int larguraDescricao(int larguraJanela);
 
 protected:
+    bool iniciaVenda() override;
+    void pedidoImportado() override;
     bool emAndamento() const override { return statusVenda != QLatin1String("N"); }
+    bool documentoAberto() const override { return vendaAberta(); }
+    void abreFinalizacao() override;
+    Solicitante solicitante() const override { return Solicitante::ch_cadNfe; }
+    void documentoCancelado() override;
+    void itemAdicionado(const sql::Row &item) override;
+    void produtoPesquisado(const sql::Row &produto) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void montaTela();
-    bool iniciaVenda();
-    void adicionaItemSemProtecao();
-    void recarregaItens();
     void limpaEntrada();
 
     ItensCupomModel m_itens;
     bool m_mostrada = false;
-    bool m_lendoCodigo = false;
 };
 
 extern QPointer<TfrmCadNFCe> frmCadNFCe;

@@ -3,6 +3,7 @@
 #include "sale/FechamentoVenda.h"
 #include "sale/Pagamentos.h"
 #include "till/CadNFCe.h"
+#include "ui/JanelaFinalizacao.h"
 #include "ui/PainelPagamentos.h"
 
 #include <QPointer>
@@ -26,11 +27,11 @@ class WindowSession;
 // the change to the hand-off file and concludes the sale as the company's TIPO_CUPOM
 // says (0 roll receipt + stock + cash flow, 1 NFC-e, 2 A4 receipt), then both windows
 // are reset and this one closes. "Voltar" closes and keeps the sale.
-class TfrmCadNfeFinaliza : public QWidget, public CaixasPadrao {
+class TfrmCadNfeFinaliza : public JanelaFinalizacao, public CaixasPadrao {
     Q_OBJECT
 public:
-    // Throws when the sale screen is not open.
-    explicit TfrmCadNfeFinaliza(WindowSession &principal);
+    // The sale open on `tela`, handed over by the sale screen.
+    TfrmCadNfeFinaliza(WindowSession &principal, TfrmCadNFCe &tela);
 
     void actAtualizaTotais();
     void btnFinalizarClick();
@@ -40,27 +41,18 @@ public:
     TfrmCadNFCe &telaVenda() { return *m_venda; }
 
     PainelPagamentos *painel;
-    QPushButton *btnVoltar;
-    QPushButton *btnFinalizar;
-    QPlainTextEdit *MemoResp;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void primeiraExibicao() override;
 
 private:
     void montaTela();
-    void FormShow();
     void finaliza();
     void reinicia();
-    bool protegido(const std::function<void()> &acao);
 
-    WindowSession &m_principal;
     QPointer<TfrmCadNFCe> m_venda;
     FechamentoVenda m_fechamento;
     QString m_codCupom;
-    bool m_mostrada = false;
 };
 
 extern QPointer<TfrmCadNfeFinaliza> frmCadNfeFinaliza;

@@ -1,7 +1,6 @@
 #include "till/CadNfeFinaliza2.h"
-#include "ui/BotoesFinalizacao.h"
 
-#include "till/ConclusaoVenda.h"
+#include "till/ConclusaoComProgresso.h"
 #include "checkout/NfceConfigurator.h"
 #include "checkout/NfceSettings.h"
 #include "till/PerguntaIdentificacao.h"
@@ -87,7 +86,7 @@ private:
 };
 
 TfrmCadNfeFinaliza2::TfrmCadNfeFinaliza2(WindowSession &principal, std::unique_ptr<TelaVendaNfce> tela)
-    : QWidget(principal.widget()), m_principal(principal), m_tela(std::move(tela)), m_fechamento(vendaAberta(m_tela.get()))
+    : JanelaFinalizacao(principal), m_tela(std::move(tela)), m_fechamento(vendaAberta(m_tela.get()))
 {
     const SaleEntry &venda = *m_tela->venda();
     m_pagamentos = std::make_unique<PagamentosDaNfce>(venda.sessao().db, venda.codGerenciador(), venda.numero());
@@ -105,19 +104,6 @@ TfrmCadNfeFinaliza2::~TfrmCadNfeFinaliza2()
 
 void TfrmCadNfeFinaliza2::montaTela()
 {
-    setStyleSheet(QStringLiteral(
-        "#frmCadNfeFinaliza2 { background: #eef2f6; }"
-        "#lblInformacoes { background: #1f4e79; color: white; font-size: 13pt; font-weight: bold; padding: 6px; }"
-        "QLabel { font-size: 12pt; }"
-        "#edtCPF { font-size: 14pt; padding: 2px 4px; }"
-        "QPushButton { font-size: 12pt; font-weight: bold; min-height: 36px; min-width: 140px; }"
-        "#btnFinalizar { background: #0b6e2e; color: white; }"
-        "#btnFinalizar:disabled { background: #9bb8a6; }"));
-
-    auto *titulo = new QLabel(QStringLiteral("Informações do Pagamento"), this);
-    titulo->setObjectName(QStringLiteral("lblInformacoes"));
-    titulo->setAlignment(Qt::AlignCenter);
-
     pgcPagamentos = new QTabWidget(this);
     pgcPagamentos->setObjectName(QStringLiteral("pgcPagamentos"));
     auto *principal = new QWidget;
@@ -183,57 +169,27 @@ void TfrmCadNfeFinaliza2::montaTela()
     lc->addWidget(edtCPF, 1);
     lc->addWidget(btnConsultar);
 
-    const BotoesFinalizacao rodape(this);
-    btnVoltar = rodape.voltar;
-    btnFinalizar = rodape.finalizar;
     connect(btnFinalizar, &QPushButton::clicked, this, &TfrmCadNfeFinaliza2::btnFinalizarClick);
-    QHBoxLayout *botoes = rodape.linha;
-
-    MemoResp = new QPlainTextEdit(this);
-    MemoResp->setObjectName(QStringLiteral("MemoResp"));
-    MemoResp->setReadOnly(true);
-    MemoResp->setMaximumHeight(100);
 
     auto *corpo = new QVBoxLayout;
-    corpo->setContentsMargins(20, 12, 20, 12);
-    corpo->setSpacing(10);
     corpo->addWidget(pgcPagamentos);
     corpo->addLayout(lc);
-    corpo->addLayout(botoes);
-    corpo->addWidget(MemoResp);
-    auto *raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(0, 0, 0, 0);
-    raiz->setSpacing(0);
-    raiz->addWidget(titulo);
-    raiz->addLayout(corpo);
+    montaJanela(corpo, {{20, 12, 20, 12}, 10, 100, 560},
+                QStringLiteral("#frmCadNfeFinaliza2 { background: #eef2f6; }"
+                               "QLabel { font-size: 12pt; }"
+                               "#edtCPF { font-size: 14pt; padding: 2px 4px; }"
+                               "QPushButton { min-height: 36px; min-width: 140px; }"
+                               "#btnFinalizar:disabled { background: #9bb8a6; }"));
 
     connect(painel, &PainelPagamentos::caixaEntrada, this, [this](QLineEdit *caixa, MeioPagamento) { caixaEntrada(caixa); });
     connect(painel, &PainelPagamentos::caixaDeixada, this, [this](QLineEdit *caixa, MeioPagamento) { caixaDeixada(caixa); });
 
     setTabOrder(painel->edtTotal, edtCPF);
     setTabOrder(edtCPF, btnFinalizar);
-    installEventFilter(this);
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
     EnterMovesFocus::install(this);
-    setFixedSize(sizeHint().expandedTo(QSize(560, 0)));
 }
 
-void TfrmCadNfeFinaliza2::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-        sub->adjustSize();
-        if (QMdiArea *mdi = sub->mdiArea())
-            sub->move((mdi->viewport()->width() - sub->width()) / 2, (mdi->viewport()->height() - sub->height()) / 2);
-    }
-    if (m_mostrada)
-        return;
-    m_mostrada = true;
-    executaProtegido([this] { FormShow(); });
-}
-
-void TfrmCadNfeFinaliza2::FormShow()
+void TfrmCadNfeFinaliza2::primeiraExibicao()
 {
     valorVendaTef = QStringLiteral("0");
     cartao_credito = cartao_debito = pix = false;
@@ -436,12 +392,7 @@ bool TfrmCadNfeFinaliza2::eventFilter(QObject *watched, QEvent *event)
         if (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::MouseFocusReason)
             cpfDeixado(r == Qt::TabFocusReason);
     }
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (BotoesFinalizacao::tecla(key, btnVoltar, btnFinalizar))
-            return true;
-    }
-    return QWidget::eventFilter(watched, event);
+    return JanelaFinalizacao::eventFilter(watched, event);
 }
 
 void TfrmCadNfeFinaliza2::btnFinalizarClick()
@@ -475,20 +426,7 @@ void TfrmCadNfeFinaliza2::finaliza()
     venda.tipoAtendimento = tipoAtendimento();
     venda.cliente = m_tela->nomeCliente();
 
-    MemoResp->clear();
-    QPlainTextEdit *memo = MemoResp;
-    ProgressoNfce progresso;
-    progresso.appendLine = [memo](const QString &linha) {
-        memo->appendPlainText(linha);
-        memo->repaint();  // the road blocks the event loop while it waits for the authority
-    };
-    progresso.replaceText = [memo](const QString &texto) {
-        memo->setPlainText(texto);
-        memo->repaint();
-    };
-    const ResultadoConclusao r = ConclusaoVenda(m_principal.qryTemp(), recibos()).conclui(venda, progresso);
-    if (!r.erroImpressao.isEmpty())
-        dialogs().error(r.erroImpressao);
+    concluiComProgresso(m_principal.qryTemp(), venda, MemoResp);
 }
 
 void TfrmCadNfeFinaliza2::reinicia()
@@ -505,7 +443,7 @@ void TfrmCadNfeFinaliza2::closeEvent(QCloseEvent *event)
         if (tef::TFormPrincipal *console = tef::FormPrincipal())
             console->setDestinoPagamentos(nullptr);
     m_tela->retoma();
-    QWidget::closeEvent(event);
+    JanelaFinalizacao::closeEvent(event);
 }
 
 } // namespace tkavlo

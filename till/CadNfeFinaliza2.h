@@ -2,6 +2,7 @@
 #include "till/TelaVendaNfce.h"
 #include "sale/FechamentoVenda.h"
 #include "sale/PagamentosDaNfce.h"
+#include "ui/JanelaFinalizacao.h"
 
 #include <QHash>
 #include <QPointer>
@@ -35,7 +36,7 @@ class GradeModel;
 // CNPJ rule before it reaches the NFC-e; "&Consultar" opens the NFC-e query.
 // "Finalizar" is refused while the rows do not cover the amount due; it issues the NFC-e
 // through the closing core and resets the sale screen, or shows the error and stays.
-class TfrmCadNfeFinaliza2 : public QWidget {
+class TfrmCadNfeFinaliza2 : public JanelaFinalizacao {
     Q_OBJECT
 public:
     // Throws when the sale screen has no NFC-e open.
@@ -82,12 +83,9 @@ public:
     QPushButton *btnExcluir;
     QLineEdit *edtCPF;
     QPushButton *btnConsultar;
-    QPushButton *btnVoltar;
-    QPushButton *btnFinalizar;
-    QPlainTextEdit *MemoResp;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void primeiraExibicao() override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -95,7 +93,6 @@ private:
     class DestinoTef;
 
     void montaTela();
-    void FormShow();
     void caixaEntrada(QLineEdit *caixa);
     void caixaDeixada(QLineEdit *caixa);
     void pedeSelecao(QLineEdit *caixa);
@@ -108,7 +105,6 @@ private:
     QLineEdit *caixaDoCodigo(int codigo) const;
     Pagamentos resumo() const;
 
-    WindowSession &m_principal;
     std::unique_ptr<TelaVendaNfce> m_tela;
     FechamentoVenda m_fechamento;
     std::unique_ptr<PagamentosDaNfce> m_pagamentos;
@@ -116,7 +112,6 @@ private:
     history::GradeModel *m_grade;
     // The amount each card box last recorded in this showing: leaving it unchanged records nothing again.
     QHash<QLineEdit *, QString> m_registrado;
-    bool m_mostrada = false;
     bool m_pendente = false;
     bool m_saidaDoCaixa = false;  // the last focus change was the cashier's (Tab, Enter, a click)  // the selection window or the card console is taking a card box's amount
     bool m_lendoCpf = false;

@@ -9,13 +9,18 @@
 
 namespace tkavlo {
 
+bool ConclusaoVenda::emiteNfce(const VendaFechada &venda)
+{
+    // An NFC-e entered directly (second layout) is issued whatever the company record says now.
+    return venda.tipo == TipoDocumento::Nfce || venda.gerenciador.value(QStringLiteral("TIPO_CUPOM")).toInt() == 1;
+}
+
 ResultadoConclusao ConclusaoVenda::conclui(const VendaFechada &venda, const ProgressoNfce &progresso)
 {
     IniFile(InstallFolder::handOffFile())
         .writeString(ini::Finaliza, ini::Troco, reports::formatNumber(venda.troco, QStringLiteral("######0.00")));
     ResultadoConclusao r;
-    // An NFC-e entered directly (second layout) is issued whatever the company record says now.
-    if (venda.tipo == TipoDocumento::Nfce) {
+    if (emiteNfce(venda)) {
         r.nfce = criaEstradaNFCe()->emite(m_db, venda, progresso);
         r.erroImpressao = r.nfce->erroImpressao;
         return r;
@@ -26,10 +31,6 @@ ResultadoConclusao ConclusaoVenda::conclui(const VendaFechada &venda, const Prog
         checkout::SaleBookkeeping(m_db).concluirCupom(venda.codGerenciador, venda.numero,
                                                       venda.documento.value(QStringLiteral("VALOR_TOTAL")).toDouble());
         r.erroImpressao = imprimeRecibo([&] { m_recibos.pprCupom(dadosRecibo(venda)); });
-        break;
-    case 1:
-        r.nfce = criaEstradaNFCe()->emite(m_db, venda, progresso);
-        r.erroImpressao = r.nfce->erroImpressao;
         break;
     case 2:
         r.erroImpressao = imprimeRecibo([&] { m_recibos.pprCupomA4(dadosRecibo(venda)); });

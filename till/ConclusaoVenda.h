@@ -31,6 +31,8 @@ public:
     // booked, an NFC-e that was not issued); the sale then stays open. A receipt that could
     // not be printed after the booking comes back in erroImpressao.
     ResultadoConclusao conclui(const VendaFechada &venda, const ProgressoNfce &progresso = {});
+    // Whether concluding the sale issues its NFC-e.
+    static bool emiteNfce(const VendaFechada &venda);
 
 private:
     QSqlDatabase m_db;

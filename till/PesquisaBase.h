@@ -1,5 +1,5 @@
 #pragma once
-#include "LookupRequest.h"
+#include "ui/LookupRequest.h"
 #include "data/Sql.h"
 
 #include <QSqlDatabase>

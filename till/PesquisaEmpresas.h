@@ -1,5 +1,6 @@
 #pragma once
 #include "PesquisaBase.h"
+#include "ui/AberturaPesquisas.h"
 
 #include <QPointer>
 
@@ -12,8 +13,8 @@ class TfrmPesquisaEmpresas : public TfrmPesquisaBase {
     Q_OBJECT
 public:
     enum Criterio { Nome = 0, Cnpj = 1, Fantasia = 2 };
-    static constexpr int kClientes = 0;
-    static constexpr int kRepresentantes = 3;
+    static constexpr int kClientes = TipoEmpresaPesquisa::kClientes;
+    static constexpr int kRepresentantes = TipoEmpresaPesquisa::kRepresentantes;
 
     explicit TfrmPesquisaEmpresas(WindowSession &principal);
 

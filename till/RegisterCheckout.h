@@ -2,7 +2,8 @@
 
 namespace tkavlo {
 
-// Registers the finalisation window "frmCadNfeFinaliza" with the main window's opener.
+// Registers the finalisation windows "frmCadNfeFinaliza" and "frmCadNfeFinaliza2" with the sale
+// screens' opener (and the second with the main window's), and the payment selection.
 void registerCheckoutForms();
 
 } // namespace tkavlo

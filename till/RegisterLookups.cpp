@@ -4,6 +4,7 @@
 #include "PesquisaFormasDePagamento.h"
 #include "PesquisaProdutos.h"
 
+#include "ui/AberturaPesquisas.h"
 #include "ui/FormRegistry.h"
 #include "ui/WindowSession.h"
 
@@ -22,6 +23,13 @@ void registerLookupForms()
     });
     FormRegistry::add(QStringLiteral("frmPesquisaFormasDePagamento"), [](WindowSession &p) -> QWidget * {
         return frmPesquisaFormasDePagamento = new TfrmPesquisaFormasDePagamento(p);
+    });
+    AberturaPesquisas::registra({
+        [](WindowSession &p, LookupRequest request) { pesquisaProdutos(p, std::move(request)); },
+        [](WindowSession &p, int tipoEmpresa, LookupRequest request) {
+            pesquisaEmpresas(p, tipoEmpresa, std::move(request));
+        },
+        [](WindowSession &p) { consultaDePrecos(p); },
     });
 }
 

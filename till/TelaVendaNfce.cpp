@@ -3,9 +3,6 @@
 #include "ui/WindowSession.h"
 #include "till/CadNFCe2.h"
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QMdiSubWindow>
 
 #include <stdexcept>
 
@@ -16,7 +13,7 @@ namespace {
 // The second sale screen of the till (frmCadNFCe2).
 class TelaCadNFCe2 : public TelaVendaNfce {
 public:
-    TelaCadNFCe2(WindowSession &principal, TfrmCadNFCe2 *tela) : m_principal(principal), m_tela(tela) {}
+    explicit TelaCadNFCe2(TfrmCadNFCe2 *tela) : m_tela(tela) {}
 
     SaleEntry *venda() override { return m_tela ? &m_tela->venda() : nullptr; }
     int tipoAtendimento() const override { return m_tela ? m_tela->tipoAtendimento() : 1; }
@@ -29,17 +26,11 @@ public:
     }
     void retoma() override
     {
-        if (!m_tela)
-            return;
-        m_tela->Label7->clear();
-        m_principal.CriaForm(QStringLiteral("frmCadNFCe2"));
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(m_tela->parentWidget()); sub && !sub->isMaximized())
-            sub->showMaximized();
-        m_tela->edtCodigoBarras->setFocus();
+        if (m_tela)
+            m_tela->retoma();
     }
 
 private:
-    WindowSession &m_principal;
     QPointer<TfrmCadNFCe2> m_tela;
 };
 
@@ -53,13 +44,25 @@ FonteTelaVendaNfce &fonte()
 
 void setTelaVendaNfce(FonteTelaVendaNfce f) { fonte() = std::move(f); }
 
-std::unique_ptr<TelaVendaNfce> telaVendaNfce(WindowSession &principal)
+namespace {
+
+std::unique_ptr<TelaVendaNfce> aberta(std::unique_ptr<TelaVendaNfce> tela)
 {
-    std::unique_ptr<TelaVendaNfce> tela =
-        fonte() ? fonte()(principal) : std::make_unique<TelaCadNFCe2>(principal, frmCadNFCe2.data());
     if (!tela || !tela->venda() || !tela->venda()->aberta())
         throw std::runtime_error("A tela de venda não está aberta.");
     return tela;
+}
+
+} // namespace
+
+std::unique_ptr<TelaVendaNfce> telaVendaNfce(WindowSession &principal)
+{
+    return aberta(fonte() ? fonte()(principal) : std::make_unique<TelaCadNFCe2>(frmCadNFCe2.data()));
+}
+
+std::unique_ptr<TelaVendaNfce> telaVendaNfce(TfrmCadNFCe2 &tela)
+{
+    return aberta(std::make_unique<TelaCadNFCe2>(&tela));
 }
 
 } // namespace tkavlo

@@ -8,6 +8,7 @@
 
 namespace tkavlo {
 
+class TfrmCadNFCe2;
 class WindowSession;
 
 // The second sale screen as its finalisation sees it: the open NFC-e (an NFCE row kept by the
@@ -34,5 +35,7 @@ using FonteTelaVendaNfce = std::function<std::unique_ptr<TelaVendaNfce>(WindowSe
 void setTelaVendaNfce(FonteTelaVendaNfce fonte);
 // Throws "A tela de venda não está aberta." when none is plugged in or no NFC-e is open.
 std::unique_ptr<TelaVendaNfce> telaVendaNfce(WindowSession &principal);
+// The second sale screen `tela` handing its open NFC-e over; throws as above when none is open.
+std::unique_ptr<TelaVendaNfce> telaVendaNfce(TfrmCadNFCe2 &tela);
 
 } // namespace tkavlo

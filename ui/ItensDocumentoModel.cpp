@@ -5,15 +5,8 @@
 namespace tkavlo {
 
 ItensDocumentoModel::ItensDocumentoModel(QList<Coluna> colunas, QObject *parent)
-    : QAbstractTableModel(parent), m_colunas(std::move(colunas))
+    : ModeloItens(parent), m_colunas(std::move(colunas))
 {
-}
-
-void ItensDocumentoModel::setRows(QList<sql::Row> rows)
-{
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
 }
 
 int ItensDocumentoModel::colunaDe(const QString &campo) const
@@ -24,11 +17,6 @@ int ItensDocumentoModel::colunaDe(const QString &campo) const
     return -1;
 }
 
-int ItensDocumentoModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
 int ItensDocumentoModel::columnCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_colunas.size());
@@ -36,14 +24,14 @@ int ItensDocumentoModel::columnCount(const QModelIndex &parent) const
 
 QVariant ItensDocumentoModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_colunas.size())
+    if (!index.isValid() || index.row() >= rows().size() || index.column() >= m_colunas.size())
         return {};
     const Coluna &c = m_colunas.at(index.column());
     if (role == Qt::TextAlignmentRole)
         return QVariant(c.alinhamento | Qt::AlignVCenter);
     if (role != Qt::DisplayRole)
         return {};
-    const QVariant v = m_rows.at(index.row()).value(c.campo);
+    const QVariant v = rows().at(index.row()).value(c.campo);
     return c.formato.isEmpty() ? v.toString() : reports::formatNumber(v.toDouble(), c.formato);
 }
 

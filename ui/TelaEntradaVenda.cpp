@@ -1,4 +1,6 @@
 #include "ui/TelaEntradaVenda.h"
+#include "ui/AberturaPesquisas.h"
+#include "ui/ModeloItens.h"
 
 #include "checkout/SaleNfceState.h"
 
@@ -19,8 +21,10 @@
 #include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 
 namespace tkavlo {
 
@@ -37,6 +41,8 @@ TelaEntradaVenda::TelaEntradaVenda(WindowSession &principal, TipoDocumento tipo)
     lblQuantidade->setObjectName(QStringLiteral("lblQuantidade"));
     lblTotal = new QLabel(QStringLiteral("0,00"), this);
     lblTotal->setObjectName(QStringLiteral("lblTotal"));
+    Label7 = new QLabel(this);
+    Label7->setObjectName(QStringLiteral("Label7"));
     carregaUsuario();
 }
 
@@ -111,6 +117,21 @@ int numeroDoItem(const QString &texto)
 }
 
 const QString kTituloIdentificacao = QStringLiteral("TRAVEK - Identificação ");
+
+// A focus loss to a dialog or another window is no "leaving the field".
+bool saiuDoCampo(QEvent *event)
+{
+    if (event->type() != QEvent::FocusOut)
+        return false;
+    const Qt::FocusReason r = static_cast<QFocusEvent *>(event)->reason();
+    return r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason;
+}
+
+// Puts the focus back in a field once the focus change that left it is over.
+void voltaAoCampo(QLineEdit *campo)
+{
+    QTimer::singleShot(0, campo, [campo] { campo->setFocus(); });
+}
 
 } // namespace
 
@@ -221,9 +242,31 @@ QPushButton *TelaEntradaVenda::botaoDeComando(const char *nome, const QString &t
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     bool ok = false;
     const int f = tecla.mid(2, tecla.size() - 3).toInt(&ok); // "(F10)" -> 10
-    if (tecla.startsWith(QLatin1String("(F")) && ok && f >= 1 && f <= 12)
+    if (tecla.startsWith(QLatin1String("(F")) && ok && f >= 1 && f <= 12) {
         m_botoesPorTecla.insert(Qt::Key_F1 + f - 1, b);
+        ligaAcaoDaTecla(b, Qt::Key_F1 + f - 1);
+    }
     return b;
+}
+
+QList<QPushButton *> TelaEntradaVenda::botoesDeComando(int ultima, const QHash<int, QString> &textos)
+{
+    struct Comando {
+        const char *nome;
+        const char *texto;
+    };
+    static const Comando comandos[] = {{"btnIniciarVenda", "&Iniciar Venda"}, {"btnConsProdutos", "&Cons. Produtos"},
+                                       {"btnAlteraQtde", "&Altera Qtde"},     {"btnCancelaItem", "&Cancela Item"},
+                                       {"btnProdSemCodigo", "&Prod Sem Código"}, {"btnCancelarVenda", "&Cancelar Venda"},
+                                       {"btnDesconto", "&Desconto"},          {"btnFinalizar", "&Finalizar"},
+                                       {"btnAlteraNome", "&Altera Nome"}};
+    QList<QPushButton *> botoes;
+    for (int tecla = Qt::Key_F2; tecla <= ultima && tecla <= Qt::Key_F10; ++tecla) {
+        const Comando &c = comandos[tecla - Qt::Key_F2];
+        botoes << botaoDeComando(c.nome, textos.value(tecla, QString::fromUtf8(c.texto)),
+                                 QStringLiteral("(F%1)").arg(tecla - Qt::Key_F1 + 1));
+    }
+    return botoes;
 }
 
 QPixmap TelaEntradaVenda::imagemStatus(int indice)
@@ -274,6 +317,227 @@ void TelaEntradaVenda::trocaLogo(QLabel *imagem)
     carregaLogo(imagem, arquivo);
 }
 
+// ---- The item grid and adding products --------------------------------------------------
+
+void TelaEntradaVenda::defineModelo(ModeloItens &modelo)
+{
+    m_modelo = &modelo;
+    grdItens->setModel(&modelo);
+}
+
+void TelaEntradaVenda::mostraUltimoItem()
+{
+    if (m_modelo->rowCount() > 0) {
+        grdItens->selectRow(m_modelo->rowCount() - 1);
+        grdItens->scrollToBottom();
+    }
+}
+
+void TelaEntradaVenda::recarregaItens()
+{
+    m_modelo->setRows(m_venda.itens());
+    mostraUltimoItem();
+}
+
+void TelaEntradaVenda::itemAdicionado(const sql::Row &)
+{
+    recarregaItens();
+}
+
+void TelaEntradaVenda::adicionaProduto(const ChaveProduto &chave)
+{
+    if (m_lendo)
+        return;
+    m_lendo = true; // dialogs shown from here must not re-read the field
+    protegido([&] {
+        if (!documentoAberto()) {
+            dialogs().error(kNaoInicializada);
+            edtCodigoBarras->clear();
+            if (QPushButton *iniciar = m_botoesPorTecla.value(Qt::Key_F2))
+                iniciar->setFocus();
+            return;
+        }
+        if (const std::optional<sql::Row> item = registraProduto(chave))
+            itemAdicionado(*item);
+    });
+    edtCodigoBarras->clear();
+    m_lendo = false;
+}
+
+void TelaEntradaVenda::codigoDeBarrasLido()
+{
+    adicionaProduto({edtCodigoBarras->text(), QString()});
+}
+
+void TelaEntradaVenda::produtoPesquisado(const sql::Row &produto)
+{
+    adicionaProduto({QString(), produto.value(QStringLiteral("COD_PRODUTO")).toString()});
+}
+
+// ---- F3 to F10 ------------------------------------------------------------------------------
+
+void TelaEntradaVenda::actIniciarVenda()
+{
+    protegido([this] { iniciaVenda(); });
+}
+
+void TelaEntradaVenda::actConsultaProdutos()
+{
+    AberturaPesquisas::consultaDePrecos(m_principal);
+}
+
+void TelaEntradaVenda::actAlteraQuantidade()
+{
+    edtQuantidade->setFocus();
+    edtQuantidade->selectAll();
+}
+
+void TelaEntradaVenda::actProdutoSemCodigo()
+{
+    AberturaPesquisas::pesquisaProdutos(m_principal, {solicitante(), this, [this](const sql::Row &p) { produtoPesquisado(p); }});
+}
+
+void TelaEntradaVenda::mudaItem(bool (TelaEntradaVenda::*pedido)())
+{
+    if (!documentoAberto()) {
+        semDocumentoAberto();
+        return;
+    }
+    protegido([this, pedido] {
+        if (!(this->*pedido)())
+            return;
+        recarregaItens();
+        atualizaTotais();
+        edtCodigoBarras->setFocus();
+    });
+}
+
+void TelaEntradaVenda::actCancelaItem()
+{
+    mudaItem(&TelaEntradaVenda::cancelaItemPedido);
+}
+
+void TelaEntradaVenda::actDesconto()
+{
+    mudaItem(&TelaEntradaVenda::descontoPedido);
+}
+
+void TelaEntradaVenda::actCancelarVenda()
+{
+    protegido([this] {
+        if (!autoriza())
+            return;
+        if (!documentoAberto()) {
+            dialogs().message(kNaoInicializada);
+            return;
+        }
+        if (!dialogs().confirm(QStringLiteral("Deseja cancelar essa venda?")))
+            return;
+        m_venda.cancela();
+        mostraTotais(0, 0);
+        m_modelo->clear();
+        documentoCancelado();
+    });
+}
+
+void TelaEntradaVenda::actFinalizar()
+{
+    if (!documentoAberto()) {
+        dialogs().error(kNaoInicializada);
+        return;
+    }
+    abreFinalizacao();
+}
+
+void TelaEntradaVenda::actAlteraDescricao()
+{
+    protegido([this] {
+        const QModelIndex atual = grdItens->currentIndex();
+        const int linha = atual.isValid() ? atual.row() : m_modelo->rowCount() - 1;
+        if (!documentoAberto() || linha < 0)
+            return;
+        if (!alteraDescricaoPedida(m_modelo->rows().at(linha)))
+            return;
+        recarregaItens();
+        grdItens->selectRow(linha);
+    });
+}
+
+void TelaEntradaVenda::ligaAcaoDaTecla(QPushButton *botao, int tecla)
+{
+    static const QHash<int, void (TelaEntradaVenda::*)()> acoes{
+        {Qt::Key_F2, &TelaEntradaVenda::actIniciarVenda},     {Qt::Key_F3, &TelaEntradaVenda::actConsultaProdutos}, {Qt::Key_F4, &TelaEntradaVenda::actAlteraQuantidade},
+        {Qt::Key_F5, &TelaEntradaVenda::actCancelaItem},      {Qt::Key_F6, &TelaEntradaVenda::actProdutoSemCodigo},
+        {Qt::Key_F7, &TelaEntradaVenda::actCancelarVenda},    {Qt::Key_F8, &TelaEntradaVenda::actDesconto},
+        {Qt::Key_F9, &TelaEntradaVenda::actFinalizar},        {Qt::Key_F10, &TelaEntradaVenda::actAlteraDescricao}};
+    if (const auto acao = acoes.value(tecla))
+        connect(botao, &QPushButton::clicked, this, acao);
+}
+
+// ---- Customer and representative -------------------------------------------------------------
+
+void TelaEntradaVenda::pesquisaEmpresa(int tipo, QLineEdit *codigo, void (TelaEntradaVenda::*lido)())
+{
+    AberturaPesquisas::pesquisaEmpresas(m_principal, tipo, {solicitante(), this, [this, codigo, lido](const sql::Row &e) {
+                                             codigo->setText(e.value("COD_EMPRESA").toString());
+                                             (this->*lido)();
+                                             codigo->setFocus();
+                                         }});
+}
+
+void TelaEntradaVenda::usaCliente(const CamposEmpresa &campos)
+{
+    m_cliente = campos;
+    connect(campos.pesquisa, &QPushButton::clicked, this, [this] {
+        pesquisaEmpresa(TipoEmpresaPesquisa::kClientes, m_cliente->codigo, &TelaEntradaVenda::clienteLido);
+    });
+}
+
+void TelaEntradaVenda::usaRepresentante(const CamposEmpresa &campos)
+{
+    m_representante = campos;
+    connect(campos.pesquisa, &QPushButton::clicked, this, [this] {
+        pesquisaEmpresa(TipoEmpresaPesquisa::kRepresentantes, m_representante->codigo,
+                        &TelaEntradaVenda::representanteLido);
+    });
+}
+
+void TelaEntradaVenda::clienteLido()
+{
+    protegido([this] {
+        const ClienteDocumento c = m_venda.defineCliente(m_cliente->codigo->text());
+        if (m_cliente->codigo->text().trimmed().isEmpty()) {
+            m_cliente->nome->clear();
+        } else if (c.nome.isNull()) {
+            dialogs().message(QStringLiteral("Cliente Não Cadastrado"));
+            voltaAoCampo(m_cliente->codigo);
+            return;
+        } else {
+            m_cliente->nome->setText(c.nome);
+            if (c.comprador)
+                compradorMudou(c.cpf);
+        }
+        cabecalhoMudou();
+    });
+}
+
+void TelaEntradaVenda::representanteLido()
+{
+    protegido([this] {
+        const QString nome = m_venda.defineRepresentante(m_representante->codigo->text());
+        if (m_representante->codigo->text().trimmed().isEmpty()) {
+            m_representante->nome->clear();
+        } else if (nome.isNull()) {
+            dialogs().message(QStringLiteral("Representante Não Cadastrado"));
+            voltaAoCampo(m_representante->codigo);
+            return;
+        } else {
+            m_representante->nome->setText(nome);
+        }
+        cabecalhoMudou();
+    });
+}
+
 void TelaEntradaVenda::mostraTotais(double quantidade, double total)
 {
     lblQuantidade->setText(formatoValor(quantidade));
@@ -322,6 +586,12 @@ bool TelaEntradaVenda::quantidadeAceita()
 
 bool TelaEntradaVenda::eventFilter(QObject *watched, QEvent *event)
 {
+    if (saiuDoCampo(event) && isVisible()) {
+        if (m_cliente && watched == m_cliente->codigo)
+            clienteLido();
+        else if (m_representante && watched == m_representante->codigo)
+            representanteLido();
+    }
     if (event->type() == QEvent::FocusOut && watched == edtQuantidade) {
         // The cashier leaving the box (Tab, a click elsewhere); a window coming to the front or a
         // function key's action is no leaving of it (the scan checks the quantity all the same).
@@ -343,6 +613,37 @@ bool TelaEntradaVenda::eventFilter(QObject *watched, QEvent *event)
     if (teclaDeFuncao(k->key()))
         return true;
     return teclaDaEntrada(watched, k->key());
+}
+
+void TelaEntradaVenda::ordemDeTab(const QList<QWidget *> &campos)
+{
+    QWidget *anterior = edtQuantidade;
+    setTabOrder(edtCodigoBarras, edtQuantidade);
+    for (QWidget *campo : campos) {
+        setTabOrder(anterior, campo);
+        anterior = campo;
+    }
+}
+
+QWidget *TelaEntradaVenda::moldura()
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        return sub;
+    return this;
+}
+
+void TelaEntradaVenda::retoma()
+{
+    Label7->clear();
+    m_principal.CriaForm(objectName());
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && !sub->isMaximized())
+        sub->showMaximized();
+    edtCodigoBarras->setFocus();
+}
+
+void TelaEntradaVenda::fecha()
+{
+    moldura()->close();
 }
 
 void TelaEntradaVenda::pedeSaida()

@@ -203,6 +203,26 @@ TEST_F(CadNfeFinalizaTest, PaymentBoxesAreNormalisedAndGiveTheChange)
     EXPECT_FALSE(frmCadNfeFinaliza.isNull());
 }
 
+// The sale screen hands its own sale to the finalisation: the finalisation does not look for a
+// sale screen, so it concludes the sale it was handed also when no screen is known by name.
+TEST_F(CadNfeFinalizaTest, TheSaleScreenHandsItsSaleToTheFinalisation)
+{
+    vendaDeDoisItens(0);
+    const int cupom = tela->venda().codCupom();
+    frmCadNFCe = nullptr;
+    TfrmCadNfeFinaliza *f = finaliza();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(&f->telaVenda(), tela.data());
+    paga(f->edtDinheiro, "50");
+    f->btnFinalizar->click();
+    frmCadNFCe = tela.data();
+    EXPECT_EQ(recibos.chamadas, QStringList{QStringLiteral("pprCupom")});
+    const QList<sql::Row> lancamentos = fluxo();
+    ASSERT_EQ(lancamentos.size(), 1);
+    EXPECT_EQ(lancamentos[0].value("COMPLEMENTO").toString(), QStringLiteral("Venda Cupom Nº:%1").arg(cupom));
+    esperaReinicio();
+}
+
 TEST_F(CadNfeFinalizaTest, TipoCupomZeroPrintsTheRollLowersStockAndWritesTheCashFlow)
 {
     vendaDeDoisItens(0);

@@ -26,11 +26,4 @@ struct LookupRequest {
     bool isRaised() const { return solicitante != Solicitante::Nenhum && followUp && !caller.isNull(); }
 };
 
-// Hand-over values of the product search: the chosen product code for the
-// first and second sale screens, the orders and the quotations windows.
-extern QString produtoSemCodigo;
-extern QString produtoSemCodigo2;
-extern QString produtoSemCodigoPe;
-extern QString produtoSemCodigoOr;
-
 } // namespace tkavlo
