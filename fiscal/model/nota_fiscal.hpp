@@ -21,6 +21,14 @@
 namespace tkavlo::fiscal {
 
 class NFeEngine;
+namespace exchange {
+class Certificado;
+}
+
+// Raises EFiscalError when the issuer's CNPJ cannot sign with `certificado`: an invalid CNPJ
+// ("Erro CNPJ Documento: ..."), or one of another company than the certificate's ("O CNPJ do
+// Documento é diferente do CNPJ do Certificado Digital"). Nothing is checked unless both are CNPJs.
+void ConferirCNPJDoCertificado(const std::string& cnpjEmitente, const exchange::Certificado& certificado);
 
 inline constexpr const char* kDeclaracaoUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
@@ -55,6 +63,8 @@ public:
     // infNFeSupl and regenerates (the signature stays valid). Saved when Arquivos.salvar is
     // on and salvarApenasNFeProcessadas off. Throws EFiscalError.
     void Assinar();
+    // Assinar without the save: the signed text stays in memory (the caller saves it).
+    void AssinarSemGravar();
     // Validates XMLAssinado (else XMLOriginal) against the schema folder; on failure fills
     // ErroValidacao / ErroValidacaoCompleto and throws "Falha na validação dos dados da nota: ...".
     void Validar();
