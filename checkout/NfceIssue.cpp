@@ -52,8 +52,7 @@ FalhaNfce encerradaPorOutro(int numero, SituacaoNfce situacao)
     return {FalhaNfce::Classe::VendaEncerrada,
             QStringLiteral("A NFC-e nº %1 desta venda está %2; ela não é finalizada de novo.")
                 .arg(numero)
-                .arg(emContingencia(situacao) ? QStringLiteral("emitida em contingência")
-                                                             : nomeDaSituacao(situacao))};
+                .arg(emContingencia(situacao) ? QStringLiteral("emitida em contingência") : nomeDaSituacao(situacao))};
 }
 
 // Raised past emitirLinha()'s handlers (it is no exception of the standard library) when the

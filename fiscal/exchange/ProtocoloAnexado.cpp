@@ -18,14 +18,18 @@ std::string semCaixa(std::string s) {
 
 }  // namespace
 
+void conferirDigest(const ProtocoloNFe& prot, const std::string& digestValue, const std::string& chave,
+                    ConferenciaDigest conferencia) {
+    if (conferencia == ConferenciaDigest::Nenhuma || prot.digVal.empty()) return;
+    const bool igual = conferencia == ConferenciaDigest::SemCaixa ? semCaixa(prot.digVal) == semCaixa(digestValue)
+                                                                  : prot.digVal == digestValue;
+    if (!igual) throw ErroFiscal("DigestValue do documento " + chave + " não confere.");
+}
+
 std::string anexarProtocolo(const std::string& documentoAssinado, const std::string& digestValue,
                             const std::string& chave, const ProtocoloNFe& prot, const std::string& protTexto,
                             const std::string& versao, ConferenciaDigest conferencia) {
-    if (conferencia != ConferenciaDigest::Nenhuma && !prot.digVal.empty()) {
-        const bool igual = conferencia == ConferenciaDigest::SemCaixa ? semCaixa(prot.digVal) == semCaixa(digestValue)
-                                                                      : prot.digVal == digestValue;
-        if (!igual) throw ErroFiscal("DigestValue do documento " + chave + " não confere.");
-    }
+    conferirDigest(prot, digestValue, chave, conferencia);
     const std::string nfe = recortar(documentoAssinado, "NFe xmlns", "NFe");
     if (nfe.empty()) throw ErroFiscal("NFe não encontrada no XML");
     return std::string(kDeclaracaoUtf8) + "<nfeProc versao=\"" + versao + "\" xmlns=\"" + kNamespaceNFe + "\">" + nfe +

@@ -15,6 +15,11 @@ struct ProtocoloNFe {
 // How the protocol's digVal is compared with the signed document's digest.
 enum class ConferenciaDigest { Exata, SemCaixa, Nenhuma };
 
+// Raises ErroFiscal ("DigestValue do documento <key> não confere.") when the protocol carries a
+// digest other than `digestValue`.
+void conferirDigest(const ProtocoloNFe& protocolo, const std::string& digestValue, const std::string& chave,
+                    ConferenciaDigest conferencia);
+
 // The nfeProc of layout `versao` holding the NFe element of `documentoAssinado` and `protTexto`
 // (the protNFe element as the answer carried it). Raises ErroFiscal when the protocol carries
 // a digest other than `digestValue` ("DigestValue do documento <key> não confere.") or the text

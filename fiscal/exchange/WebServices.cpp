@@ -1,7 +1,6 @@
 #include "fiscal/exchange/WebServices.h"
 
 #include <algorithm>
-#include <cctype>
 #include <thread>
 
 #include "core/texto.hpp"
@@ -22,11 +21,6 @@ int numero(const std::string& s) {
     } catch (...) {
         return 0;
     }
-}
-
-std::string semCaixa(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 ProtocoloNFe lerProtocolo(xmlNodePtr protNFe) {
@@ -111,6 +105,7 @@ struct WebServicesNFe::Troca {
     // Decides the answer file's prefix and part once the answer is read (may be empty).
     std::function<void(Troca&, xmlNodePtr ret)> ajustarNomes;
     std::unique_ptr<XmlLido> resposta;  // parsed raw answer
+    long statusHttp = 0;                // of the answer
     xmlNodePtr ret = nullptr;           // the extracted answer element
 };
 
@@ -157,6 +152,7 @@ std::string WebServicesNFe::executar(Troca& t, ResultadoWS& r) {
         http = transporte_->post(end.url, acao, r.envelope);
     }
     r.respostaBruta = http.corpo;
+    t.statusHttp = http.statusHttp;
 
     // Extract the answer: the first expected result element holding an NF-e element.
     t.resposta = XmlLido::ler(http.corpo);
@@ -283,7 +279,7 @@ bool WebServicesNFe::pedirAutorizacao(std::vector<DocumentoNFe>& docs, const std
     std::string raiz = reinterpret_cast<const char*>(ret->name);
     if (raiz != "retEnviNFe" && raiz != "retConsReciNFe")
         throw ErroTransporte("Erro ao obter resposta do webservice.\n" + enviar_.respostaBruta,
-                             FalhaTransporte::RespostaInvalida, 0, 200);
+                             FalhaTransporte::RespostaInvalida, 0, t.statusHttp);
     lerCabecalho(ret, enviar_);
     xmlNodePtr infRec = XmlLido::filho(ret, "infRec");
     enviar_.Recibo = infRec ? XmlLido::texto(infRec, "nRec") : XmlLido::texto(ret, "nRec");
@@ -390,8 +386,8 @@ bool WebServicesNFe::retorno(std::vector<DocumentoNFe>& docs, const std::string&
             if (statusProcessado(p.cStat)) {
                 anexarProtocoloAoDocumento(d, p, textoProtocolo(retorno_.respostaBruta, protocolos[i], i), d.versao, false);
             } else {
-                if (config_.validarDigest && !p.digVal.empty() && p.digVal != d.digestValue)
-                    throw ErroFiscal("DigestValue do documento " + d.chave + " não confere.");
+                conferirDigest(p, d.digestValue, d.chave,
+                               config_.validarDigest ? ConferenciaDigest::Exata : ConferenciaDigest::Nenhuma);
                 d.procNFe = p;
             }
         }
@@ -521,9 +517,9 @@ bool WebServicesNFe::consulta(std::vector<DocumentoNFe>& docs, const std::string
         if ((statusProcessado(consulta_.protNFe.cStat) || autorizadaSemStatusConhecido) &&
             !(cancelado && !config_.atualizarXMLCancelado))
             atualizar = true;
-        if (config_.validarDigest && !consulta_.protNFe.digVal.empty() && !d.digestValue.empty() &&
-            semCaixa(consulta_.protNFe.digVal) != semCaixa(d.digestValue))
-            throw ErroFiscal("DigestValue do documento " + d.chave + " não confere.");
+        if (!d.digestValue.empty())
+            conferirDigest(consulta_.protNFe, d.digestValue, d.chave,
+                           config_.validarDigest ? ConferenciaDigest::SemCaixa : ConferenciaDigest::Nenhuma);
         d.procNFe.cStat = consulta_.cStat;
         if (!atualizar) continue;
         if (cancelado && config_.atualizarXMLCancelado) {
