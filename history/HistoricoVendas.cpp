@@ -4,7 +4,7 @@
 #include "history/ConsultaSituacao.h"
 #include "history/DanfeHistorico.h"
 #include "history/EnvioEmail.h"
-#include "history/GradeModel.h"
+#include "ui/GradeModel.h"
 #include "history/Relatorio.h"
 #include "history/RelatoriosHistorico.h"
 #include "history/XmlArmazenado.h"
@@ -17,9 +17,9 @@
 #include "checkout/SaleNfceState.h"
 #include "data/DbError.h"
 #include "engine.hpp"
-#include "shell/Dialogs.h"
-#include "shell/KeyboardHelpers.h"
-#include "shell/Principal.h"
+#include "ui/Dialogs.h"
+#include "ui/KeyboardHelpers.h"
+#include "ui/WindowSession.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -120,8 +120,8 @@ QList<ColunaGrade> colunasItens(const char *campoItem, const char *campoDescrica
 
 } // namespace
 
-TfrmHistoricoVendas::TfrmHistoricoVendas(TfrmPrincipal &principal)
-    : QWidget(&principal), m_principal(principal), m_engine(std::make_unique<fiscal::NFeEngine>())
+TfrmHistoricoVendas::TfrmHistoricoVendas(WindowSession &principal)
+    : QWidget(principal.widget()), m_principal(principal), m_engine(std::make_unique<fiscal::NFeEngine>())
 {
     setObjectName(QStringLiteral("frmHistoricoVendas"));
     setWindowTitle(QString::fromUtf8(kCaption));

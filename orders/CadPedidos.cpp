@@ -1,7 +1,7 @@
 #include "orders/CadPedidos.h"
 
-#include "shell/Dialogs.h"
-#include "shell/Formats.h"
+#include "ui/Dialogs.h"
+#include "ui/Formats.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,7 +14,7 @@ namespace tkavlo {
 
 QPointer<TfrmCadPedidos> frmCadPedidos;
 
-TfrmCadPedidos::TfrmCadPedidos(TfrmPrincipal &principal)
+TfrmCadPedidos::TfrmCadPedidos(WindowSession &principal)
     : TelaPedido(principal, TipoDocumento::Pedido, QStringLiteral("frmCadNfeFinalizaPedido"))
 {
     setObjectName(QStringLiteral("frmCadPedidos"));

@@ -1,14 +1,14 @@
 #include "orders/FinalizaPedido.h"
-#include "till/BotoesFinalizacao.h"
+#include "ui/BotoesFinalizacao.h"
 #include "orders/CadOrcamentos.h"
 #include "orders/CadPedidos.h"
 #include "orders/ConclusaoPedido.h"
 
-#include "shell/Dialogs.h"
-#include "shell/Formats.h"
-#include "shell/Centraliza.h"
-#include "shell/Principal.h"
-#include "shell/Protegido.h"
+#include "ui/Dialogs.h"
+#include "ui/Formats.h"
+#include "ui/Centraliza.h"
+#include "ui/WindowSession.h"
+#include "ui/Protegido.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -34,8 +34,8 @@ SaleEntry &vendaDa(TelaPedido *tela)
 
 } // namespace
 
-FinalizaPedido::FinalizaPedido(TfrmPrincipal &principal, TelaPedido *tela)
-    : QWidget(&principal), m_principal(principal), m_tela(tela), m_fechamento(vendaDa(tela))
+FinalizaPedido::FinalizaPedido(WindowSession &principal, TelaPedido *tela)
+    : QWidget(principal.widget()), m_principal(principal), m_tela(tela), m_fechamento(vendaDa(tela))
 {
     montaTela();
 }
@@ -142,14 +142,14 @@ void FinalizaPedido::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-TfrmCadNfeFinalizaPedido::TfrmCadNfeFinalizaPedido(TfrmPrincipal &principal)
+TfrmCadNfeFinalizaPedido::TfrmCadNfeFinalizaPedido(WindowSession &principal)
     : FinalizaPedido(principal, frmCadPedidos)
 {
     setObjectName(QStringLiteral("frmCadNfeFinalizaPedido"));
     setWindowTitle(QStringLiteral("TRAVEK - Finaliza Pedido"));
 }
 
-TfrmCadFinalizaOrcamento::TfrmCadFinalizaOrcamento(TfrmPrincipal &principal)
+TfrmCadFinalizaOrcamento::TfrmCadFinalizaOrcamento(WindowSession &principal)
     : FinalizaPedido(principal, frmCadOrcamentos)
 {
     setObjectName(QStringLiteral("frmCadFinalizaOrcamento"));

@@ -1,7 +1,7 @@
 #pragma once
 #include "orders/TelaPedido.h"
 #include "sale/FechamentoVenda.h"
-#include "till/PainelPagamentos.h"
+#include "ui/PainelPagamentos.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -21,7 +21,7 @@ class FinalizaPedido : public QWidget, public CaixasPadrao {
     Q_OBJECT
 public:
     // Throws when the entry window is not open.
-    FinalizaPedido(TfrmPrincipal &principal, TelaPedido *tela);
+    FinalizaPedido(WindowSession &principal, TelaPedido *tela);
 
     void actAtualizaTotais();
     void btnFinalizarClick();
@@ -38,7 +38,7 @@ protected:
 private:
     void montaTela();
 
-    TfrmPrincipal &m_principal;
+    WindowSession &m_principal;
     QPointer<TelaPedido> m_tela;
     FechamentoVenda m_fechamento;
     bool m_mostrada = false;
@@ -48,14 +48,14 @@ private:
 class TfrmCadNfeFinalizaPedido : public FinalizaPedido {
     Q_OBJECT
 public:
-    explicit TfrmCadNfeFinalizaPedido(TfrmPrincipal &principal);
+    explicit TfrmCadNfeFinalizaPedido(WindowSession &principal);
 };
 
 // "TRAVEK - Finaliza Orçamento": the whole amount starts as paid in cash.
 class TfrmCadFinalizaOrcamento : public FinalizaPedido {
     Q_OBJECT
 public:
-    explicit TfrmCadFinalizaOrcamento(TfrmPrincipal &principal);
+    explicit TfrmCadFinalizaOrcamento(WindowSession &principal);
 };
 
 } // namespace tkavlo

@@ -5,9 +5,9 @@
 #include "settings/InstallFolder.h"
 #include "settings/LocalSettings.h"
 #include "data/DbError.h"
-#include "shell/Dialogs.h"
-#include "shell/Formats.h"
-#include "shell/Principal.h"
+#include "ui/Dialogs.h"
+#include "ui/Formats.h"
+#include "ui/WindowSession.h"
 #include "till/LookupRequest.h"
 #include "till/RegisterLookups.h"
 
@@ -68,7 +68,7 @@ int numeroDoItem(const QString &texto)
 
 } // namespace
 
-TelaPedido::TelaPedido(TfrmPrincipal &principal, TipoDocumento tipo, const QString &nomeFinalizacao)
+TelaPedido::TelaPedido(WindowSession &principal, TipoDocumento tipo, const QString &nomeFinalizacao)
     : TelaEntradaVenda(principal, tipo), m_itens(colunasDo(tipo)), m_nomeFinalizacao(nomeFinalizacao)
 {
     const bool orcamento = tipo == TipoDocumento::Orcamento;

@@ -1,6 +1,6 @@
 #pragma once
-#include "till/ItensDocumentoModel.h"
-#include "till/TelaEntradaVenda.h"
+#include "ui/ItensDocumentoModel.h"
+#include "ui/TelaEntradaVenda.h"
 
 #include <QPointer>
 
@@ -19,7 +19,7 @@ namespace tkavlo {
 class TelaPedido : public TelaEntradaVenda {
     Q_OBJECT
 public:
-    TelaPedido(TfrmPrincipal &principal, TipoDocumento tipo, const QString &nomeFinalizacao);
+    TelaPedido(WindowSession &principal, TipoDocumento tipo, const QString &nomeFinalizacao);
 
     void actIniciar();           // F2
     void actConsultaProdutos();  // F3

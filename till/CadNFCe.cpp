@@ -9,9 +9,9 @@
 #include "settings/LocalSettings.h"
 #include "data/DbError.h"
 #include "data/Funcoes.h"
-#include "shell/Dialogs.h"
-#include "shell/Principal.h"
-#include "shell/ProcessValues.h"
+#include "ui/Dialogs.h"
+#include "ui/WindowSession.h"
+#include "ui/ProcessValues.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -34,7 +34,7 @@ QString statusVenda = QStringLiteral("N");
 QString produtoComCodigo;
 QString idCSC;
 
-TfrmCadNFCe::TfrmCadNFCe(TfrmPrincipal &principal)
+TfrmCadNFCe::TfrmCadNFCe(WindowSession &principal)
     : TelaVenda(principal, TipoDocumento::Cupom)
 {
     setObjectName(QStringLiteral("frmCadNFCe"));
@@ -223,7 +223,7 @@ void TfrmCadNFCe::actFinalizar()
         dialogs().error(kNaoInicializada);
         return;
     }
-    m_principal.actFinalizaVenda->trigger();
+    m_principal.runCommand(QStringLiteral("actFinalizaVenda"));
 }
 
 // ---- F5, F7, F8 ---------------------------------------------------------------------

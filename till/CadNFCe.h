@@ -14,7 +14,7 @@ class QPushButton;
 
 namespace tkavlo {
 
-class TfrmPrincipal;
+class WindowSession;
 
 // Sale state of the first sale screen: "N" no sale open, "S" a sale is open.
 extern QString statusVenda;
@@ -32,7 +32,7 @@ extern QString idCSC;
 class TfrmCadNFCe : public TelaVenda {
     Q_OBJECT
 public:
-    explicit TfrmCadNFCe(TfrmPrincipal &principal);
+    explicit TfrmCadNFCe(WindowSession &principal);
     ~TfrmCadNFCe() override;
 
     // Actions (the buttons and function keys run these).

@@ -2,9 +2,9 @@
 #include "till/PesquisaEmpresas.h"
 #include "till/RegisterLookups.h"
 
-#include "shell/Dialogs.h"
-#include "shell/FormRegistry.h"
-#include "shell/Principal.h"
+#include "ui/Dialogs.h"
+#include "ui/FormRegistry.h"
+#include "ui/WindowSession.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -57,7 +57,7 @@ void voltaAoCampo(QLineEdit *campo)
 
 } // namespace
 
-TfrmCadNFCe2::TfrmCadNFCe2(TfrmPrincipal &principal)
+TfrmCadNFCe2::TfrmCadNFCe2(WindowSession &principal)
     : TelaVenda(principal, TipoDocumento::Nfce), m_itens(colunas())
 {
     setObjectName(QStringLiteral("frmCadNFCe2"));

@@ -1,5 +1,5 @@
 #pragma once
-#include "till/ItensDocumentoModel.h"
+#include "ui/ItensDocumentoModel.h"
 #include "till/TelaVenda.h"
 
 #include <QPointer>
@@ -11,7 +11,7 @@ class QPushButton;
 
 namespace tkavlo {
 
-class TfrmPrincipal;
+class WindowSession;
 
 // "TRAVEK - NFC-e", second layout (TIPO_CUPOM 3): the sale is entered directly as an NFC-e.
 // F2 inserts the NFCE row (refused while one is open), every product rung up is an
@@ -23,7 +23,7 @@ class TfrmPrincipal;
 class TfrmCadNFCe2 : public TelaVenda {
     Q_OBJECT
 public:
-    explicit TfrmCadNFCe2(TfrmPrincipal &principal);
+    explicit TfrmCadNFCe2(WindowSession &principal);
     ~TfrmCadNFCe2() override;
 
     // Actions (the buttons and function keys run these).

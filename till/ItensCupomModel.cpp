@@ -1,5 +1,5 @@
 #include "ItensCupomModel.h"
-#include "shell/Formats.h"
+#include "ui/Formats.h"
 
 namespace tkavlo {
 

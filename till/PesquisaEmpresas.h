@@ -15,7 +15,7 @@ public:
     static constexpr int kClientes = 0;
     static constexpr int kRepresentantes = 3;
 
-    explicit TfrmPesquisaEmpresas(TfrmPrincipal &principal);
+    explicit TfrmPesquisaEmpresas(WindowSession &principal);
 
     void setTipoEmpresa(int tipo) { m_tipoEmpresa = tipo; }
     int tipoEmpresa() const { return m_tipoEmpresa; }

@@ -12,7 +12,7 @@ class TfrmPesquisaProdutos : public TfrmPesquisaBase {
     Q_OBJECT
 public:
     enum Criterio { Codigo = 0, Descricao = 1, ClasFiscal = 2 };
-    explicit TfrmPesquisaProdutos(TfrmPrincipal &principal);
+    explicit TfrmPesquisaProdutos(WindowSession &principal);
 
     static QList<sql::Row> busca(QSqlDatabase db, const QString &codGerenciador, int criterio, const QString &texto);
 

@@ -1,7 +1,7 @@
 #include "till/TelaVenda.h"
 
-#include "shell/Dialogs.h"
-#include "shell/Principal.h"
+#include "ui/Dialogs.h"
+#include "ui/WindowSession.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -15,7 +15,7 @@
 
 namespace tkavlo {
 
-TelaVenda::TelaVenda(TfrmPrincipal &principal, TipoDocumento tipo) : TelaEntradaVenda(principal, tipo)
+TelaVenda::TelaVenda(WindowSession &principal, TipoDocumento tipo) : TelaEntradaVenda(principal, tipo)
 {
     setProperty("maximizada", true);
     lblCupom = new QLabel(this);

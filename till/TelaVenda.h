@@ -1,5 +1,5 @@
 #pragma once
-#include "till/TelaEntradaVenda.h"
+#include "ui/TelaEntradaVenda.h"
 
 class QLayout;
 
@@ -24,7 +24,7 @@ public:
     QPushButton *btnImportar;
 
 protected:
-    TelaVenda(TfrmPrincipal &principal, TipoDocumento tipo);
+    TelaVenda(WindowSession &principal, TipoDocumento tipo);
 
     // Lays the frame out with the window's command buttons (two per row) and, under the
     // header, the window's own line of fields (none when null); "&Importar" runs `importar`.

@@ -17,13 +17,15 @@
 
 #include "model/configuracoes.hpp"
 #include "model/nfe.hpp"
+#include "xml/nfe_writer.hpp"
 
 namespace tkavlo::fiscal {
 
-class NFeEngine;
 namespace exchange {
 class Certificado;
 }
+
+class NFeEngine;
 
 // Raises EFiscalError when the issuer's CNPJ cannot sign with `certificado`: an invalid CNPJ
 // ("Erro CNPJ Documento: ..."), or one of another company than the certificate's ("O CNPJ do
@@ -65,6 +67,12 @@ public:
     void Assinar();
     // Assinar without the save: the signed text stays in memory (the caller saves it).
     void AssinarSemGravar();
+    // Signs infNFe as it stands in XMLOriginal with `certificado` and puts the signature into
+    // NFe.signature (XMLOriginal is left as it is: GerarXML writes the Signature from there).
+    // When XMLOriginal is the writer's own output, the canonical form the writer produced is
+    // digested as it is; otherwise (text read or set from outside) the text is parsed and
+    // canonicalised. Throws on a text that cannot be signed.
+    void AssinarInfNFe(const exchange::Certificado& certificado);
     // Validates XMLAssinado (else XMLOriginal) against the schema folder; on failure fills
     // ErroValidacao / ErroValidacaoCompleto and throws "Falha na validação dos dados da nota: ...".
     void Validar();
@@ -77,6 +85,7 @@ private:
     const Configuracoes& cfg_;
     NFeEngine* engine_;
     std::string xmlOriginal_, xmlAssinado_;
+    InfNFeCanonico canonico_;  // infNFe in xmlOriginal_, when the writer produced it
 };
 
 class NotasFiscais {

@@ -42,21 +42,31 @@ void NotaFiscal::AssinarSemGravar() {
     else
         ConferirCNPJDoCertificado(NFe.emit.CNPJCPF, *cert);
     GerarXML();
-    SetXMLOriginal(exchange::assinarXml(xmlOriginal_, *cert, "NFe", "infNFe"));
-    exchange::DadosAssinatura a = exchange::lerAssinatura(xmlOriginal_);
-    NFe.signature = {a.uri, a.digestValue, a.signatureValue, a.x509Certificate};
+    AssinarInfNFe(*cert);
 
     if (NFe.ide.modelo == 65) {
         QRCodeNFCe q = engine_->QRCode();
         const std::string destino =
             !NFe.dest.idEstrangeiro.empty() ? NFe.dest.idEstrangeiro : SomenteAlfanumericos(NFe.dest.CNPJCPF);
         NFe.infNFeSupl.qrCode = q.GetURLQRCode(NFe.ide.cUF, NFe.ide.tpAmb, NFe.infNFe.ID, destino, NFe.ide.dEmi,
-                                               NFe.total.icmsTot.vNF, NFe.total.icmsTot.vICMS, a.digestValue,
+                                               NFe.total.icmsTot.vNF, NFe.total.icmsTot.vICMS, NFe.signature.DigestValue,
                                                NFe.infNFe.versao);
         if (NFe.infNFe.versao >= 4.00 - 1e-9)
             NFe.infNFeSupl.urlChave = q.GetURLConsultaNFCe(NFe.ide.cUF, NFe.ide.tpAmb, NFe.infNFe.versao);
-        GerarXML();  // infNFeSupl between infNFe and Signature; the signature covers infNFe only
     }
+    GerarXML();  // the Signature (and infNFeSupl before it); the signature covers infNFe only
+}
+
+void NotaFiscal::AssinarInfNFe(const exchange::Certificado& certificado) {
+    exchange::DadosAssinatura a;
+    if (canonico_.valido) {
+        const std::string_view texto(xmlOriginal_);
+        a = exchange::assinarCanonico({canonico_.abertura, texto.substr(canonico_.inicio, canonico_.fim - canonico_.inicio)},
+                                      canonico_.id, certificado);
+    } else {
+        a = exchange::lerAssinatura(exchange::assinarXml(xmlOriginal_, certificado, "NFe", "infNFe"));
+    }
+    NFe.signature = {a.uri, a.digestValue, a.signatureValue, a.x509Certificate};
 }
 
 void NotaFiscal::Validar() {

@@ -3,9 +3,10 @@
 #include "settings/IniFile.h"
 #include "settings/InstallFolder.h"
 #include "settings/LocalSettings.h"
-#include "checkout/CadNfeFinaliza.h"
+#include "till/CadNfeFinaliza.h"
 #include "checkout/EstradaNFCe.h"
-#include "checkout/RegisterCheckout.h"
+#include "tests/support/EstradaDeTeste.h"
+#include "till/RegisterCheckout.h"
 #include "checkout/SaleBookkeeping.h"
 #include "PrintTestKit.h"
 #include "reports/ReportPreviewDialog.h"
@@ -41,22 +42,6 @@ struct RecibosGravados : ImpressoraRecibos {
     bool falha = false;
 };
 
-// An NFC-e road that writes a progress line and fails or reports a printing error as told.
-struct EstradaDeTeste : EstradaNFCe {
-    static inline QString falha;          // thrown: the NFC-e was not issued
-    static inline QString erroImpressao;  // returned: issued, then the printing failed
-    static inline int emitidas = 0;
-    checkout::NfceOutcome emite(QSqlDatabase, const VendaFechada &, const ProgressoNfce &progresso) override
-    {
-        ++emitidas;
-        progresso.appendLine("enviado");
-        if (!falha.isEmpty())
-            throw std::runtime_error(falha.toStdString());
-        checkout::NfceOutcome o;
-        o.erroImpressao = erroImpressao;
-        return o;
-    }
-};
 
 class CadNfeFinalizaTest : public SaleFixture {
 protected:

@@ -4,10 +4,10 @@
 
 #include "NfceFixture.h"
 #include "PrintTestKit.h"
-#include "checkout/CadNfeFinaliza.h"
+#include "till/CadNfeFinaliza.h"
 #include "checkout/EmissaoNFCe.h"
 #include "checkout/EstradaNFCe.h"
-#include "checkout/RegisterCheckout.h"
+#include "till/RegisterCheckout.h"
 #include "fiscal/exchange/Validador.h"
 #include "reports/ReportError.h"
 #include "reports/ReportPageView.h"

@@ -2,7 +2,7 @@
 
 #include "settings/IniFile.h"
 #include "settings/LocalSettings.h"
-#include "shell/FormRegistry.h"
+#include "ui/FormRegistry.h"
 #include "till/CadNFCe2.h"
 
 #include <QComboBox>
@@ -321,8 +321,8 @@ TEST_F(CadNFCe2Test, F9PostsTheNfceAndOpensTheFinalisationWhenThereIsOne)
     EXPECT_TRUE(dlg.texts(Kind::Error).first().contains(QStringLiteral("não está disponível")));
     EXPECT_FLOAT_EQ(nfce().value("VALOR_TOTAL_NFCE").toFloat(), 18.9f) << "posted for the finalisation";
 
-    FormRegistry::add(QStringLiteral("frmCadNfeFinaliza2"), [](TfrmPrincipal &p) -> QWidget * {
-        auto *w = new QWidget(&p);
+    FormRegistry::add(QStringLiteral("frmCadNfeFinaliza2"), [](WindowSession &p) -> QWidget * {
+        auto *w = new QWidget(p.widget());
         w->setObjectName(QStringLiteral("frmCadNfeFinaliza2"));
         return w;
     });

@@ -1,4 +1,4 @@
-#include "shell/Formats.h"
+#include "ui/Formats.h"
 
 #include "reports/DisplayFormat.h"
 

@@ -1,4 +1,4 @@
-#include "history/GradeModel.h"
+#include "ui/GradeModel.h"
 
 #include "reports/DisplayFormat.h"
 

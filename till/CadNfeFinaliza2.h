@@ -1,5 +1,5 @@
 #pragma once
-#include "checkout/TelaVendaNfce.h"
+#include "till/TelaVendaNfce.h"
 #include "sale/FechamentoVenda.h"
 #include "sale/PagamentosDaNfce.h"
 
@@ -20,7 +20,7 @@ class QTableView;
 namespace tkavlo {
 
 class PainelPagamentos;
-class TfrmPrincipal;
+class WindowSession;
 namespace history {
 class GradeModel;
 }
@@ -39,7 +39,7 @@ class TfrmCadNfeFinaliza2 : public QWidget {
     Q_OBJECT
 public:
     // Throws when the sale screen has no NFC-e open.
-    TfrmCadNfeFinaliza2(TfrmPrincipal &principal, std::unique_ptr<TelaVendaNfce> tela);
+    TfrmCadNfeFinaliza2(WindowSession &principal, std::unique_ptr<TelaVendaNfce> tela);
     ~TfrmCadNfeFinaliza2() override;
 
     // "Total:" and the change (or what is missing) of the payment rows; the grid reloaded.
@@ -62,7 +62,7 @@ public:
     int tipoAtendimento() const;
     PagamentosDaNfce &pagamentos() { return *m_pagamentos; }
 
-    TfrmPrincipal &principal() { return m_principal; }
+    WindowSession &principal() { return m_principal; }
 
     // Flags of the box that opened the payment selection; one at a time.
     bool cartao_credito = false;
@@ -108,7 +108,7 @@ private:
     QLineEdit *caixaDoCodigo(int codigo) const;
     Pagamentos resumo() const;
 
-    TfrmPrincipal &m_principal;
+    WindowSession &m_principal;
     std::unique_ptr<TelaVendaNfce> m_tela;
     FechamentoVenda m_fechamento;
     std::unique_ptr<PagamentosDaNfce> m_pagamentos;

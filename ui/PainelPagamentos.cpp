@@ -1,8 +1,8 @@
-#include "till/PainelPagamentos.h"
+#include "ui/PainelPagamentos.h"
 
 #include "sale/NumeroDigitado.h"
-#include "shell/Formats.h"
-#include "shell/Protegido.h"
+#include "ui/Formats.h"
+#include "ui/Protegido.h"
 
 #include <QEvent>
 #include <QFormLayout>

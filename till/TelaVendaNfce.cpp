@@ -1,6 +1,6 @@
-#include "checkout/TelaVendaNfce.h"
+#include "till/TelaVendaNfce.h"
 
-#include "shell/Principal.h"
+#include "ui/WindowSession.h"
 #include "till/CadNFCe2.h"
 
 #include <QLabel>
@@ -16,7 +16,7 @@ namespace {
 // The second sale screen of the till (frmCadNFCe2).
 class TelaCadNFCe2 : public TelaVendaNfce {
 public:
-    TelaCadNFCe2(TfrmPrincipal &principal, TfrmCadNFCe2 *tela) : m_principal(principal), m_tela(tela) {}
+    TelaCadNFCe2(WindowSession &principal, TfrmCadNFCe2 *tela) : m_principal(principal), m_tela(tela) {}
 
     SaleEntry *venda() override { return m_tela ? &m_tela->venda() : nullptr; }
     int tipoAtendimento() const override { return m_tela ? m_tela->tipoAtendimento() : 1; }
@@ -39,7 +39,7 @@ public:
     }
 
 private:
-    TfrmPrincipal &m_principal;
+    WindowSession &m_principal;
     QPointer<TfrmCadNFCe2> m_tela;
 };
 
@@ -53,7 +53,7 @@ FonteTelaVendaNfce &fonte()
 
 void setTelaVendaNfce(FonteTelaVendaNfce f) { fonte() = std::move(f); }
 
-std::unique_ptr<TelaVendaNfce> telaVendaNfce(TfrmPrincipal &principal)
+std::unique_ptr<TelaVendaNfce> telaVendaNfce(WindowSession &principal)
 {
     std::unique_ptr<TelaVendaNfce> tela =
         fonte() ? fonte()(principal) : std::make_unique<TelaCadNFCe2>(principal, frmCadNFCe2.data());

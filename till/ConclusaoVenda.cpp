@@ -1,4 +1,4 @@
-#include "checkout/ConclusaoVenda.h"
+#include "till/ConclusaoVenda.h"
 
 #include "checkout/SaleBookkeeping.h"
 #include "reports/DisplayFormat.h"

@@ -1,10 +1,10 @@
-#include "checkout/NfceSelecionaPagamento.h"
+#include "till/NfceSelecionaPagamento.h"
 
-#include "checkout/CadNfeFinaliza2.h"
-#include "history/GradeModel.h"
-#include "shell/Dialogs.h"
-#include "shell/Principal.h"
-#include "shell/Protegido.h"
+#include "till/CadNfeFinaliza2.h"
+#include "ui/GradeModel.h"
+#include "ui/Dialogs.h"
+#include "ui/WindowSession.h"
+#include "ui/Protegido.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -18,8 +18,8 @@ namespace tkavlo {
 
 QPointer<TfrmNfceSelecionaPagamento> frmNfceSelecionaPagamento;
 
-TfrmNfceSelecionaPagamento::TfrmNfceSelecionaPagamento(TfrmPrincipal &principal)
-    : QWidget(&principal), m_principal(principal)
+TfrmNfceSelecionaPagamento::TfrmNfceSelecionaPagamento(WindowSession &principal)
+    : QWidget(principal.widget()), m_principal(principal)
 {
     setObjectName(QStringLiteral("frmNfceSelecionaPagamento"));
     setWindowTitle(QStringLiteral("TRAVEK - Seleção de Pagamentos"));

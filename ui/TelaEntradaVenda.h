@@ -15,7 +15,7 @@ class QTableView;
 
 namespace tkavlo {
 
-class TfrmPrincipal;
+class WindowSession;
 
 // What the four sale-entry windows (the two sale screens, orders, quotations) share, over
 // the sale-entry core of their kind: the entry line (barcode, quantity), the item grid, the
@@ -26,7 +26,7 @@ class TelaEntradaVenda : public QWidget {
     // Read by the main window before the program ends.
     Q_PROPERTY(bool vendaEmAndamento READ vendaEmAndamento)
 public:
-    TelaEntradaVenda(TfrmPrincipal &principal, TipoDocumento tipo);
+    TelaEntradaVenda(WindowSession &principal, TipoDocumento tipo);
     ~TelaEntradaVenda() override;
 
     SaleEntry &venda() { return m_venda; }
@@ -92,7 +92,7 @@ protected:
     // becomes the company's CAMINHO_LOGOTIPO_NFCE.
     void trocaLogo(QLabel *imagem);
 
-    TfrmPrincipal &m_principal;
+    WindowSession &m_principal;
     SaleEntry m_venda;
 
 private:

@@ -1,22 +1,22 @@
-#include "checkout/CadNfeFinaliza2.h"
-#include "till/BotoesFinalizacao.h"
+#include "till/CadNfeFinaliza2.h"
+#include "ui/BotoesFinalizacao.h"
 
-#include "checkout/ConclusaoVenda.h"
+#include "till/ConclusaoVenda.h"
 #include "checkout/NfceConfigurator.h"
 #include "checkout/NfceSettings.h"
-#include "checkout/PerguntaIdentificacao.h"
+#include "till/PerguntaIdentificacao.h"
 #include "core/texto.hpp"
-#include "history/GradeModel.h"
+#include "ui/GradeModel.h"
 #include "sale/NumeroDigitado.h"
 #include "settings/InstallFolder.h"
-#include "shell/Dialogs.h"
-#include "shell/Formats.h"
-#include "shell/KeyboardHelpers.h"
-#include "shell/Principal.h"
-#include "shell/Protegido.h"
+#include "ui/Dialogs.h"
+#include "ui/Formats.h"
+#include "ui/KeyboardHelpers.h"
+#include "ui/WindowSession.h"
+#include "ui/Protegido.h"
 #include "tef/PagamentosNfce.h"
 #include "tef/TFormPrincipal.h"
-#include "till/PainelPagamentos.h"
+#include "ui/PainelPagamentos.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -86,8 +86,8 @@ private:
     tef::PagamentosNfce m_linhas;
 };
 
-TfrmCadNfeFinaliza2::TfrmCadNfeFinaliza2(TfrmPrincipal &principal, std::unique_ptr<TelaVendaNfce> tela)
-    : QWidget(&principal), m_principal(principal), m_tela(std::move(tela)), m_fechamento(vendaAberta(m_tela.get()))
+TfrmCadNfeFinaliza2::TfrmCadNfeFinaliza2(WindowSession &principal, std::unique_ptr<TelaVendaNfce> tela)
+    : QWidget(principal.widget()), m_principal(principal), m_tela(std::move(tela)), m_fechamento(vendaAberta(m_tela.get()))
 {
     const SaleEntry &venda = *m_tela->venda();
     m_pagamentos = std::make_unique<PagamentosDaNfce>(venda.sessao().db, venda.codGerenciador(), venda.numero());
@@ -164,7 +164,7 @@ void TfrmCadNfeFinaliza2::montaTela()
     btnConsultar = new QPushButton(QStringLiteral("&Consultar"), this);
     btnConsultar->setObjectName(QStringLiteral("btnConsultar"));
     connect(btnConsultar, &QPushButton::clicked, this, [this] {
-        m_principal.actConsultaNFCe->trigger();
+        m_principal.runCommand(QStringLiteral("actConsultaNFCe"));
         // When the query closes, the payment comes back to the front instead of staying hidden
         // behind the sale screen.
         QWidget *consulta = m_principal.findForm(QStringLiteral("frmConsultaNFCe"));
@@ -337,7 +337,7 @@ void TfrmCadNfeFinaliza2::pedeSelecao(QLineEdit *caixa)
     cartao_debito = caixa == edtPagto02;
     pix = caixa == edtPagto03;
     m_pendente = true;
-    QTimer::singleShot(0, this, [this] { m_principal.actSelecionaPagamento->trigger(); });
+    QTimer::singleShot(0, this, [this] { m_principal.runCommand(QStringLiteral("actSelecionaPagamento")); });
 }
 
 std::optional<TfrmCadNfeFinaliza2::PedidoDePagamento> TfrmCadNfeFinaliza2::pagamentoPedido() const

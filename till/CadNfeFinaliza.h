@@ -3,7 +3,7 @@
 #include "sale/FechamentoVenda.h"
 #include "sale/Pagamentos.h"
 #include "till/CadNFCe.h"
-#include "till/PainelPagamentos.h"
+#include "ui/PainelPagamentos.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,7 +17,7 @@ class QPushButton;
 
 namespace tkavlo {
 
-class TfrmPrincipal;
+class WindowSession;
 
 // "TRAVEK - Finaliza Venda": closes the sale of the first sale screen. At show the
 // sale's totals are recomputed from its items and stored; the four payment boxes
@@ -30,13 +30,13 @@ class TfrmCadNfeFinaliza : public QWidget, public CaixasPadrao {
     Q_OBJECT
 public:
     // Throws when the sale screen is not open.
-    explicit TfrmCadNfeFinaliza(TfrmPrincipal &principal);
+    explicit TfrmCadNfeFinaliza(WindowSession &principal);
 
     void actAtualizaTotais();
     void btnFinalizarClick();
     // The sale number, as shown by the sale screen when this window was shown.
     const QString &cod_cupom() const { return m_codCupom; }
-    TfrmPrincipal &principal() { return m_principal; }
+    WindowSession &principal() { return m_principal; }
     TfrmCadNFCe &telaVenda() { return *m_venda; }
 
     PainelPagamentos *painel;
@@ -56,7 +56,7 @@ private:
     void reinicia();
     bool protegido(const std::function<void()> &acao);
 
-    TfrmPrincipal &m_principal;
+    WindowSession &m_principal;
     QPointer<TfrmCadNFCe> m_venda;
     FechamentoVenda m_fechamento;
     QString m_codCupom;

@@ -8,7 +8,7 @@
 
 namespace tkavlo {
 
-class TfrmPrincipal;
+class WindowSession;
 
 // The second sale screen as its finalisation sees it: the open NFC-e (an NFCE row kept by the
 // sale-entry core) and what the cashier chose around it.
@@ -30,9 +30,9 @@ public:
 };
 
 // The screen the finalisation window finalises; the sale screen's module plugs itself in.
-using FonteTelaVendaNfce = std::function<std::unique_ptr<TelaVendaNfce>(TfrmPrincipal &)>;
+using FonteTelaVendaNfce = std::function<std::unique_ptr<TelaVendaNfce>(WindowSession &)>;
 void setTelaVendaNfce(FonteTelaVendaNfce fonte);
 // Throws "A tela de venda não está aberta." when none is plugged in or no NFC-e is open.
-std::unique_ptr<TelaVendaNfce> telaVendaNfce(TfrmPrincipal &principal);
+std::unique_ptr<TelaVendaNfce> telaVendaNfce(WindowSession &principal);
 
 } // namespace tkavlo

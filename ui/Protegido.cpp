@@ -1,8 +1,8 @@
-#include "shell/Protegido.h"
+#include "ui/Protegido.h"
 #include "sale/NumeroDigitado.h"
 
 #include "data/DbError.h"
-#include "shell/Dialogs.h"
+#include "ui/Dialogs.h"
 
 namespace tkavlo {
 

@@ -8,7 +8,7 @@ class QTableView;
 
 namespace tkavlo {
 
-class TfrmPrincipal;
+class WindowSession;
 namespace history {
 class GradeModel;
 }
@@ -22,7 +22,7 @@ class GradeModel;
 class TfrmNfceSelecionaPagamento : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmNfceSelecionaPagamento(TfrmPrincipal &principal);
+    explicit TfrmNfceSelecionaPagamento(WindowSession &principal);
 
     // Enter.
     void confirma();
@@ -37,7 +37,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    TfrmPrincipal &m_principal;
+    WindowSession &m_principal;
     history::GradeModel *m_formas;
 };
 

@@ -1,4 +1,4 @@
-#include "till/BotoesFinalizacao.h"
+#include "ui/BotoesFinalizacao.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

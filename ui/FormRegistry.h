@@ -7,13 +7,13 @@ class QWidget;
 
 namespace tkavlo {
 
-class TfrmPrincipal;
+class WindowSession;
 
 // Creates one working window. A factory returns the new window (already stored
 // in its module's global reference) or nullptr / throws when it cannot be made.
 // A window created without the Qt::Window flag becomes a child window of the
 // main window; one created as its own top-level window is shown on its own.
-using FormFactory = std::function<QWidget *(TfrmPrincipal &principal)>;
+using FormFactory = std::function<QWidget *(WindowSession &principal)>;
 
 // Window name (as the main window's commands use it, e.g. "frmCadNFCe") -> factory.
 // Each module registers its windows once at start-up; names compare ignoring case.

@@ -1,15 +1,15 @@
-#include "checkout/CadNfeFinaliza.h"
-#include "till/BotoesFinalizacao.h"
-#include "checkout/ConclusaoVenda.h"
+#include "till/CadNfeFinaliza.h"
+#include "ui/BotoesFinalizacao.h"
+#include "till/ConclusaoVenda.h"
 #include "checkout/NfceSettings.h"
-#include "checkout/PerguntaIdentificacao.h"
+#include "till/PerguntaIdentificacao.h"
 #include "settings/InstallFolder.h"
 
-#include "shell/Dialogs.h"
-#include "shell/KeyboardHelpers.h"
-#include "shell/Centraliza.h"
-#include "shell/Principal.h"
-#include "shell/Protegido.h"
+#include "ui/Dialogs.h"
+#include "ui/KeyboardHelpers.h"
+#include "ui/Centraliza.h"
+#include "ui/WindowSession.h"
+#include "ui/Protegido.h"
 #include "till/CadNFCe.h"
 
 #include <QCloseEvent>
@@ -28,8 +28,8 @@ namespace tkavlo {
 
 QPointer<TfrmCadNfeFinaliza> frmCadNfeFinaliza;
 
-TfrmCadNfeFinaliza::TfrmCadNfeFinaliza(TfrmPrincipal &principal)
-    : QWidget(&principal), m_principal(principal), m_venda(frmCadNFCe),
+TfrmCadNfeFinaliza::TfrmCadNfeFinaliza(WindowSession &principal)
+    : QWidget(principal.widget()), m_principal(principal), m_venda(frmCadNFCe),
       m_fechamento(frmCadNFCe ? frmCadNFCe->venda() : throw std::runtime_error("A tela de venda não está aberta."))
 {
     setObjectName(QStringLiteral("frmCadNfeFinaliza"));

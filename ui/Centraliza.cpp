@@ -1,4 +1,4 @@
-#include "shell/Centraliza.h"
+#include "ui/Centraliza.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -1,13 +1,12 @@
-#include "till/TelaEntradaVenda.h"
+#include "ui/TelaEntradaVenda.h"
 
 #include "checkout/SaleNfceState.h"
 
 #include "data/Sql.h"
-#include "shell/AdminAuthorization.h"
-#include "shell/Dialogs.h"
-#include "shell/Formats.h"
-#include "shell/Principal.h"
-#include "shell/Protegido.h"
+#include "ui/Dialogs.h"
+#include "ui/Formats.h"
+#include "ui/WindowSession.h"
+#include "ui/Protegido.h"
 
 #include "sale/NumeroDigitado.h"
 #include "data/DbError.h"
@@ -25,8 +24,8 @@
 
 namespace tkavlo {
 
-TelaEntradaVenda::TelaEntradaVenda(TfrmPrincipal &principal, TipoDocumento tipo)
-    : QWidget(&principal), m_principal(principal), m_venda(principal.sessao(), tipo)
+TelaEntradaVenda::TelaEntradaVenda(WindowSession &principal, TipoDocumento tipo)
+    : QWidget(principal.widget()), m_principal(principal), m_venda(principal.sessao(), tipo)
 {
     grdItens = new QTableView(this);
     grdItens->setObjectName(QStringLiteral("grdItens"));
@@ -67,7 +66,7 @@ bool TelaEntradaVenda::protegido(const std::function<void()> &acao)
 
 bool TelaEntradaVenda::autoriza()
 {
-    return autorizaAdministrador(m_principal.qryTemp(), m_tipoUsuario);
+    return m_principal.autorizaAdministrador(m_tipoUsuario);
 }
 
 std::optional<sql::Row> TelaEntradaVenda::registraProduto(const ChaveProduto &chave)

@@ -1,9 +1,9 @@
-#include "checkout/PerguntaIdentificacao.h"
+#include "till/PerguntaIdentificacao.h"
 
 #include "checkout/IdentificacaoConsumidor.h"
 #include "core/documento.hpp"
 #include "core/texto.hpp"
-#include "shell/Dialogs.h"
+#include "ui/Dialogs.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "till/ItensDocumentoModel.h"
+#include "ui/ItensDocumentoModel.h"
 
 #include "reports/DisplayFormat.h"
 
