@@ -14,6 +14,7 @@
 #include "data/DbError.h"
 #include "data/Funcoes.h"
 #include "data/Sql.h"
+#include "fiscal/exchange/StatusSefaz.h"
 #include "reports/Report.h"
 #include "sale/FechamentoVenda.h"
 #include "sale/NumeroDigitado.h"
@@ -347,7 +348,7 @@ ResultadoVender vender(QSqlDatabase db, const RoteiroVenda &roteiro, const std::
             r.mensagem = QStringLiteral("NFC-e %1 autorizada, protocolo %2.").arg(o.codNfce).arg(o.protocolo);
             if (!o.xMotivo.isEmpty())  // the authority's words, with its message to the issuer when it sent one
                 r.mensagem += QLatin1Char(' ') + o.xMotivo;
-        } else if (o.cStat == 110 || o.cStat == 301 || o.cStat == 302 || o.cStat == 303) {
+        } else if (fiscal::exchange::statusDenegado(o.cStat)) {
             r.situacao = QStringLiteral("denegada");
             r.mensagem = QStringLiteral("NFC-e %1 denegada (cStat %2).").arg(o.codNfce).arg(o.cStat);
         } else if (o.cStat != 0) {

@@ -234,7 +234,7 @@ void EnvioEConsultaNoSimulador(benchmark::State& state) {
         d.nomeArq = pasta / "Danfes" / (d.chave + "-nfe.xml");
         std::vector<DocumentoNFe> docs{d};
         state.ResumeTiming();
-        if (!ws.envia(docs, "1") || !ws.consulta(docs, d.chave)) state.SkipWithError("ida e volta falhou");
+        if (!ws.autorizarOuFalhar(docs, "1") || !ws.consulta(docs, d.chave)) state.SkipWithError("ida e volta falhou");
     }
 }
 BENCHMARK(EnvioEConsultaNoSimulador)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();

@@ -51,7 +51,7 @@ void TfrmHistoricoVendas::cancelaNfce()
         return;
     }
     const sql::Row nfce = *atual;
-    if (history::situacao(nfce) != history::SituacaoNfce::Autorizada) {
+    if (checkout::situacaoDaLinha(nfce) != checkout::SituacaoNfce::Autorizada) {
         dialogs().message(QStringLiteral("Somente uma NFC-e autorizada pode ser cancelada."), kCancelamento);
         return;
     }

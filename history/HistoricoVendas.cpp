@@ -166,18 +166,18 @@ void TfrmHistoricoVendas::criaModelos()
          {QStringLiteral("CAIXA"), QStringLiteral("Caixa"), 38},
          {QStringLiteral("NOTA_FISCAL_CHAVE"), QStringLiteral("Chave"), 300},
          {QStringLiteral("STATUS"), QStringLiteral("Situação"), 130, QString(),
-          [](const sql::Row &r) { return history::textoSituacao(history::situacao(r)); }}},
+          [](const sql::Row &r) { return history::textoSituacao(checkout::situacaoDaLinha(r)); }}},
         this);
     m_nfce->corTexto = [](const sql::Row &r) -> std::optional<QColor> {
         if (r.value(QStringLiteral("STATUS")).toInt() == 3)
             return QColor(Qt::red);
-        if (history::situacao(r) == history::SituacaoNfce::Cancelada)
+        if (checkout::situacaoDaLinha(r) == checkout::SituacaoNfce::Cancelada)
             return QColor(Qt::gray);
         return std::nullopt;
     };
     // Documents whose outcome is unknown or that were denied stand out for the operator.
     m_nfce->corFundo = [](const sql::Row &r) -> std::optional<QColor> {
-        if (history::pedeAtencao(history::situacao(r)))
+        if (history::pedeAtencao(checkout::situacaoDaLinha(r)))
             return QColor(255, 236, 160);
         return std::nullopt;
     };

@@ -27,6 +27,11 @@ class Certificado;
 
 class NFeEngine;
 
+// Raises EFiscalError when the issuer's CNPJ cannot sign with `certificado`: an invalid CNPJ
+// ("Erro CNPJ Documento: ..."), or one of another company than the certificate's ("O CNPJ do
+// Documento é diferente do CNPJ do Certificado Digital"). Nothing is checked unless both are CNPJs.
+void ConferirCNPJDoCertificado(const std::string& cnpjEmitente, const exchange::Certificado& certificado);
+
 inline constexpr const char* kDeclaracaoUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 class NotaFiscal {
@@ -60,6 +65,8 @@ public:
     // infNFeSupl and regenerates (the signature stays valid). Saved when Arquivos.salvar is
     // on and salvarApenasNFeProcessadas off. Throws EFiscalError.
     void Assinar();
+    // Assinar without the save: the signed text stays in memory (the caller saves it).
+    void AssinarSemGravar();
     // Signs infNFe as it stands in XMLOriginal with `certificado` and puts the signature into
     // NFe.signature (XMLOriginal is left as it is: GerarXML writes the Signature from there).
     // When XMLOriginal is the writer's own output, the canonical form the writer produced is

@@ -20,20 +20,27 @@ std::string MotivoCNPJ(const std::string& cnpj) {
 
 }  // namespace
 
+void ConferirCNPJDoCertificado(const std::string& cnpjEmitente, const exchange::Certificado& certificado) {
+    const std::string doc = NormalizarCNPJ(cnpjEmitente), dono = NormalizarCNPJ(certificado.cnpj());
+    if (doc.size() != 14 || dono.size() != 14) return;
+    if (!ValidarCNPJ(doc) || doc.find_first_not_of(doc[0]) == std::string::npos)
+        throw EFiscalError("Erro CNPJ Documento: " + MotivoCNPJ(doc));
+    if (doc.compare(0, 8, dono, 0, 8) != 0)
+        throw EFiscalError("O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
+}
+
 void NotaFiscal::Assinar() {
+    AssinarSemGravar();
+    if (cfg_.Arquivos.salvar && !cfg_.Arquivos.salvarApenasNFeProcessadas) GravarXML(NomeArq);
+}
+
+void NotaFiscal::AssinarSemGravar() {
     if (!engine_) throw EFiscalError("Documento fora do componente NFeEngine: não há certificado para assinar");
     std::shared_ptr<const exchange::Certificado> cert = engine_->Certificado();
-    if (engine_->AntesDeAssinar) {
+    if (engine_->AntesDeAssinar)
         engine_->AntesDeAssinar(*this);
-    } else {
-        const std::string doc = NormalizarCNPJ(NFe.emit.CNPJCPF), dono = NormalizarCNPJ(cert->cnpj());
-        if (doc.size() == 14 && dono.size() == 14) {
-            if (!ValidarCNPJ(doc) || doc.find_first_not_of(doc[0]) == std::string::npos)
-                throw EFiscalError("Erro CNPJ Documento: " + MotivoCNPJ(doc));
-            if (doc.compare(0, 8, dono, 0, 8) != 0)
-                throw EFiscalError("O CNPJ do Documento é diferente do CNPJ do Certificado Digital");
-        }
-    }
+    else
+        ConferirCNPJDoCertificado(NFe.emit.CNPJCPF, *cert);
     GerarXML();
     AssinarInfNFe(*cert);
 
@@ -48,7 +55,6 @@ void NotaFiscal::Assinar() {
             NFe.infNFeSupl.urlChave = q.GetURLConsultaNFCe(NFe.ide.cUF, NFe.ide.tpAmb, NFe.infNFe.versao);
     }
     GerarXML();  // the Signature (and infNFeSupl before it); the signature covers infNFe only
-    if (cfg_.Arquivos.salvar && !cfg_.Arquivos.salvarApenasNFeProcessadas) GravarXML(NomeArq);
 }
 
 void NotaFiscal::AssinarInfNFe(const exchange::Certificado& certificado) {
