@@ -1,6 +1,6 @@
 #include "app/AfterLogin.h"
 
-#include "checkout/EmissaoNFCe.h"
+#include "checkout/EmissaoNfce.h"
 #include "checkout/NfceIbsCbs.h"
 #include "checkout/NfceReconciliation.h"
 #include "checkout/TransmissorContingencia.h"

@@ -2,7 +2,7 @@
 
 #include "app/StartUpChecks.h"
 #include "app/VendaHeadless.h"
-#include "checkout/EmissaoNFCe.h"
+#include "checkout/EmissaoNfce.h"
 #include "checkout/NfceCancelamento.h"
 #include "checkout/NfceInutilizacao.h"
 #include "data/Conecta.h"

@@ -1,7 +1,7 @@
 #include "ReconcileCommand.h"
 #include "app/StartUpChecks.h"
 
-#include "checkout/EmissaoNFCe.h"
+#include "checkout/EmissaoNfce.h"
 #include "checkout/NfceReconciliation.h"
 #include "checkout/TransmissorContingencia.h"
 #include "data/Conecta.h"

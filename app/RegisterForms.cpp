@@ -1,7 +1,7 @@
 #include "RegisterForms.h"
 #include "AfterLogin.h"
 
-#include "checkout/EmissaoNFCe.h"
+#include "checkout/EmissaoNfce.h"
 #include "till/RegisterCheckout.h"
 #include "history/RegisterHistory.h"
 #include "orders/RegisterOrders.h"

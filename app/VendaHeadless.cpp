@@ -2,7 +2,7 @@
 #include "app/StartUpChecks.h"
 
 #include "till/ConclusaoVenda.h"
-#include "checkout/EmissaoNFCe.h"
+#include "checkout/EmissaoNfce.h"
 #include "checkout/FaseDaVenda.h"
 #include "checkout/IdentificacaoConsumidor.h"
 #include "checkout/NfceConfigurator.h"
@@ -18,7 +18,7 @@
 #include "reports/Report.h"
 #include "sale/FechamentoVenda.h"
 #include "sale/NumeroDigitado.h"
-#include "sale/PagamentosDaNfce.h"
+#include "sale/LinhasPagamentoNfce.h"
 #include "sale/SaleEntry.h"
 #include "settings/IniFile.h"
 #include "settings/InstallFolder.h"
@@ -108,7 +108,7 @@ Pagamentos pagamentosDo(const RoteiroVenda &r, double devido)
 // linked to the till (no console runs without windows).
 QList<sql::Row> linhasDePagamento(const SaleEntry &venda, const RoteiroVenda &r, const Pagamentos &p)
 {
-    PagamentosDaNfce linhas(venda.sessao().db, venda.codGerenciador(), venda.numero());
+    LinhasPagamentoNfce linhas(venda.sessao().db, venda.codGerenciador(), venda.numero());
     linhas.descartaDoCaixa();
     QList<MeioPagamento> feitos;
     for (const RoteiroVenda::Pagamento &pg : r.pagamentos) {

@@ -43,7 +43,7 @@ void BM_DanfePdf50Itens(benchmark::State &state)
 {
     using namespace tkavlo::fiscal;
     NFe n;
-    teste::PreencherNFCeRica(n);
+    teste::PreencherNfceRica(n);
     const Det modelo = n.det[0];
     n.det.clear();
     for (int i = 1; i <= 50; ++i) {

@@ -55,7 +55,7 @@ BENCHMARK(SomenteAssinar50Itens)->Unit(benchmark::kMillisecond);
 
 // A 50-item NFC-e in the document model (the rich example's first item repeated).
 void preencher50Itens(tkavlo::fiscal::NotaFiscal& nf) {
-    tkavlo::fiscal::teste::PreencherNFCeRica(nf.NFe);
+    tkavlo::fiscal::teste::PreencherNfceRica(nf.NFe);
     nf.NFe.det.resize(50, nf.NFe.det[0]);
 }
 

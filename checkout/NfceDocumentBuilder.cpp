@@ -1,7 +1,7 @@
 #include "checkout/NfceDocumentBuilder.h"
 
 #include "checkout/NfceIbsCbs.h"
-#include "checkout/NfcePagamentos.h"
+#include "checkout/GrupoPagamentoNfce.h"
 #include "checkout/NfceTaxRules.h"
 #include "core/fuso_horario.hpp"
 #include "core/gtin.hpp"

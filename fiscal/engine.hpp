@@ -66,7 +66,7 @@ public:
     // The service table, with the current file and schema settings applied.
     NFeServicos& Servicos();
     // QR code / consultation address with the current token settings.
-    QRCodeNFCe QRCode() { return QRCodeNFCe(Servicos(), Configuracoes.Geral); }
+    QrCodeNfce QRCode() { return QrCodeNfce(Servicos(), Configuracoes.Geral); }
 
     // The certificate of Configuracoes.Certificados (folder, serial number, PIN); opened on
     // first use and again whenever those settings change.

@@ -2,7 +2,7 @@
 // authorised NFC-e and voiding a gap of the numbering.
 #include "history/HistoricoVendas.h"
 
-#include "checkout/EmissaoNFCe.h"
+#include "checkout/EmissaoNfce.h"
 #include "checkout/JustificativaFiscal.h"
 #include "checkout/NfceCancelamento.h"
 #include "checkout/NfceInutilizacao.h"

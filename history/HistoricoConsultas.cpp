@@ -3,7 +3,7 @@
 #include "checkout/SaleNfceState.h"
 #include "receipt/DanfeFormatos.h"
 #include "receipt/DocumentoDanfe.h"
-#include "sale/PagamentosDaNfce.h"
+#include "sale/LinhasPagamentoNfce.h"
 
 namespace tkavlo::history {
 

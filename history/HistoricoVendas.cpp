@@ -11,7 +11,7 @@
 #include "checkout/XmlDaNfce.h"
 
 #include "settings/InstallFolder.h"
-#include "checkout/EmissaoNFCe.h"
+#include "checkout/EmissaoNfce.h"
 #include "checkout/NfceConfigurator.h"
 #include "checkout/NfceReconciliation.h"
 #include "checkout/SaleNfceState.h"
@@ -295,7 +295,7 @@ QWidget *TfrmHistoricoVendas::criaAbaPedidos()
 QWidget *TfrmHistoricoVendas::criaAbaNfce()
 {
     auto *aba = new QWidget;
-    aba->setObjectName(QStringLiteral("tsNFCe"));
+    aba->setObjectName(QStringLiteral("tsNfce"));
     dtpNfceInicial = campoData(aba, QStringLiteral("dtpNfceInicial"));
     dtpNfceFinal = campoData(aba, QStringLiteral("dtpNfceFinal"));
     edtNfceCaixa = caixa(aba, QStringLiteral("edtNfceCaixa"), 50, 9);

@@ -76,7 +76,7 @@ EnderecosDanfe enderecosDanfe(const fiscal::NFe &n, fiscal::NFeEngine *engine)
     EnderecosDanfe e{qs(n.infNFeSupl.qrCode), qs(n.infNFeSupl.urlChave)};
     if (!engine)
         return e;
-    fiscal::QRCodeNFCe qr = engine->QRCode();
+    fiscal::QrCodeNfce qr = engine->QRCode();
     if (e.qrCode.isEmpty()) {
         const std::string destinatario = !n.dest.idEstrangeiro.empty()
                                              ? n.dest.idEstrangeiro

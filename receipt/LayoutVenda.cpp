@@ -174,7 +174,7 @@ private:
         return l;
     }
 
-    QString numeroNFCe() const { return QStringLiteral("NFC-e nº ") + zeros(n_.ide.nNF, 9); }
+    QString numeroNfce() const { return QStringLiteral("NFC-e nº ") + zeros(n_.ide.nNF, 9); }
     QString serie() const { return QStringLiteral("Série ") + zeros(n_.ide.serie, 3); }
     QString emissao() const { return formatarDataHora(noFusoDoEmitente(n_.ide.dEmi, n_.emit)); }
 
@@ -182,7 +182,7 @@ private:
     {
         for (const QString &l : linhasConsumidor())
             b_.centro(l, l.startsWith(u"CONSUMIDOR") ? negrito() : normal());
-        QString numero = numeroNFCe() + u' ' + serie() + u' ' + emissao();
+        QString numero = numeroNfce() + u' ' + serie() + u' ' + emissao();
         if (!temProtocolo(n_))
             numero += u' ' + via();
         b_.centro(numero, negrito());
@@ -219,7 +219,7 @@ private:
     {
         const double lado = b_.px(137);
         QStringList linhas = linhasConsumidor();
-        linhas << numeroNFCe() << serie() << emissao();
+        linhas << numeroNfce() << serie() << emissao();
         if (!temProtocolo(n_))
             linhas << via();
         linhas << linhasProtocolo() << blocoHomologacao() << blocoContingencia();

@@ -13,7 +13,7 @@
 #include "ui/KeyboardHelpers.h"
 #include "ui/WindowSession.h"
 #include "ui/Protegido.h"
-#include "tef/PagamentosNfce.h"
+#include "tef/SincroniaPagamentosTef.h"
 #include "tef/TFormPrincipal.h"
 #include "ui/PainelPagamentos.h"
 
@@ -82,14 +82,14 @@ public:
 
 private:
     TfrmCadNfeFinaliza2 &m_janela;
-    tef::PagamentosNfce m_linhas;
+    tef::SincroniaPagamentosTef m_linhas;
 };
 
 TfrmCadNfeFinaliza2::TfrmCadNfeFinaliza2(WindowSession &principal, std::unique_ptr<TelaVendaNfce> tela)
     : JanelaFinalizacao(principal), m_tela(std::move(tela)), m_fechamento(vendaAberta(m_tela.get()))
 {
     const SaleEntry &venda = *m_tela->venda();
-    m_pagamentos = std::make_unique<PagamentosDaNfce>(venda.sessao().db, venda.codGerenciador(), venda.numero());
+    m_pagamentos = std::make_unique<LinhasPagamentoNfce>(venda.sessao().db, venda.codGerenciador(), venda.numero());
     setObjectName(QStringLiteral("frmCadNfeFinaliza2"));
     setWindowTitle(QStringLiteral("TRAVEK - Finaliza Venda"));
     montaTela();

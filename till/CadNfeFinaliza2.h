@@ -1,7 +1,7 @@
 #pragma once
 #include "till/TelaVendaNfce.h"
 #include "sale/FechamentoVenda.h"
-#include "sale/PagamentosDaNfce.h"
+#include "sale/LinhasPagamentoNfce.h"
 #include "ui/JanelaFinalizacao.h"
 
 #include <QHash>
@@ -61,7 +61,7 @@ public:
     // The selection window or the card console has returned (recorded or not).
     void encerraPendencia();
     int tipoAtendimento() const;
-    PagamentosDaNfce &pagamentos() { return *m_pagamentos; }
+    LinhasPagamentoNfce &pagamentos() { return *m_pagamentos; }
 
     WindowSession &principal() { return m_principal; }
 
@@ -107,7 +107,7 @@ private:
 
     std::unique_ptr<TelaVendaNfce> m_tela;
     FechamentoVenda m_fechamento;
-    std::unique_ptr<PagamentosDaNfce> m_pagamentos;
+    std::unique_ptr<LinhasPagamentoNfce> m_pagamentos;
     std::unique_ptr<DestinoTef> m_destinoTef;
     history::GradeModel *m_grade;
     // The amount each card box last recorded in this showing: leaving it unchanged records nothing again.

@@ -21,7 +21,7 @@ ResultadoConclusao ConclusaoVenda::conclui(const VendaFechada &venda, const Prog
         .writeString(ini::Finaliza, ini::Troco, reports::formatNumber(venda.troco, QStringLiteral("######0.00")));
     ResultadoConclusao r;
     if (emiteNfce(venda)) {
-        r.nfce = criaEstradaNFCe()->emite(m_db, venda, progresso);
+        r.nfce = criaEstradaNfce()->emite(m_db, venda, progresso);
         r.erroImpressao = r.nfce->erroImpressao;
         return r;
     }

@@ -1,5 +1,5 @@
 #pragma once
-#include "checkout/EstradaNFCe.h"
+#include "checkout/EstradaNfce.h"
 #include "checkout/NfceIssue.h"
 #include "checkout/Recibos.h"
 #include "sale/VendaFechada.h"

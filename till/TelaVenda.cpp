@@ -21,13 +21,13 @@ TelaVenda::TelaVenda(WindowSession &principal, TipoDocumento tipo) : TelaEntrada
     lblCupom = new QLabel(this);
     lblCPF = new QLabel(this);
     lblUsuario = new QLabel(this);
-    imgStatusNFCe = new QLabel(this);
+    imgStatusNfce = new QLabel(this);
     imgLogo = new QLabel(this);
     lblSair = new QLabel(QStringLiteral("Sair (ESC)"), this);
     edtPedido = new QLineEdit(this);
     btnImportar = new QPushButton(QStringLiteral("&Importar"), this);
     const QList<QPair<QWidget *, const char *>> nomes{
-        {lblCupom, "lblCupom"}, {lblCPF, "lblCPF"}, {lblUsuario, "lblUsuario"}, {imgStatusNFCe, "imgStatusNFCe"},
+        {lblCupom, "lblCupom"}, {lblCPF, "lblCPF"}, {lblUsuario, "lblUsuario"}, {imgStatusNfce, "imgStatusNfce"},
         {imgLogo, "imgLogo"}, {lblSair, "lblSair"}, {edtPedido, "edtPedido"},
         {btnImportar, "btnImportar"}};
     for (const auto &[w, nome] : nomes)
@@ -110,7 +110,7 @@ void TelaVenda::montaMoldura(const QList<QPushButton *> &botoes, QLayout *linhaP
     status->addWidget(lblUsuario);
     status->addSpacing(24);
     status->addWidget(new QLabel(QStringLiteral("NFCe:"), this));
-    status->addWidget(imgStatusNFCe);
+    status->addWidget(imgStatusNfce);
     status->addSpacing(24);
     status->addWidget(Label7, 1);
     status->addWidget(lblSair);
@@ -173,8 +173,8 @@ void TelaVenda::actImportarPedido()
 
 void TelaVenda::mostraStatus(int imagem)
 {
-    imgStatusNFCe->setPixmap(imagemStatus(imagem));
-    imgStatusNFCe->setProperty("imagem", imagem);
+    imgStatusNfce->setPixmap(imagemStatus(imagem));
+    imgStatusNfce->setProperty("imagem", imagem);
     lblUsuario->setText(m_principal.FUsuario);
 }
 

@@ -18,7 +18,7 @@ public:
     QLabel *lblCupom;
     QLabel *lblCPF;
     QLabel *lblUsuario;
-    QLabel *imgStatusNFCe;
+    QLabel *imgStatusNfce;
     QLabel *imgLogo;
     QLabel *lblSair;
     QLineEdit *edtPedido;

@@ -45,7 +45,7 @@ void NotaFiscal::AssinarSemGravar() {
     AssinarInfNFe(*cert);
 
     if (NFe.ide.modelo == 65) {
-        QRCodeNFCe q = engine_->QRCode();
+        QrCodeNfce q = engine_->QRCode();
         const std::string destino =
             !NFe.dest.idEstrangeiro.empty() ? NFe.dest.idEstrangeiro : SomenteAlfanumericos(NFe.dest.CNPJCPF);
         NFe.infNFeSupl.qrCode = q.GetURLQRCode(NFe.ide.cUF, NFe.ide.tpAmb, NFe.infNFe.ID, destino, NFe.ide.dEmi,

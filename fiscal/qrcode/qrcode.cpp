@@ -49,11 +49,11 @@ std::string SHA1Hex(std::string_view texto) {
     return r;
 }
 
-std::string QRCodeNFCe::Token(std::string_view chave44) const {
+std::string QrCodeNfce::Token(std::string_view chave44) const {
     return geral_.CSC().empty() ? TokenReserva(chave44, geral_.IdCSC()) : geral_.CSC();
 }
 
-std::string QRCodeNFCe::MontarV2(std::string base, std::string_view chave, TpAmb ambiente, const DataHora& dhEmi,
+std::string QrCodeNfce::MontarV2(std::string base, std::string_view chave, TpAmb ambiente, const DataHora& dhEmi,
                                  Decimal4 vNF, std::string_view digestValue, int cUF) const {
     std::string c = ChaveDe(chave);
     std::string p = c + "|2|" + TpAmbTexto(ambiente) + "|";
@@ -68,7 +68,7 @@ std::string QRCodeNFCe::MontarV2(std::string base, std::string_view chave, TpAmb
     return base + p + idToken + "|" + hash;
 }
 
-std::string QRCodeNFCe::GetURLQRCode(int cUF, TpAmb ambiente, std::string_view chave, std::string_view destinatario,
+std::string QrCodeNfce::GetURLQRCode(int cUF, TpAmb ambiente, std::string_view chave, std::string_view destinatario,
                                      const DataHora& dhEmi, Decimal4 vNF, Decimal4 vICMS,
                                      std::string_view digestValue, double versaoLayout) const {
     int versao = AjustarVersaoQRCode(geral_.versaoQRCode, versaoLayout);
@@ -88,7 +88,7 @@ std::string QRCodeNFCe::GetURLQRCode(int cUF, TpAmb ambiente, std::string_view c
     return base + (ContemTexto(base, "?") ? "&" : "?") + p + idToken + "&cHashQRCode=" + hash;
 }
 
-std::string QRCodeNFCe::GetURLConsultaNFCe(int cUF, TpAmb ambiente, double versaoLayout) const {
+std::string QrCodeNfce::GetURLConsultaNFCe(int cUF, TpAmb ambiente, double versaoLayout) const {
     int versao = AjustarVersaoQRCode(geral_.versaoQRCode, versaoLayout);
     std::string uf = UFparaSigla(cUF);
     if (uf.empty()) throw EFiscalError("Código de UF inválido: " + std::to_string(cUF));

@@ -25,9 +25,9 @@ std::string DigestHex(std::string_view digestValue, int cUF);
 // SHA-1 of a text as 40 upper-case hex digits.
 std::string SHA1Hex(std::string_view texto);
 
-class QRCodeNFCe {
+class QrCodeNfce {
 public:
-    QRCodeNFCe(NFeServicos& servicos, const ConfigGeral& geral) : servicos_(servicos), geral_(geral) {}
+    QrCodeNfce(NFeServicos& servicos, const ConfigGeral& geral) : servicos_(servicos), geral_(geral) {}
 
     // Full QR-code text. `chave` may carry the "NFe" prefix; `destinatario` is the recipient's
     // foreign id or CPF/CNPJ (version 1 only); `digestValue` the signature's base64 digest.

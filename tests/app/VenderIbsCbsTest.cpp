@@ -5,8 +5,8 @@
 #include "tests/checkout/NfceFixture.h"
 
 #include "app/VendaHeadless.h"
-#include "checkout/EmissaoNFCe.h"
-#include "checkout/EstradaNFCe.h"
+#include "checkout/EmissaoNfce.h"
+#include "checkout/EstradaNfce.h"
 #include "checkout/SaleNfceState.h"
 #include "checkout/ServiceOverride.h"
 #include "data/DemoData.h"
@@ -87,7 +87,7 @@ protected:
         checkout::gravarServicosComAutoridadeLocal(nfce.home(), QStringLiteral("SP"), true,
                                                    QStringLiteral("https://127.0.0.1:%1/ws").arg(nfce.sim().porta()));
     }
-    void TearDown() override { setEstradaNFCe({}); }
+    void TearDown() override { setEstradaNfce({}); }
     QSqlDatabase db() { return nfce.db(); }
     QJsonObject vende(int &codigo)
     {

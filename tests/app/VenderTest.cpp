@@ -4,10 +4,10 @@
 #include "tests/checkout/NfceFixture.h"
 
 #include "app/VendaHeadless.h"
-#include "checkout/EmissaoNFCe.h"
+#include "checkout/EmissaoNfce.h"
 #include "checkout/ModoContingencia.h"
 #include "data/DemoData.h"
-#include "checkout/EstradaNFCe.h"
+#include "checkout/EstradaNfce.h"
 
 #include "PrintTestKit.h"
 #include "data/Sql.h"
@@ -43,7 +43,7 @@ Resposta respostaDe(const ResultadoVender &r)
 class VenderTest : public ::testing::Test {
 protected:
     void SetUp() override { registerNfceRoad(SaidaDanfe{}); }
-    void TearDown() override { setEstradaNFCe({}); }
+    void TearDown() override { setEstradaNfce({}); }
     QSqlDatabase db() { return nfce.db(); }
     void empresa(const QString &coluna, const QVariant &valor)
     {

@@ -4,7 +4,7 @@
 #include "tests/support/PagadorTef.h"
 
 #include "till/CadNfeFinaliza2.h"
-#include "checkout/EstradaNFCe.h"
+#include "checkout/EstradaNfce.h"
 #include "tests/support/EstradaDeTeste.h"
 #include "till/NfceSelecionaPagamento.h"
 #include "till/RegisterCheckout.h"
@@ -66,7 +66,7 @@ protected:
         ShellFixture::SetUp();
         sql::updateRows(db(), "GERENCIADOR", {{"TIPO_CUPOM", 3}}, {{"COD_GERENCIADOR", 1}});
         registerCheckoutForms();
-        setEstradaNFCe([] { return std::make_unique<EstradaDeTeste>(); });
+        setEstradaNfce([] { return std::make_unique<EstradaDeTeste>(); });
         EstradaDeTeste::falha.clear();
         EstradaDeTeste::recebida.reset();
         setTelaVendaNfce([this](WindowSession &) { return std::make_unique<TelaDeTeste>(estado); });
@@ -88,7 +88,7 @@ protected:
     {
         principal.reset();
         setTelaVendaNfce({});
-        setEstradaNFCe({});
+        setEstradaNfce({});
         ShellFixture::TearDown();
     }
     TfrmCadNfeFinaliza2 *abre()

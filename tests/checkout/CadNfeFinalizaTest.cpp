@@ -4,7 +4,7 @@
 #include "settings/InstallFolder.h"
 #include "settings/LocalSettings.h"
 #include "till/CadNfeFinaliza.h"
-#include "checkout/EstradaNFCe.h"
+#include "checkout/EstradaNfce.h"
 #include "tests/support/EstradaDeTeste.h"
 #include "till/RegisterCheckout.h"
 #include "checkout/SaleBookkeeping.h"
@@ -52,7 +52,7 @@ protected:
     }
     void TearDown() override
     {
-        setEstradaNFCe({});
+        setEstradaNfce({});
         SaleFixture::TearDown();
     }
     // A sale of company 1 (TIPO_CUPOM as given): cafe 18,90 + arroz 24,90 with 1,00 off the arroz.
@@ -345,7 +345,7 @@ TEST_F(CadNfeFinalizaTest, WithoutTheNfceRoadTipoCupomOneRefusesAndKeepsTheSale)
 
 TEST_F(CadNfeFinalizaTest, TheNfceRoadStartsOnAClearMemoAndOnlyAnIssueConcludesTheSale)
 {
-    setEstradaNFCe([] { return std::make_unique<EstradaDeTeste>(); });
+    setEstradaNfce([] { return std::make_unique<EstradaDeTeste>(); });
     struct Caso { QString falha, erroImpressao; QStringList erros; bool concluida; };
     const QString impressora = QStringLiteral("Erro na impressão do DANFE NFC-e: Impressora \"X\" não encontrada.");
     const QList<Caso> casos{
@@ -409,7 +409,7 @@ TEST_F(CadNfeFinalizaTest, TheReceiptsPrintAsAPersonReadsThem)
 TEST_F(CadNfeFinalizaTest, FinalizarIsRefusedWhileTheAmountTenderedIsShort)
 {
     // Once a sale of 5,79 was concluded with 1,00 tendered; for no receipt kind may that happen.
-    setEstradaNFCe([] { return std::make_unique<EstradaDeTeste>(); });
+    setEstradaNfce([] { return std::make_unique<EstradaDeTeste>(); });
     EstradaDeTeste::falha.clear();
     for (int tipo : {0, 1, 2}) {
         SCOPED_TRACE(tipo);
@@ -449,7 +449,7 @@ TEST_F(CadNfeFinalizaTest, FinalizarIsRefusedWhileTheAmountTenderedIsShort)
 // before the NFC-e road draws a number; without a valid one the NFC-e is not issued.
 TEST_F(CadNfeFinalizaTest, FromTheIdentificationLimitTheCpfIsAskedBeforeTheNfce)
 {
-    setEstradaNFCe([] { return std::make_unique<EstradaDeTeste>(); });
+    setEstradaNfce([] { return std::make_unique<EstradaDeTeste>(); });
     EstradaDeTeste::falha.clear();
     EstradaDeTeste::erroImpressao.clear();
     IniFile(InstallFolder::settingsFile()).writeString("NFCE", "LIMITE_IDENTIFICACAO", "40,00");

@@ -6,8 +6,8 @@
 #include "NfceFixture.h"
 #include "PrintTestKit.h"
 #include "till/CadNfeFinaliza2.h"
-#include "checkout/EmissaoNFCe.h"
-#include "checkout/EstradaNFCe.h"
+#include "checkout/EmissaoNfce.h"
+#include "checkout/EstradaNfce.h"
 #include "till/NfceSelecionaPagamento.h"
 #include "till/RegisterCheckout.h"
 #include "Finaliza2Kit.h"
@@ -66,7 +66,7 @@ protected:
     {
         principal.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        setEstradaNFCe({});
+        setEstradaNfce({});
         nfce.reset();
         setDmConecta(nullptr);
         inst.reset();

@@ -5,8 +5,8 @@
 #include "NfceFixture.h"
 #include "PrintTestKit.h"
 #include "till/CadNfeFinaliza.h"
-#include "checkout/EmissaoNFCe.h"
-#include "checkout/EstradaNFCe.h"
+#include "checkout/EmissaoNfce.h"
+#include "checkout/EstradaNfce.h"
 #include "till/RegisterCheckout.h"
 #include "fiscal/exchange/Validador.h"
 #include "reports/ReportError.h"
@@ -38,7 +38,7 @@ protected:
     }
     void TearDown() override
     {
-        setEstradaNFCe({});
+        setEstradaNfce({});
         SaleFixture::TearDown();
         nfce.reset();
     }

@@ -8,7 +8,7 @@
 #include "checkout/NfceIssue.h"
 #include "data/DemoData.h"
 #include "sale/FechamentoVenda.h"
-#include "sale/PagamentosDaNfce.h"
+#include "sale/LinhasPagamentoNfce.h"
 #include "sale/SaleEntry.h"
 #include "settings/IniFile.h"
 
@@ -87,7 +87,7 @@ Emitida emitir(NfceInstallation &inst, NfceDigitada &d, int tipoAtendimento, con
 {
     FechamentoVenda fechamento(d.venda);
     const double devido = fechamento.prepara();
-    PagamentosDaNfce pagamentos(inst.db(), kEmpresa, d.venda.numero());
+    LinhasPagamentoNfce pagamentos(inst.db(), kEmpresa, d.venda.numero());
     VendaFechada v = fechamento.fecha(pagamentos.resumo(devido), kCpf);
     v.linhasPagamento = pagamentos.linhas();
     v.tipoAtendimento = tipoAtendimento;
@@ -137,7 +137,7 @@ TEST(SegundoLeiaute, ODocumentoDeclaraAsLinhasDePagamentoEAsDiferencasDoLeiaute)
         if (c.cpfSemAutorizados)
             IniFile(inst.home() + "/travek.ini").writeString("NFCE", "CPF_SEM_AUTORIZADOS", "529.982.247-25");
         NfceDigitada d(inst);
-        PagamentosDaNfce p(inst.db(), kEmpresa, d.venda.numero());
+        LinhasPagamentoNfce p(inst.db(), kEmpresa, d.venda.numero());
         p.registraDinheiro(10);
         p.registraEscolha(formapagamento::kCredito, {"03 - Cartão Crédito", "01 - Visa", "01027058000191"}, 5, "AUT123");
         p.registraEscolha(formapagamento::kDebito, {"04 - Cartão Débito", "06 - Elo", "01027058000191"}, 4, QString());
@@ -199,7 +199,7 @@ TEST(SegundoLeiaute, ANfceDigitadaGuardaSeuNumeroAoSerEnviadaDeNovo)
     NfceInstallation inst("rejeicao:225:Rejeicao: Falha no Schema XML da NFe");
     empresa(inst, {{"TIPO_CUPOM", 3}});
     NfceDigitada d(inst);
-    PagamentosDaNfce(inst.db(), kEmpresa, d.venda.numero()).registraDinheiro(30);
+    LinhasPagamentoNfce(inst.db(), kEmpresa, d.venda.numero()).registraDinheiro(30);
     const auto linha = [&] {
         return sql::select(inst.db(), "select * from NFCE where COD_NFCE = ? and COD_GERENCIADOR = ?",
                            {d.venda.numero(), kEmpresa}).value(0);

@@ -9,8 +9,8 @@
 #include "NfceFixture.h"
 #include "app/StartUpChecks.h"
 #include "app/VendaHeadless.h"
-#include "checkout/EmissaoNFCe.h"
-#include "checkout/EstradaNFCe.h"
+#include "checkout/EmissaoNfce.h"
+#include "checkout/EstradaNfce.h"
 #include "data/DemoData.h"
 #include "settings/IniFile.h"
 #include "settings/InstallFolder.h"
@@ -45,7 +45,7 @@ struct Cenario {
         for (const sql::Row &p : sql::select(inst.db(), "select COD_PRODUTO, ESTOQUE from PRODUTOS"))
             estoqueInicial[p.value("COD_PRODUTO").toInt()] = p.value("ESTOQUE").toDouble();
     }
-    ~Cenario() { setEstradaNFCe({}); }
+    ~Cenario() { setEstradaNfce({}); }
 
     void tipoCupom(int tipo)
     {

@@ -5,7 +5,7 @@
 
 namespace tkavlo::fiscal::teste {
 
-inline void PreencherNFCeRica(NFe& n, CRT regime = CRT::crtSimplesNacional) {
+inline void PreencherNfceRica(NFe& n, CRT regime = CRT::crtSimplesNacional) {
     n.ide.cUF = 43;
     n.ide.cNF = 12345;
     n.ide.natOp = "VENDA AO CONSUMIDOR";

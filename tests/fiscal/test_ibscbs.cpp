@@ -169,7 +169,7 @@ TEST(IbsCbs, ClassificacaoAceitaSoSeExisteEPermitidaNaNfce) {
 TEST(IbsCbs, EscritaDosGruposNoLeiaute) {
     Configuracoes cfg;
     NotaFiscal nf(cfg);
-    teste::PreencherNFCeRica(nf.NFe, CRT::crtRegimeNormal);
+    teste::PreencherNfceRica(nf.NFe, CRT::crtRegimeNormal);
     const AliquotasIbsCbs a = AliquotasDoAno(2026, {});
     PreencherIbsCbs(nf.NFe.det[0], CRT::crtRegimeNormal, ClassificarParaNfce("", "200034"), a);
     PreencherIbsCbs(nf.NFe.det[1], CRT::crtRegimeNormal, ClassificarParaNfce("", "410999"), a);

@@ -33,7 +33,7 @@ protected:
         geral.SetIdCSC("000001");
     }
     std::string V2(int cUF, TpAmb amb, const char* chave) {
-        return QRCodeNFCe(servicos, geral)
+        return QrCodeNfce(servicos, geral)
             .GetURLQRCode(cUF, amb, chave, "", DataHora::De(2023, 1, 15, 10, 20, 30), Decimal4(99.5), Decimal4(0),
                           kDigest, 4.00);
     }
@@ -86,7 +86,7 @@ TEST_F(QRCode, Versao1ComIdDeSeisDigitosEDataEmHex) {
     geral.versaoQRCode = VersaoQRCode::veqr100;
     DataHora dh = DataHora::De(2023, 1, 15, 10, 20, 30);
     dh.offsetMinutos = -180;
-    std::string qr = QRCodeNFCe(servicos, geral)
+    std::string qr = QrCodeNfce(servicos, geral)
                          .GetURLQRCode(43, TpAmb::taProducao, kChave, "12345678909", dh, Decimal4(99.5),
                                        Decimal4(1.25), kDigest, 4.00);
     EXPECT_EQ(qr, std::string("https://www.sefaz.rs.gov.br/NFCE/NFCE-COM.aspx?chNFe=") + kChave +
@@ -102,6 +102,6 @@ TEST_F(QRCode, VersaoAjustadaPeloLayout) {
 }
 
 TEST_F(QRCode, ConsultaSemEsquemaUsadaComoGravada) {
-    EXPECT_EQ(QRCodeNFCe(servicos, geral).GetURLConsultaNFCe(43, TpAmb::taProducao, 4.00),
+    EXPECT_EQ(QrCodeNfce(servicos, geral).GetURLConsultaNFCe(43, TpAmb::taProducao, 4.00),
               "www.sefaz.rs.gov.br/nfce/consulta");
 }

@@ -72,7 +72,7 @@ TEST_F(AssinaturaDeTeste, NFCeRicaAssinadaEValidaNoSchema) {
         Configuracoes cfg;
         NotasFiscais notas(cfg);
         NotaFiscal& nf = notas.Add();
-        teste::PreencherNFCeRica(nf.NFe, regime);
+        teste::PreencherNfceRica(nf.NFe, regime);
         if (regime == CRT::crtRegimeNormal) {
             nf.NFe.ide.indIntermed = 1;
             nf.NFe.infIntermed = {"01027058000191", "LOJA-123"};
@@ -111,7 +111,7 @@ TEST(ValidacaoSchema, AcusaCampoForaDoPadrao) {
     Configuracoes cfg;
     NotasFiscais notas(cfg);
     NotaFiscal& nf = notas.Add();
-    teste::PreencherNFCeRica(nf.NFe);
+    teste::PreencherNfceRica(nf.NFe);
     nf.NFe.det[0].prod.CFOP = "51";
     nf.NFe.signature = {"", "m9ZrQTKMxv7A1Blnf/nmNGVX+N8=", "c2lnbmF0dXJl", "Y2VydGlmaWNhZG8="};
     std::vector<std::string> erros = ValidarNFeSchema(nf.GerarXML(), TKAVLO_SCHEMAS_SOURCE);

@@ -22,7 +22,7 @@ protected:
     std::string XmlCompleto() {
         NotasFiscais tmp(cfg);
         NotaFiscal& nf = tmp.Add();
-        teste::PreencherNFCeRica(nf.NFe, CRT::crtRegimeNormal);
+        teste::PreencherNfceRica(nf.NFe, CRT::crtRegimeNormal);
         NFe& n = nf.NFe;
         n.ide.indIntermed = 1;
         n.infIntermed = {"01027058000191", "LOJA-123"};
@@ -138,7 +138,7 @@ TEST_F(Leitor, IdaEVoltaReproduzOTexto) {
 TEST_F(Leitor, VariosDocumentosNoMesmoArquivo) {
     std::string proc = XmlCompleto();
     NotaFiscal& simples = notas.Add();
-    teste::PreencherNFCeRica(simples.NFe);
+    teste::PreencherNfceRica(simples.NFe);
     simples.NFe.ide.nNF = 125;
     std::string bare = simples.GerarXML();
     notas.Clear();

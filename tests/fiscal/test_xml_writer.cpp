@@ -21,7 +21,7 @@ protected:
     Escritor() : notas(cfg) {}
     NotaFiscal& Rica(CRT regime = CRT::crtSimplesNacional) {
         NotaFiscal& nf = notas.Add();
-        teste::PreencherNFCeRica(nf.NFe, regime);
+        teste::PreencherNfceRica(nf.NFe, regime);
         return nf;
     }
     static bool Tem(const std::string& xml, const std::string& parte) { return xml.find(parte) != std::string::npos; }

@@ -88,7 +88,7 @@ class AssinaturaCanonica : public ::testing::Test {
 protected:
     // The writer's text of the rich NFC-e with `caso` applied (not yet signed).
     static void Preparar(NotaFiscal& nf, const Caso& caso) {
-        teste::PreencherNFCeRica(nf.NFe);
+        teste::PreencherNfceRica(nf.NFe);
         caso.mudar(nf.NFe);
         nf.GerarXML();
     }

@@ -62,7 +62,7 @@ public:
 
     NotaFiscal& Nota(int nNF = 124) {
         NotaFiscal& nf = eng_.NotasFiscais.Add();
-        teste::PreencherNFCeRica(nf.NFe);
+        teste::PreencherNfceRica(nf.NFe);
         nf.NFe.ide.tpAmb = TpAmb::taHomologacao;
         nf.NFe.ide.nNF = nNF;
         return nf;

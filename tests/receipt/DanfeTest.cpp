@@ -40,7 +40,7 @@ std::string procEventoCancelamento(const char *cStat)
 NFe autorizada()
 {
     NFe n;
-    teste::PreencherNFCeRica(n);
+    teste::PreencherNfceRica(n);
     n.infNFe.ID = std::string("NFe") + kChave;
     n.infNFeSupl.qrCode = kQr;
     n.infNFeSupl.urlChave = "www.sefaz.rs.gov.br/nfce/consulta";

@@ -10,7 +10,7 @@ NfceAutorizada nfceAutorizadaLida(const std::string &qrCode, const std::string &
 {
     fiscal::NFeEngine engine;
     fiscal::NotaFiscal &nf = engine.NotasFiscais.Add();
-    fiscal::teste::PreencherNFCeRica(nf.NFe);
+    fiscal::teste::PreencherNfceRica(nf.NFe);
     nf.NFe.infNFeSupl.qrCode = qrCode;
     nf.NFe.infNFeSupl.urlChave = urlChave;
     std::string xml = nf.GerarXML();
@@ -27,7 +27,7 @@ NfceAutorizada nfceAutorizadaLida(const std::string &qrCode, const std::string &
 void vendaComTextosDaLoja(fiscal::NFeEngine &engine)
 {
     fiscal::NotaFiscal &nf = engine.NotasFiscais.Add();
-    fiscal::teste::PreencherNFCeRica(nf.NFe);
+    fiscal::teste::PreencherNfceRica(nf.NFe);
     nf.NFe.ide.tpAmb = fiscal::TpAmb::taHomologacao;
     nf.NFe.det[1].prod.xProd = "CAFÉ “ESPECIAL” – 250G";
     nf.NFe.emit.EnderEmit.xMun = "SÃO LEOPOLDO";

@@ -1,5 +1,5 @@
 #pragma once
-#include "checkout/EstradaNFCe.h"
+#include "checkout/EstradaNfce.h"
 
 #include <QString>
 
@@ -11,7 +11,7 @@ namespace tkavlo::test {
 // An NFC-e road for the finalisation windows: writes a progress line, then fails (`falha`,
 // thrown: the NFC-e was not issued) or reports a printing error (`erroImpressao`: issued, then
 // the printing failed) as told; counts the calls and keeps the closed sale it was given.
-struct EstradaDeTeste : EstradaNFCe {
+struct EstradaDeTeste : EstradaNfce {
     static inline QString falha;
     static inline QString erroImpressao;
     static inline int emitidas = 0;

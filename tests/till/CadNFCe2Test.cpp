@@ -98,7 +98,7 @@ TEST_F(CadNFCe2Test, TipoCupom3OpensTheSecondLayout)
         atendimentos << tela2->cbTipoAtendimento->itemText(i);
     EXPECT_EQ(atendimentos, (QStringList{"0 - Não Presencial", "1 - Presencial", "2 - Presencial - Sem PIN pad"}));
     EXPECT_EQ(tela2->tipoAtendimento(), 2) << "the company's TIPO_ATENDIMENTO";
-    EXPECT_EQ(tela2->imgStatusNFCe->property("imagem").toInt(), 17);
+    EXPECT_EQ(tela2->imgStatusNfce->property("imagem").toInt(), 17);
     EXPECT_EQ(tela2->lblUsuario->text(), QStringLiteral("ADMIN"));
 
     principal->actNFCe->trigger();

@@ -42,7 +42,7 @@ TEST_F(CadNFCeTest, LayoutCaptionsAndTheDescriptionColumnRule)
     EXPECT_EQ(tela->lblQuantidade->text(), QStringLiteral("0,00"));
     EXPECT_EQ(tela->lblTotal->text(), QStringLiteral("0,00"));
     EXPECT_EQ(tela->lblUsuario->text(), QStringLiteral("ADMIN"));
-    EXPECT_EQ(tela->imgStatusNFCe->property("imagem").toInt(), 17) << "company 1 issues NFC-e (TIPO_CUPOM 1)";
+    EXPECT_EQ(tela->imgStatusNfce->property("imagem").toInt(), 17) << "company 1 issues NFC-e (TIPO_CUPOM 1)";
     EXPECT_EQ(statusVenda, QStringLiteral("N"));
     auto *sub = qobject_cast<QMdiSubWindow *>(tela->parentWidget());
     ASSERT_NE(sub, nullptr);
@@ -52,7 +52,7 @@ TEST_F(CadNFCeTest, LayoutCaptionsAndTheDescriptionColumnRule)
 TEST_F(CadNFCeTest, TheOtherStatusPictureWhenTheCompanyDoesNotIssueNfce)
 {
     abre(1, 2);
-    EXPECT_EQ(tela->imgStatusNFCe->property("imagem").toInt(), 18);
+    EXPECT_EQ(tela->imgStatusNfce->property("imagem").toInt(), 18);
 }
 
 TEST_F(CadNFCeTest, ScanningBeforeF2IsRefusedAndEmptiesTheField)

@@ -172,7 +172,7 @@ int QRCode(const Opcoes& o) {
         e.Configuracoes.Geral.SetCSC(Valor(o, "csc"));
         e.Configuracoes.Geral.SetIdCSC(Valor(o, "idcsc"));
         std::string destino = !n.dest.idEstrangeiro.empty() ? n.dest.idEstrangeiro : SomenteAlfanumericos(n.dest.CNPJCPF);
-        QRCodeNFCe q = e.QRCode();
+        QrCodeNfce q = e.QRCode();
         qr = q.GetURLQRCode(n.ide.cUF, n.ide.tpAmb, n.infNFe.ID, destino, n.ide.dEmi, n.total.icmsTot.vNF,
                             n.total.icmsTot.vICMS, n.signature.DigestValue, n.infNFe.versao);
         url = q.GetURLConsultaNFCe(n.ide.cUF, n.ide.tpAmb, n.infNFe.versao);

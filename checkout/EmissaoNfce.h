@@ -23,7 +23,7 @@ struct NfceCallbacks;
 // by app/); tests put a PDF or a failing printer in its place.
 using SaidaDanfe = std::function<bool(const reports::RenderedReport &, const reports::PrintOptions &)>;
 
-// Registers with setEstradaNFCe the road that issues the sale's NFC-e through
+// Registers with setEstradaNfce the road that issues the sale's NFC-e through
 // checkout::NfceIssue: progress lines to the caller, the DANFE (drawn from the signed XML)
 // printed with TDANFCeReport on the company's printer (no preview) and its PDF written. Without an
 // `imprimir` (the headless sale) nothing goes to paper: only the PDF is written. What the till

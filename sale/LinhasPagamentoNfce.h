@@ -42,9 +42,9 @@ struct FormaEscolhida {
 // come from the payment boxes and the selection window; the card console adds the rows of the
 // cards it charged. A row carrying an authorisation (CAUT or NREF) stands for money already
 // charged on a card: the boxes never rewrite it, and showing the finalisation again keeps it.
-class PagamentosDaNfce {
+class LinhasPagamentoNfce {
 public:
-    PagamentosDaNfce(QSqlDatabase db, int codGerenciador, int codNfce)
+    LinhasPagamentoNfce(QSqlDatabase db, int codGerenciador, int codNfce)
         : m_db(db), m_codGerenciador(codGerenciador), m_codNfce(codNfce) {}
 
     int codGerenciador() const { return m_codGerenciador; }

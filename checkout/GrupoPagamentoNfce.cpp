@@ -1,9 +1,9 @@
-#include "checkout/NfcePagamentos.h"
+#include "checkout/GrupoPagamentoNfce.h"
 
 #include "checkout/NfceTaxRules.h"
 #include "core/pagamento.hpp"
 #include "engine.hpp"
-#include "sale/PagamentosDaNfce.h"
+#include "sale/LinhasPagamentoNfce.h"
 
 namespace tkavlo::checkout {
 

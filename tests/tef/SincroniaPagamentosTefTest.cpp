@@ -1,4 +1,4 @@
-#include "tef/PagamentosNfce.h"
+#include "tef/SincroniaPagamentosTef.h"
 #include "tef/TFormPrincipal.h"
 #include "tef/TefDialogos.h"
 
@@ -17,7 +17,7 @@ namespace {
 
 using Pagador = PagadorTef;
 
-class PagamentosNfceTest : public ShellFixture {
+class SincroniaPagamentosTefTest : public ShellFixture {
 protected:
     QList<sql::Row> linhas()
     {
@@ -41,12 +41,12 @@ protected:
 
 } // namespace
 
-TEST_F(PagamentosNfceTest, PagamentosDoConsoleViramLinhasDaNfce)
+TEST_F(SincroniaPagamentosTefTest, PagamentosDoConsoleViramLinhasDaNfce)
 {
     tef::TFormPrincipal console;
     console.cbxPorta->setCurrentText(inst.file(QStringLiteral("impressora.txt")));
     console.show();
-    tef::PagamentosNfce destino(db(), 1, kNfce);
+    tef::SincroniaPagamentosTef destino(db(), 1, kNfce);
     console.setDestinoPagamentos(&destino);
 
     console.seValorInicialVenda->setText(QStringLiteral("30,00")); // the hand-over

@@ -1,11 +1,11 @@
-#include "PagamentosNfce.h"
+#include "SincroniaPagamentosTef.h"
 
 #include "data/NumberedInsert.h"
 #include "data/Sql.h"
 
 namespace tkavlo::tef {
 
-void PagamentosNfce::pagamentosMudaram(const TVenda &venda)
+void SincroniaPagamentosTef::pagamentosMudaram(const TVenda &venda)
 {
     const QString tabela = QStringLiteral("NFCE_PAGAMENTOS");
     QSet<const TPagamento *> presentes;

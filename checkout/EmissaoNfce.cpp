@@ -1,5 +1,5 @@
-#include "checkout/EmissaoNFCe.h"
-#include "checkout/EstradaNFCe.h"
+#include "checkout/EmissaoNfce.h"
+#include "checkout/EstradaNfce.h"
 #include "checkout/FaseDaVenda.h"
 
 #include "checkout/NfceIssue.h"
@@ -47,7 +47,7 @@ QString gravaPdfDanfe(const checkout::NfceDanfeJob &job)
     return danfe.ArquivoPDF();
 }
 
-class EstradaNfceIssue : public EstradaNFCe {
+class EstradaNfceIssue : public EstradaNfce {
 public:
     explicit EstradaNfceIssue(SaidaDanfe imprimir) : m_imprimir(std::move(imprimir)) {}
 
@@ -120,7 +120,7 @@ checkout::ResultadoContingencia transmiteContingencias(QSqlDatabase db, std::opt
 
 void registerNfceRoad(SaidaDanfe imprimir)
 {
-    setEstradaNFCe([imprimir] { return std::make_unique<EstradaNfceIssue>(imprimir); });
+    setEstradaNfce([imprimir] { return std::make_unique<EstradaNfceIssue>(imprimir); });
 }
 
 } // namespace tkavlo

@@ -1,5 +1,5 @@
 #include "sale/NumeroDigitado.h"
-#include "sale/PagamentosDaNfce.h"
+#include "sale/LinhasPagamentoNfce.h"
 #include "sale/SaleEntry.h"
 #include "tests/support/TestInstallation.h"
 
@@ -18,7 +18,7 @@ const FormaEscolhida kMaster{QStringLiteral("03 - Cartão Crédito"), QStringLit
 const FormaEscolhida kElo{QStringLiteral("04 - Cartão Débito"), QStringLiteral("06 - Elo"), QStringLiteral("01027058000191")};
 
 // Two NFC-e of company 1 opened by the sale-entry core, as the second sale screen opens them.
-class PagamentosDaNfceTest : public ::testing::Test {
+class LinhasPagamentoNfceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -43,9 +43,9 @@ protected:
     SaleEntry venda{sessao, TipoDocumento::Nfce};
 };
 
-TEST_F(PagamentosDaNfceTest, DinheiroEDoisCartoesEmOrdemDeItem)
+TEST_F(LinhasPagamentoNfceTest, DinheiroEDoisCartoesEmOrdemDeItem)
 {
-    PagamentosDaNfce p(sessao.db, 1, venda.numero());
+    LinhasPagamentoNfce p(sessao.db, 1, venda.numero());
     p.registraDinheiro(50);
     p.registraEscolha(formapagamento::kCredito, kVisa, 20, QString());
     p.registraEscolha(formapagamento::kDebito, kElo, 10, QString());
@@ -75,13 +75,13 @@ TEST_F(PagamentosDaNfceTest, DinheiroEDoisCartoesEmOrdemDeItem)
     EXPECT_FALSE(p.resumo(70).suficiente());
     p.registraDinheiro(40);
     EXPECT_EQ(campo(p.linhas(), "ITEM"), QList<int>({2, 3, 4}));
-    EXPECT_TRUE(PagamentosDaNfce(sessao.db, 1, outra.numero()).linhas().isEmpty());
+    EXPECT_TRUE(LinhasPagamentoNfce(sessao.db, 1, outra.numero()).linhas().isEmpty());
 }
 
-TEST_F(PagamentosDaNfceTest, MostrarDeNovoGuardaSoOsPagamentosAutorizados)
+TEST_F(LinhasPagamentoNfceTest, MostrarDeNovoGuardaSoOsPagamentosAutorizados)
 {
-    PagamentosDaNfce p(sessao.db, 1, venda.numero());
-    PagamentosDaNfce daOutra(sessao.db, 1, outra.numero());
+    LinhasPagamentoNfce p(sessao.db, 1, venda.numero());
+    LinhasPagamentoNfce daOutra(sessao.db, 1, outra.numero());
     daOutra.registraDinheiro(5);
 
     // Without card authorisations every row is the cashier's: a new showing starts empty.
@@ -111,10 +111,10 @@ TEST_F(PagamentosDaNfceTest, MostrarDeNovoGuardaSoOsPagamentosAutorizados)
     EXPECT_EQ(daOutra.linhas().size(), 1);
 }
 
-TEST_F(PagamentosDaNfceTest, ExclusaoEFormasQueNaoComecamPeloCodigo)
+TEST_F(LinhasPagamentoNfceTest, ExclusaoEFormasQueNaoComecamPeloCodigo)
 {
-    PagamentosDaNfce p(sessao.db, 1, venda.numero());
-    PagamentosDaNfce daOutra(sessao.db, 1, outra.numero());
+    LinhasPagamentoNfce p(sessao.db, 1, venda.numero());
+    LinhasPagamentoNfce daOutra(sessao.db, 1, outra.numero());
     daOutra.registraDinheiro(5);
     p.registraDinheiro(10);
     p.registraEscolha(formapagamento::kPix, {QStringLiteral("17 - PIX"), QString(), QString()}, 3, QString());

@@ -1,4 +1,4 @@
-#include "sale/PagamentosDaNfce.h"
+#include "sale/LinhasPagamentoNfce.h"
 
 #include "sale/NumeroDigitado.h"
 
@@ -66,7 +66,7 @@ MeioPagamento meioDoCodigo(int formaPagamento)
     }
 }
 
-QList<sql::Row> PagamentosDaNfce::linhas() const
+QList<sql::Row> LinhasPagamentoNfce::linhas() const
 {
     QList<sql::Row> l = sql::select(m_db,
                                     QStringLiteral("select * from NFCE_PAGAMENTOS where COD_NFCE = ? and COD_GERENCIADOR = ? "
@@ -79,7 +79,7 @@ QList<sql::Row> PagamentosDaNfce::linhas() const
     return l;
 }
 
-int PagamentosDaNfce::descartaDoCaixa()
+int LinhasPagamentoNfce::descartaDoCaixa()
 {
     sql::exec(m_db, QStringLiteral("delete from NFCE_PAGAMENTOS where COD_NFCE = ? and COD_GERENCIADOR = ? and ") + kDoCaixa,
               {m_codNfce, m_codGerenciador});
@@ -88,7 +88,7 @@ int PagamentosDaNfce::descartaDoCaixa()
         .toInt();
 }
 
-int PagamentosDaNfce::linhaDoCaixa(int formaPagamento) const
+int LinhasPagamentoNfce::linhaDoCaixa(int formaPagamento) const
 {
     return sql::scalar(m_db,
                        QStringLiteral("select first 1 SEQUENCIAL from NFCE_PAGAMENTOS where COD_NFCE = ? and "
@@ -98,7 +98,7 @@ int PagamentosDaNfce::linhaDoCaixa(int formaPagamento) const
         .toInt();
 }
 
-void PagamentosDaNfce::acrescenta(const sql::Row &valores)
+void LinhasPagamentoNfce::acrescenta(const sql::Row &valores)
 {
     sql::Row linha = valores;
     linha[QStringLiteral("COD_GERENCIADOR")] = m_codGerenciador;
@@ -108,7 +108,7 @@ void PagamentosDaNfce::acrescenta(const sql::Row &valores)
                     NumberRule{QStringLiteral("ITEM"), {QStringLiteral("COD_NFCE"), QStringLiteral("COD_GERENCIADOR")}}});
 }
 
-void PagamentosDaNfce::registraDinheiro(double valor)
+void LinhasPagamentoNfce::registraDinheiro(double valor)
 {
     const int existente = linhaDoCaixa(formapagamento::kDinheiro);
     if (centavos(valor) == 0) {
@@ -122,7 +122,7 @@ void PagamentosDaNfce::registraDinheiro(double valor)
         acrescenta({{QStringLiteral("FORMA_PAGAMENTO"), formapagamento::kDinheiro}, {QStringLiteral("VALOR"), centavos(valor)}});
 }
 
-void PagamentosDaNfce::registraEscolha(int codigoDaCaixa, const FormaEscolhida &forma, double valor, const QString &caut)
+void LinhasPagamentoNfce::registraEscolha(int codigoDaCaixa, const FormaEscolhida &forma, double valor, const QString &caut)
 {
     const int existente = caut.trimmed().isEmpty() ? linhaDoCaixa(codigoDaCaixa) : 0;
     if (existente != 0) {
@@ -138,7 +138,7 @@ void PagamentosDaNfce::registraEscolha(int codigoDaCaixa, const FormaEscolhida &
     acrescenta(linha);
 }
 
-bool PagamentosDaNfce::exclui(int sequencial)
+bool LinhasPagamentoNfce::exclui(int sequencial)
 {
     return sql::deleteRows(m_db, kTabela,
                            {{QStringLiteral("SEQUENCIAL"), sequencial},
@@ -155,6 +155,6 @@ Pagamentos resumoDe(const QList<sql::Row> &linhas, double devido)
     return p;
 }
 
-Pagamentos PagamentosDaNfce::resumo(double devido) const { return resumoDe(linhas(), devido); }
+Pagamentos LinhasPagamentoNfce::resumo(double devido) const { return resumoDe(linhas(), devido); }
 
 } // namespace tkavlo

@@ -1,4 +1,4 @@
-#include "checkout/EstradaNFCe.h"
+#include "checkout/EstradaNfce.h"
 
 #include <stdexcept>
 
@@ -6,7 +6,7 @@ namespace tkavlo {
 
 namespace {
 
-class EstradaNaoConfigurada : public EstradaNFCe {
+class EstradaNaoConfigurada : public EstradaNfce {
 public:
     checkout::NfceOutcome emite(QSqlDatabase, const VendaFechada &, const ProgressoNfce &) override
     {
@@ -15,17 +15,17 @@ public:
     }
 };
 
-FabricaEstradaNFCe &fabrica()
+FabricaEstradaNfce &fabrica()
 {
-    static FabricaEstradaNFCe f;
+    static FabricaEstradaNfce f;
     return f;
 }
 
 } // namespace
 
-void setEstradaNFCe(FabricaEstradaNFCe f) { fabrica() = std::move(f); }
+void setEstradaNfce(FabricaEstradaNfce f) { fabrica() = std::move(f); }
 
-std::unique_ptr<EstradaNFCe> criaEstradaNFCe()
+std::unique_ptr<EstradaNfce> criaEstradaNfce()
 {
     if (fabrica())
         if (auto estrada = fabrica()())

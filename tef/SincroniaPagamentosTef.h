@@ -11,9 +11,9 @@ namespace tkavlo::tef {
 // payments: a payment the operation keeps has one row, a cancelled one none.
 // Values reach SQL as bound parameters; SEQUENCIAL and ITEM are numbered as
 // "highest + 1" (per NFC-e for ITEM) and retried when another till wins.
-class PagamentosNfce : public DestinoPagamentosTEF {
+class SincroniaPagamentosTef : public DestinoPagamentosTEF {
 public:
-    PagamentosNfce(QSqlDatabase db, int codGerenciador, int codNfce)
+    SincroniaPagamentosTef(QSqlDatabase db, int codGerenciador, int codNfce)
         : m_db(std::move(db)), m_codGerenciador(codGerenciador), m_codNfce(codNfce) {}
 
     void pagamentosMudaram(const TVenda &venda) override;
