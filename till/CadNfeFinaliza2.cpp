@@ -210,9 +210,7 @@ void TfrmCadNfeFinaliza2::actAtualizaTotais()
 {
     m_grade->setRows(m_pagamentos->linhas());
     const Pagamentos p = resumo();
-    painel->edtTotal->setText(formatoValor(p.pago()));
-    painel->edtTroco->setText(formatoValor(p.diferenca()));
-    painel->lblTroco->setText(p.suficiente() ? QStringLiteral("Troco:") : QStringLiteral("Falta:"));
+    painel->mostraResumo(p);
     if (p.suficiente() && !m_grade->rows().isEmpty())
         btnFinalizar->setFocus();
 }

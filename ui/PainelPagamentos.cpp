@@ -129,6 +129,13 @@ Pagamentos PainelPagamentos::pagamentos() const
 void PainelPagamentos::actAtualizaTotais()
 {
     const Pagamentos p = pagamentos();
+    mostraResumo(p);
+    if (p.recusa().isEmpty())
+        Q_EMIT totalCoberto();
+}
+
+void PainelPagamentos::mostraResumo(const Pagamentos &p)
+{
     edtTotal->setText(formatoValor(p.pago()));
     edtTroco->setText(formatoValor(p.diferenca()));
     lblTroco->setText(p.suficiente() ? QStringLiteral("Troco:") : QStringLiteral("Falta:"));
@@ -138,8 +145,6 @@ void PainelPagamentos::actAtualizaTotais()
         edtTroco->style()->unpolish(edtTroco);
         edtTroco->style()->polish(edtTroco);
     }
-    if (p.recusa().isEmpty())
-        Q_EMIT totalCoberto();
 }
 
 void PainelPagamentos::zera()

@@ -40,6 +40,9 @@ public:
     Pagamentos pagamentos() const;
     // "Total:" and the change or the amount missing; emits totalCoberto() when nothing is missing.
     void actAtualizaTotais();
+    // Shows `p` in "Total:" and the change box: "Troco:", or "Falta:" with the (negative) amount in
+    // the warning colour. For a window whose payments are not the boxes' alone.
+    void mostraResumo(const Pagamentos &p);
     // Every box, the amount due's included, back to "0,00".
     void zera();
     // Whether leaving a box refuses an amount that takes the means other than cash above the

@@ -127,6 +127,8 @@ TEST_F(CadNfeFinaliza2Test, CaixasESelecaoGravamUmaLinhaPorPagamento)
     EXPECT_EQ(formas(), QList<int>({1}));
     EXPECT_EQ(f->painel->lblTroco->text(), QStringLiteral("Falta:"));
     EXPECT_EQ(f->painel->edtTroco->text(), QStringLiteral("-23,80"));
+    // What is missing is drawn in the warning colour, as in the first finalisation.
+    EXPECT_TRUE(f->painel->edtTroco->property("falta").toBool());
     // Enter went on to "Pagto 01", which was offered what is missing.
     EXPECT_EQ(f->edtPagto01->text(), QStringLiteral("23,8"));
 
@@ -148,6 +150,7 @@ TEST_F(CadNfeFinaliza2Test, CaixasESelecaoGravamUmaLinhaPorPagamento)
     EXPECT_EQ(linhas()[1].value("BANDEIRA").toInt(), 1);
     EXPECT_EQ(linhas()[2].value("BANDEIRA").toInt(), 6);
     EXPECT_EQ(f->painel->lblTroco->text(), QStringLiteral("Troco:"));
+    EXPECT_FALSE(f->painel->edtTroco->property("falta").toBool());
     EXPECT_EQ(f->painel->edtTroco->text(), QStringLiteral("0,00"));
     EXPECT_EQ(f->painel->edtTotal->text(), QStringLiteral("43,80"));
 
