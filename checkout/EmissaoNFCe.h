@@ -28,8 +28,8 @@ using SaidaDanfe = std::function<bool(const reports::RenderedReport &, const rep
 // checkout::NfceIssue: progress lines to the caller, the DANFE (drawn from the signed XML)
 // printed with TDANFCeReport on the company's printer (no preview) and its PDF written. Without an
 // `imprimir` (the headless sale) nothing goes to paper: only the PDF is written. After login,
-// the company's NFC-e left with an unknown outcome are reconciled and the cashier sees a short
-// list of what was found.
+// in the background, the company's NFC-e left with an unknown outcome are reconciled and the
+// cashier sees a short list of what was found in a notice.
 void registerNfceRoad(SaidaDanfe imprimir = reports::printOrPreview);
 
 // The DANFE outputs of the till: printed through `imprimir` (none: not printed) with the sale or
@@ -45,8 +45,9 @@ std::optional<checkout::NfceReconciliada> reconciliaUmaNfce(QSqlDatabase db, int
 
 // Sends the NFC-e issued in contingency of one company (every company with pending ones when none
 // is given) once the authority answers, and returns normal issuing when it does; their DANFE
-// written as PDF, nothing printed. After login, and then every minute while the till is open,
-// the operator is told of rejected documents and of those near the 24-hour deadline.
+// written as PDF, nothing printed. After login, and then every minute while the till is open (off
+// the interface thread, on a connection of its own), the operator is told in a notice of rejected
+// documents and of those near the 24-hour deadline.
 checkout::ResultadoContingencia transmiteContingencias(QSqlDatabase db, std::optional<int> codGerenciador = std::nullopt);
 
 } // namespace tkavlo
