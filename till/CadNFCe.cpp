@@ -3,6 +3,7 @@
 #include "till/RegisterLookups.h"
 
 #include "sale/NumeroDigitado.h"
+#include "sale/VendaDeixadaAberta.h"
 
 #include "settings/IniFile.h"
 #include "settings/InstallFolder.h"
@@ -97,6 +98,33 @@ void TfrmCadNFCe::showEvent(QShowEvent *event)
     statusVenda = QStringLiteral("N");
     mostraStatus(m_principal.campoGerenciador(QStringLiteral("TIPO_CUPOM")).toInt() == 1 ? 17 : 18);
     edtCodigoBarras->setFocus();
+    protegido([this] { ofereceVendaDeixadaAberta(); });
+}
+
+// A sale this till left open when the program closed: resumed, or cancelled (with the
+// authorisation "Cancelar Venda" asks for) as the cashier decides.
+void TfrmCadNFCe::ofereceVendaDeixadaAberta()
+{
+    const std::optional<sql::Row> aberta = vendaDeixadaAberta(m_principal.sessao());
+    if (!aberta)
+        return;
+    m_venda.retoma(*aberta);
+    const QString pergunta =
+        QStringLiteral("Este caixa tem uma venda em aberto, deixada quando o programa foi fechado: "
+                       "cupom nº %1, com %2 item(ns).\n\nDeseja continuar essa venda?\n"
+                       "Sim: continua a venda.  Não: cancela a venda.")
+            .arg(m_venda.codCupom())
+            .arg(m_venda.quantidadeDeItens());
+    if (!dialogs().confirm(pergunta, QStringLiteral("TRAVEK - Venda em aberto")) && autoriza()) {
+        m_venda.cancela();
+        return;
+    }
+    const QString cpf = m_venda.cupom().value(QStringLiteral("CPF")).toString();
+    lblCPF->setText(cpf.isEmpty() ? QStringLiteral("Sem Identificação") : cpf);
+    lblCupom->setText(QString::number(m_venda.codCupom()));
+    recarregaItens();
+    atualizaTotais();
+    statusVenda = QStringLiteral("S");
 }
 
 void TfrmCadNFCe::resizeEvent(QResizeEvent *event)

@@ -81,6 +81,7 @@ private:
     bool iniciaVenda();
     void adicionaItemSemProtecao();
     void recarregaItens();
+    void ofereceVendaDeixadaAberta();
     void limpaEntrada();
 
     ItensCupomModel m_itens;
