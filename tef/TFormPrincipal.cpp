@@ -5,6 +5,7 @@
 #include "TefError.h"
 
 #include "settings/InstallFolder.h"
+#include "settings/TechnicalLog.h"
 #include "shell/Dialogs.h"
 #include "shell/TillApplication.h"
 
@@ -82,9 +83,17 @@ TFormPrincipal::TFormPrincipal(QWidget *parent)
     mLog = new QPlainTextEdit(this);
     mLog->setReadOnly(true);
     mLog->setObjectName(QStringLiteral("mLog"));
+    mLog->setToolTip(QStringLiteral("Registro técnico das operações, para o suporte."));
     btLimparLog = new QPushButton(QStringLiteral("Limpar"), this);
+    lSituacao = new QLabel(situacaoParaOperador(m_venda->Status), this);
+    lSituacao->setObjectName(QStringLiteral("lSituacao"));
+    lSituacao->setWordWrap(true);
+    QFont destaque = lSituacao->font();
+    destaque.setBold(true);
+    lSituacao->setFont(destaque);
     auto *esquerda = new QVBoxLayout;
     esquerda->addWidget(m_paginas, 3);
+    esquerda->addWidget(lSituacao);
     auto *logLinha = new QHBoxLayout;
     logLinha->addWidget(mLog, 1);
     logLinha->addWidget(btLimparLog, 0, Qt::AlignTop);
@@ -455,6 +464,12 @@ bool TFormPrincipal::paginaOperacao() const { return m_paginas->currentIndex() =
 
 void TFormPrincipal::AdicionarLinhaLog(const QString &linha) { mLog->appendPlainText(linha); }
 
+void TFormPrincipal::tecnico(const QString &linha)
+{
+    AdicionarLinhaLog(linha);
+    TechnicalLog::write(QStringLiteral("tef"), linha);
+}
+
 void TFormPrincipal::TratarException(const char *classe, const QString &mensagem)
 {
     AdicionarLinhaLog(QString());
@@ -533,7 +548,8 @@ void TFormPrincipal::SetStatusVenda(TStatusVenda status)
 {
     if (status == m_venda->Status)
         return;
-    AdicionarLinhaLog(QStringLiteral("- StatusOperacao: ") + nomeStatusVenda(status));
+    tecnico(QStringLiteral("- StatusOperacao: ") + nomeStatusVenda(status));
+    lSituacao->setText(situacaoParaOperador(status));
     gbValores->setEnabled(status == stsLivre || status == stsIniciada);
     gbPagamentos->setEnabled(status == stsEmPagamento);
     btAdministrativo->setEnabled(status == stsLivre);
@@ -583,7 +599,7 @@ void TFormPrincipal::SetStatusVenda(TStatusVenda status)
 
 void TFormPrincipal::AtualizarCaixaLivreNaInterface()
 {
-    AdicionarLinhaLog(QStringLiteral("- AtualizarCaixaLivreNaInterface"));
+    tecnico(QStringLiteral("- AtualizarCaixaLivreNaInterface"));
     MensagemTEF(QString(), QString()); // clears both panels
     mImpressao->clear();
     m_venda->Clear();
