@@ -116,7 +116,7 @@ void TelaPedido::montaTela(const QString &titulo)
     grdItens->verticalHeader()->hide();
     grdItens->setFocusPolicy(Qt::NoFocus);
     for (int c = 0; c < m_itens.colunas().size(); ++c)
-        grdItens->setColumnWidth(c, m_itens.colunas()[c].largura);
+        grdItens->setColumnWidth(c, qMax(m_itens.colunas()[c].largura, grdItens->horizontalHeader()->sectionSizeHint(c)));
     // The description takes the room a maximised window has to spare.
     grdItens->horizontalHeader()->setSectionResizeMode(m_itens.colunaDe(QStringLiteral("DESCRICAO")), QHeaderView::Stretch);
 

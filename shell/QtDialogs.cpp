@@ -43,6 +43,9 @@ std::optional<QString> QtDialogs::inputQuery(const QString &caption, const QStri
     // Wide enough for the whole caption ("TRAVEK - Cancelamento de Item ") in the title bar.
     const int larguraTitulo = dlg.fontMetrics().horizontalAdvance(caption) + 120;
     dlg.setMinimumWidth(qMax(360, larguraTitulo));
+    // The box's layout sizes it from its field: the field carries the width.
+    if (auto *edit = dlg.findChild<QLineEdit *>())
+        edit->setMinimumWidth(qMax(360, larguraTitulo) - 40);
     if (!passwordChar.isNull()) {
         dlg.setTextEchoMode(QLineEdit::Password);
         if (auto *edit = dlg.findChild<QLineEdit *>())

@@ -75,7 +75,9 @@ TFormPrincipal::TFormPrincipal(QWidget *parent)
     InstallFolder::ensureExists();
     setObjectName(QStringLiteral("FormPrincipal"));
     setWindowTitle(QStringLiteral("TEF API - Demo"));
-    setMinimumSize(1110, 500);
+    const QSize espaco = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry().size()
+                                                        : QSize(1110, 640);
+    setMinimumSize(QSize(1110, 500).boundedTo(espaco));
 
     m_paginas = new QStackedWidget(this);
     m_paginas->addWidget(criarPaginaConfiguracao());
@@ -101,7 +103,7 @@ TFormPrincipal::TFormPrincipal(QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(esquerda, 1);
     layout->addWidget(criarColunaSaida());
-    resize(1110, 640);
+    resize(QSize(1110, 640).boundedTo(espaco));
     if (const QScreen *tela = QGuiApplication::primaryScreen())
         move(tela->availableGeometry().center() - rect().center());
 

@@ -54,9 +54,7 @@ void TfrmCadNFCe::montaTela()
 {
     grdItens->setModel(&m_itens);
     grdItens->horizontalHeader()->setStretchLastSection(true);
-    const int larguras[] = {60, 356, 110, 110, 100, 120};
-    for (int c = 0; c < ItensCupomModel::NumColunas; ++c)
-        grdItens->setColumnWidth(c, larguras[c]);
+    ajustaColunas();
 
     btnIniciarVenda = botaoDeComando("btnIniciarVenda", QStringLiteral("&Iniciar Venda"), QStringLiteral("(F2)"));
     btnConsProdutos = botaoDeComando("btnConsProdutos", QStringLiteral("&Cons. Produtos"), QStringLiteral("(F3)"));
@@ -91,7 +89,7 @@ int TfrmCadNFCe::larguraDescricao(int larguraJanela)
 void TfrmCadNFCe::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    grdItens->setColumnWidth(ItensCupomModel::Descricao, larguraDescricao(width()));
+    ajustaColunas();
     if (m_mostrada)
         return; // brought back from minimised: the open sale stays
     m_mostrada = true;
@@ -130,7 +128,29 @@ void TfrmCadNFCe::ofereceVendaDeixadaAberta()
 void TfrmCadNFCe::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    grdItens->setColumnWidth(ItensCupomModel::Descricao, larguraDescricao(width()));
+    ajustaColunas();
+}
+
+void TfrmCadNFCe::ajustaColunas()
+{
+    static const int larguras[] = {60, 356, 110, 110, 100, 120};
+    for (int c = 0; c < ItensCupomModel::NumColunas; ++c)
+        grdItens->setColumnWidth(c, c == ItensCupomModel::Descricao ? larguraDescricao(width()) : larguras[c]);
+    // In a narrow window the columns give way, down to their captions and contents, before the
+    // grid scrolls sideways; the description keeps its rule.
+    QHeaderView *cabecalho = grdItens->horizontalHeader();
+    int excesso = cabecalho->length() - grdItens->viewport()->width();
+    const int larguraNumero = grdItens->fontMetrics().horizontalAdvance(QStringLiteral("00.000,000")) + 12;
+    for (int c : {0, 2, 3, 4, 5}) {
+        if (excesso <= 0)
+            break;
+        const int minimo = qMax(cabecalho->sectionSizeHint(c), c == ItensCupomModel::Item ? 0 : larguraNumero);
+        const int corte = qMin(excesso, cabecalho->sectionSize(c) - minimo);
+        if (corte > 0) {
+            grdItens->setColumnWidth(c, cabecalho->sectionSize(c) - corte);
+            excesso -= corte;
+        }
+    }
 }
 
 void TfrmCadNFCe::closeEvent(QCloseEvent *event)

@@ -81,6 +81,8 @@ private:
     bool iniciaVenda();
     void adicionaItemSemProtecao();
     void recarregaItens();
+    // The columns' widths for the window's width (the description's by larguraDescricao).
+    void ajustaColunas();
     void ofereceVendaDeixadaAberta();
     void limpaEntrada();
 

@@ -74,7 +74,7 @@ void TfrmCadNFCe2::montaTela()
 {
     grdItens->setModel(&m_itens);
     for (int c = 0; c < m_itens.colunas().size(); ++c)
-        grdItens->setColumnWidth(c, m_itens.colunas()[c].largura);
+        grdItens->setColumnWidth(c, qMax(m_itens.colunas()[c].largura, grdItens->horizontalHeader()->sectionSizeHint(c)));
     grdItens->horizontalHeader()->setSectionResizeMode(m_itens.colunaDe(QStringLiteral("DESCRICAO_PRODUTO")),
                                                        QHeaderView::Stretch);
 
@@ -107,8 +107,8 @@ void TfrmCadNFCe2::montaTela()
                                  QStringLiteral("2 - Presencial - Sem PIN pad")});
     connect(btnCliente, &QPushButton::clicked, this, &TfrmCadNFCe2::actPesquisaCliente);
     connect(btnRepresentante, &QPushButton::clicked, this, &TfrmCadNFCe2::actPesquisaRepresentante);
-    edtNomeCliente->setMinimumWidth(220);
-    edtNomeRepresentante->setMinimumWidth(180);
+    edtNomeCliente->setMinimumWidth(140);
+    edtNomeRepresentante->setMinimumWidth(110);
     auto *painel = new QHBoxLayout;
     painel->addWidget(new QLabel(QStringLiteral("Cliente"), this));
     painel->addWidget(edtCliente);

@@ -152,8 +152,6 @@ int main(int argc, char *argv[])
         sql::exec(db, QStringLiteral("update GERENCIADOR set TIPO_CUPOM = 3 where COD_GERENCIADOR = ?"),
                   {principal->gerenciador().value(QStringLiteral("COD_GERENCIADOR"))});
         principal->actAtualizaGerenciador->trigger();
-        if (QWidget *w = principal->findForm(venda))
-            w->window()->close();
     });
     r.adiciona(QStringLiteral("22-venda-segundo-leiaute"), acao(&TfrmPrincipal::actNFCe));
     r.adiciona(QString(), [&] { teclaNa(*principal, venda2, Qt::Key_F2); });
