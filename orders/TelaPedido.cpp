@@ -1,4 +1,5 @@
 #include "orders/TelaPedido.h"
+#include "till/LargurasDaGrade.h"
 
 #include "sale/NumeroDigitado.h"
 #include "settings/IniFile.h"
@@ -115,10 +116,8 @@ void TelaPedido::montaTela(const QString &titulo)
     grdItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdItens->verticalHeader()->hide();
     grdItens->setFocusPolicy(Qt::NoFocus);
-    for (int c = 0; c < m_itens.colunas().size(); ++c)
-        grdItens->setColumnWidth(c, qMax(m_itens.colunas()[c].largura, grdItens->horizontalHeader()->sectionSizeHint(c)));
     // The description takes the room a maximised window has to spare.
-    grdItens->horizontalHeader()->setSectionResizeMode(m_itens.colunaDe(QStringLiteral("DESCRICAO")), QHeaderView::Stretch);
+    instalaLarguras(grdItens, m_itens.larguras(), m_itens.colunaDe(QStringLiteral("DESCRICAO")));
 
     // Customer, representative, notes, freight.
     edtCliente = new QLineEdit(this);

@@ -55,6 +55,8 @@ void TfrmCadNFCe::montaTela()
     grdItens->setModel(&m_itens);
     grdItens->horizontalHeader()->setStretchLastSection(true);
     ajustaColunas();
+    connect(&m_itens, &QAbstractItemModel::rowsInserted, this, &TfrmCadNFCe::ajustaColunas);
+    connect(&m_itens, &QAbstractItemModel::modelReset, this, &TfrmCadNFCe::ajustaColunas);
 
     btnIniciarVenda = botaoDeComando("btnIniciarVenda", QStringLiteral("&Iniciar Venda"), QStringLiteral("(F2)"));
     btnConsProdutos = botaoDeComando("btnConsProdutos", QStringLiteral("&Cons. Produtos"), QStringLiteral("(F3)"));
@@ -136,15 +138,14 @@ void TfrmCadNFCe::ajustaColunas()
     static const int larguras[] = {60, 356, 110, 110, 100, 120};
     for (int c = 0; c < ItensCupomModel::NumColunas; ++c)
         grdItens->setColumnWidth(c, c == ItensCupomModel::Descricao ? larguraDescricao(width()) : larguras[c]);
-    // In a narrow window the columns give way, down to their captions and contents, before the
+    // In a narrow window the columns give way, down to their captions and the figures they show, before the
     // grid scrolls sideways; the description keeps its rule.
     QHeaderView *cabecalho = grdItens->horizontalHeader();
     int excesso = cabecalho->length() - grdItens->viewport()->width();
-    const int larguraNumero = grdItens->fontMetrics().horizontalAdvance(QStringLiteral("00.000,000")) + 12;
     for (int c : {0, 2, 3, 4, 5}) {
         if (excesso <= 0)
             break;
-        const int minimo = qMax(cabecalho->sectionSizeHint(c), c == ItensCupomModel::Item ? 0 : larguraNumero);
+        const int minimo = qMax(cabecalho->sectionSizeHint(c), static_cast<QAbstractItemView *>(grdItens)->sizeHintForColumn(c));
         const int corte = qMin(excesso, cabecalho->sectionSize(c) - minimo);
         if (corte > 0) {
             grdItens->setColumnWidth(c, cabecalho->sectionSize(c) - corte);

@@ -1,4 +1,5 @@
 #include "till/CadNFCe2.h"
+#include "till/LargurasDaGrade.h"
 #include "till/PesquisaEmpresas.h"
 #include "till/RegisterLookups.h"
 
@@ -73,10 +74,7 @@ TfrmCadNFCe2::~TfrmCadNFCe2() = default;
 void TfrmCadNFCe2::montaTela()
 {
     grdItens->setModel(&m_itens);
-    for (int c = 0; c < m_itens.colunas().size(); ++c)
-        grdItens->setColumnWidth(c, qMax(m_itens.colunas()[c].largura, grdItens->horizontalHeader()->sectionSizeHint(c)));
-    grdItens->horizontalHeader()->setSectionResizeMode(m_itens.colunaDe(QStringLiteral("DESCRICAO_PRODUTO")),
-                                                       QHeaderView::Stretch);
+    instalaLarguras(grdItens, m_itens.larguras(), m_itens.colunaDe(QStringLiteral("DESCRICAO_PRODUTO")));
 
     // Customer, representative, buyer presence.
     edtCliente = new QLineEdit(this);

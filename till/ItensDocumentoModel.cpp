@@ -16,6 +16,14 @@ void ItensDocumentoModel::setRows(QList<sql::Row> rows)
     endResetModel();
 }
 
+QList<int> ItensDocumentoModel::larguras() const
+{
+    QList<int> l;
+    for (const Coluna &c : m_colunas)
+        l << c.largura;
+    return l;
+}
+
 int ItensDocumentoModel::colunaDe(const QString &campo) const
 {
     for (int i = 0; i < m_colunas.size(); ++i)

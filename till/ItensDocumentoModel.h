@@ -23,6 +23,8 @@ public:
     void clear() { setRows({}); }
     const QList<sql::Row> &rows() const { return m_rows; }
     const QList<Coluna> &colunas() const { return m_colunas; }
+    // The columns' designed widths, in order.
+    QList<int> larguras() const;
     int colunaDe(const QString &campo) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
