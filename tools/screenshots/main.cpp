@@ -130,20 +130,22 @@ int main(int argc, char *argv[])
     }
 
     // Orders and quotations, each with its finalisation.
-    for (const auto &[nome, janela, comando] :
-         {std::tuple{QStringLiteral("pedido"), QStringLiteral("frmCadPedidos"), &TfrmPrincipal::actPedidos},
-          std::tuple{QStringLiteral("orcamento"), QStringLiteral("frmCadOrcamentos"), &TfrmPrincipal::actCadOrcamentos}}) {
-        const QString n = nome == QStringLiteral("pedido") ? QStringLiteral("18") : QStringLiteral("20");
-        const QString f = nome == QStringLiteral("pedido") ? QStringLiteral("19") : QStringLiteral("21");
-        r.adiciona(n + QStringLiteral("-") + nome + QStringLiteral("s"), acao(comando));
-        r.adiciona(QString(), [&, janela] {
+    struct Documento {
+        QString foto, fotoFinalizacao, janela;
+        QAction *TfrmPrincipal::*comando;
+    };
+    for (const Documento &d : {Documento{QStringLiteral("18-pedidos"), QStringLiteral("19-pedido-finalizacao"),
+                                         QStringLiteral("frmCadPedidos"), &TfrmPrincipal::actPedidos},
+                               Documento{QStringLiteral("20-orcamentos"), QStringLiteral("21-orcamento-finalizacao"),
+                                         QStringLiteral("frmCadOrcamentos"), &TfrmPrincipal::actCadOrcamentos}}) {
+        r.adiciona(d.foto, acao(d.comando));
+        r.adiciona(QString(), [&, janela = d.janela] {
             teclaNa(*principal, janela, Qt::Key_F2);
             escaneia(*principal, janela, kCafe);
         });
-        r.adiciona(f + QStringLiteral("-") + nome + QStringLiteral("-finalizacao"),
-                   [&, janela] { teclaNa(*principal, janela, Qt::Key_F9); });
-        r.adiciona(QString(), fecha);
-        r.adiciona(QString(), fecha);
+        r.adiciona(d.fotoFinalizacao, [&, janela = d.janela] { teclaNa(*principal, janela, Qt::Key_F9); });
+        r.adiciona(QString(), fecha);  // the finalisation
+        r.adiciona(QString(), fecha);  // the document's window
     }
 
     // The second layout: the company switched to TIPO_CUPOM 3 and "Atualiza Gerenciador".
