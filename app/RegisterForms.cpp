@@ -1,9 +1,11 @@
 #include "RegisterForms.h"
+#include "AfterLogin.h"
 
 #include "checkout/EmissaoNFCe.h"
-#include "checkout/RegisterCheckout.h"
+#include "till/RegisterCheckout.h"
 #include "history/RegisterHistory.h"
 #include "orders/RegisterOrders.h"
+#include "reports/ReportPreviewDialog.h"
 #include "tef/RegisterTef.h"
 #include "till/RegisterLookups.h"
 #include "till/RegisterSale.h"
@@ -16,9 +18,10 @@ void registerForms()
     registerSaleForms();
     registerCheckoutForms();
     registerOrderForms();
-    registerNfceRoad();
+    registerNfceRoad(reports::printOrPreview);
     registerHistoryForms();
     registerTefForms();
+    registerAfterLogin();
 }
 
 } // namespace tkavlo

@@ -1,8 +1,9 @@
 #include "app/VendaHeadless.h"
 #include "app/StartUpChecks.h"
 
-#include "checkout/ConclusaoVenda.h"
+#include "till/ConclusaoVenda.h"
 #include "checkout/EmissaoNFCe.h"
+#include "checkout/FaseDaVenda.h"
 #include "checkout/IdentificacaoConsumidor.h"
 #include "checkout/NfceConfigurator.h"
 #include "checkout/NfceFalha.h"
@@ -13,6 +14,7 @@
 #include "data/DbError.h"
 #include "data/Funcoes.h"
 #include "data/Sql.h"
+#include "fiscal/exchange/StatusSefaz.h"
 #include "reports/Report.h"
 #include "sale/FechamentoVenda.h"
 #include "sale/NumeroDigitado.h"
@@ -147,6 +149,21 @@ public:
     }
 };
 
+// When the phases of the sale are measured, the road's progress lines mark where the
+// exchange with the authority starts and where it ended.
+ProgressoNfce progressoMedido()
+{
+    ProgressoNfce p;
+    if (checkout::medindoFases())
+        p.appendLine = [](const QString &linha) {
+            if (linha.startsWith(QStringLiteral("Transmitindo")))
+                checkout::marcaFase("troca");
+            else if (linha.startsWith(QStringLiteral("Arquivo gerado em")))
+                checkout::marcaFase("registro");
+        };
+    return p;
+}
+
 // The outcome of an NFC-e road that raised: the authority's refusal, or a result still unknown.
 // What the road knows (its message, the number and key of a request that may have reached the
 // authority) is kept whatever happens here: the database is only asked to complete it.
@@ -247,7 +264,9 @@ ResultadoVender vender(QSqlDatabase db, const RoteiroVenda &roteiro, const std::
     std::optional<Sessao> sessao;
     std::optional<SaleEntry> entrada;
     try {
+        checkout::marcaFase("login");
         sessao.emplace(sessaoDo(db, roteiro, senha));
+        checkout::marcaFase("lancamento");
         if (!roteiro.cpf.isEmpty() && (roteiro.cpf.size() != 11 || !validaCPF(roteiro.cpf)))
             falha(QStringLiteral("CPF inválido!"));
         // The second layout enters the sale directly as its NFC-e.
@@ -305,7 +324,9 @@ ResultadoVender vender(QSqlDatabase db, const RoteiroVenda &roteiro, const std::
     QString arquivoRecibo;
     RecibosEmPdf recibos(arquivoRecibo, fechada);
     try {
-        const ResultadoConclusao c = ConclusaoVenda(db, recibos).conclui(fechada);
+        checkout::marcaFase("documento");
+        const ResultadoConclusao c = ConclusaoVenda(db, recibos).conclui(fechada, progressoMedido());
+        checkout::marcaFase("fim");
         if (!c.nfce) {
             // Concluded (booked) even when its receipt could not be written: that one can be made again.
             r.situacao = QStringLiteral("recibo");
@@ -327,7 +348,7 @@ ResultadoVender vender(QSqlDatabase db, const RoteiroVenda &roteiro, const std::
             r.mensagem = QStringLiteral("NFC-e %1 autorizada, protocolo %2.").arg(o.codNfce).arg(o.protocolo);
             if (!o.xMotivo.isEmpty())  // the authority's words, with its message to the issuer when it sent one
                 r.mensagem += QLatin1Char(' ') + o.xMotivo;
-        } else if (o.cStat == 110 || o.cStat == 301 || o.cStat == 302 || o.cStat == 303) {
+        } else if (fiscal::exchange::statusDenegado(o.cStat)) {
             r.situacao = QStringLiteral("denegada");
             r.mensagem = QStringLiteral("NFC-e %1 denegada (cStat %2).").arg(o.codNfce).arg(o.cStat);
         } else if (o.cStat != 0) {

@@ -5,7 +5,7 @@
 #include "app/StartUpChecks.h"
 #include "app/VendaHeadless.h"
 #include "data/DbError.h"
-#include "shell/Dialogs.h"
+#include "ui/Dialogs.h"
 #include "shell/StartUp.h"
 #include "shell/TillApplication.h"
 

@@ -63,16 +63,31 @@ begin
 end
 )SQL";
 
-void build(const QString &file)
+// Runs `work` on the history database `file` over a connection of its own; false when it
+// cannot be opened.
+template <typename Work>
+bool withDatabase(const QString &file, Work work)
 {
-    createDatabaseFile(file);
-    setForcedWrites(file, false);
+    bool opened = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), QStringLiteral("history"));
         db.setDatabaseName(file);
         db.setConnectOptions(QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
-        if (!db.open())
-            throw std::runtime_error("the history database cannot be opened");
+        opened = db.open();
+        if (opened) {
+            work(db);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("history"));
+    return opened;
+}
+
+void build(const QString &file)
+{
+    createDatabaseFile(file);
+    setForcedWrites(file, false);
+    const bool opened = withDatabase(file, [](QSqlDatabase db) {
         applySchema(db);
         loadDemoData(db);
         static_assert(kItemsPerSale == 20, "the fill statement writes 20 items per sale");
@@ -81,22 +96,27 @@ void build(const QString &file)
             sql::exec(db, QString::fromUtf8(kFill), {first, first + kBlock - 1});
         }
         applySchema(db); // the row-number sequences start past the rows just stored
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("history"));
+    });
+    if (!opened)
+        throw std::runtime_error("the history database cannot be opened");
 }
 
 } // namespace
 
-QString historyDatabase()
+void upgradeSchema(QSqlDatabase db) { applySchema(db); }
+
+QString historyDatabase(bool upgrade)
 {
     QString cache = qEnvironmentVariable("TKAVLO_BENCH_CACHE");
     if (cache.isEmpty())
         cache = QDir::homePath() + QStringLiteral("/.cache/tkavlo-bench");
     const QString folder = cache + QStringLiteral("/history-v2");
     const QString file = folder + QStringLiteral("/KAVLO.GDB");
-    if (QFile::exists(file))
+    if (QFile::exists(file)) {
+        if (upgrade)
+            withDatabase(file, upgradeSchema);
         return file;
+    }
     QDir().mkpath(folder);
     const QString partial = folder + QStringLiteral("/building.fdb");
     QFile::remove(partial);

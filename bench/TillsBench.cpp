@@ -3,9 +3,11 @@
 // draw numbers (sale started, item + totals, NFC-e + items, authorisation + stock + cash
 // flow), on a database holding only the demo data (history 0) and on the history database
 // (history 1), back to back (pause 0) and with a cashier's pause before each scan (pause in
-// ms). Needs root and firebird3.0-server, like the contention test.
+// ms), and how many units were run again after meeting another till (retried_units).
+// Needs root and firebird3.0-server, like the contention test.
 #include "HistoryDatabase.h"
 
+#include "data/Conecta.h"
 #include "data/DatabaseFile.h"
 #include "tests/support/FirebirdServer.h"
 
@@ -35,7 +37,7 @@ void BM_EightTills(benchmark::State &state)
         state.SkipWithError(why.toUtf8().constData());
         return;
     }
-    const QString historico = state.range(0) ? bench::historyDatabase() : QString();
+    const QString historico = state.range(0) ? bench::historyDatabase(false) : QString();
     test::FirebirdServer server;
     QString settings;
     if (historico.isEmpty()) {
@@ -43,9 +45,16 @@ void BM_EightTills(benchmark::State &state)
     } else {
         setForcedWrites(historico, true);
         settings = server.settingsFor(QFileInfo(historico).absolutePath());
+        TdmConecta dados(settings);
+        QString erro;
+        if (!dados.open(&erro)) {
+            state.SkipWithError(erro.toUtf8().constData());
+            return;
+        }
+        bench::upgradeSchema(dados.Connection());
     }
     std::vector<double> ms;
-    int falhas = 0;
+    int falhas = 0, repetidas = 0;
     for (auto _ : state) {
         QList<QProcess *> tills;
         for (int i = 0; i < kTills; ++i) {
@@ -63,11 +72,14 @@ void BM_EightTills(benchmark::State &state)
             for (const QByteArray &line : p->readAllStandardOutput().split('\n'))
                 if (line.startsWith("ms "))
                     ms.push_back(line.mid(3).toDouble());
+                else if (line.startsWith("repetidas "))
+                    repetidas += line.mid(10).toInt();
             delete p;
         }
     }
     state.counters["units"] = double(ms.size());
     state.counters["failed_tills"] = falhas;
+    state.counters["retried_units"] = repetidas;
     state.counters["p50_ms"] = percentil(ms, 0.50);
     state.counters["p99_ms"] = percentil(ms, 0.99);
 }

@@ -9,6 +9,8 @@
 
 #include "KitTeste.h"
 #include "NFeExemplo.h"
+#include "exemplo_nfce.hpp"
+#include "model/nota_fiscal.hpp"
 #include "fiscal/exchange/Assinador.h"
 #include "fiscal/exchange/Validador.h"
 #include "fiscal/exchange/WebServices.h"
@@ -50,6 +52,46 @@ void SomenteAssinar50Itens(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(assinarXml(xml, *cert));
 }
 BENCHMARK(SomenteAssinar50Itens)->Unit(benchmark::kMillisecond);
+
+// A 50-item NFC-e in the document model (the rich example's first item repeated).
+void preencher50Itens(tkavlo::fiscal::NotaFiscal& nf) {
+    tkavlo::fiscal::teste::PreencherNFCeRica(nf.NFe);
+    nf.NFe.det.resize(50, nf.NFe.det[0]);
+}
+
+// The till's way: the writer's own text of a 50-item NFC-e, its canonical infNFe digested as
+// written (no parse, no canonicaliser), then signed. Compare with SomenteRsaDaChave and
+// openssl_sign_ms.
+void AssinarTextoDoEscritor50Itens(benchmark::State& state) {
+    auto cert = certificado();
+    tkavlo::fiscal::Configuracoes cfg;
+    tkavlo::fiscal::NotaFiscal nf(cfg);
+    preencher50Itens(nf);
+    nf.GerarXML();
+    for (auto _ : state) {
+        nf.AssinarInfNFe(*cert);
+        benchmark::DoNotOptimize(nf.NFe.signature);
+    }
+    state.counters["bytes"] = static_cast<double>(nf.XMLOriginal().size());
+}
+BENCHMARK(AssinarTextoDoEscritor50Itens)->Unit(benchmark::kMillisecond);
+
+// The same, followed by the text with its Signature written and validated against the schema.
+void AssinarTextoDoEscritorEValidar50Itens(benchmark::State& state) {
+    auto cert = certificado();
+    tkavlo::fiscal::Configuracoes cfg;
+    tkavlo::fiscal::NotaFiscal nf(cfg);
+    preencher50Itens(nf);
+    const fs::path schemas = pastaSchemas();
+    for (auto _ : state) {
+        nf.NFe.signature = {};
+        nf.GerarXML();
+        nf.AssinarInfNFe(*cert);
+        validarNFe(nf.GerarXML(), schemas);
+    }
+    state.counters["docs/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(AssinarTextoDoEscritorEValidar50Itens)->Unit(benchmark::kMillisecond);
 
 // The floor of signing: one RSA-SHA1 signature with the certificate's own key over a
 // SignedInfo-sized text (what signing adds on top is canonicalising and digesting).
@@ -129,6 +171,38 @@ void Xmlsec1EXmllint50Itens(benchmark::State& state) {
 }
 BENCHMARK(Xmlsec1EXmllint50Itens)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
+#ifdef TKAVLO_NFCE
+// Checking a signed 50-item NFC-e file as whole processes: `nfce validar` (schema, signature,
+// the key's fields) against `xmlsec1 --verify` + `xmllint --schema` on the same file.
+const fs::path& arquivoAssinado50Itens() {
+    static const fs::path arquivo = [] {
+        fs::path a = pastaTemporaria("bench-validar") / "nfe.xml";
+        std::ofstream(a) << assinarXml(nfe50(), *certificado());
+        return a;
+    }();
+    return arquivo;
+}
+
+void NfceValidarProcesso50Itens(benchmark::State& state) {
+    const std::string comando = std::string("'") + TKAVLO_NFCE + "' validar '" + arquivoAssinado50Itens().string() +
+                                "' --schemas '" + pastaSchemas().string() + "' >/dev/null 2>&1";
+    for (auto _ : state)
+        if (!executar(comando)) state.SkipWithError("nfce validar recusou o documento");
+}
+BENCHMARK(NfceValidarProcesso50Itens)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
+
+void Xmlsec1VerifyEXmllint50Itens(benchmark::State& state) {
+    const std::string arquivo = arquivoAssinado50Itens().string();
+    const std::string comando = "xmlsec1 --verify --id-attr:Id infNFe --trusted-pem '" +
+                                (certificados().pasta / "ca.pem").string() + "' '" + arquivo +
+                                "' >/dev/null 2>&1 && xmllint --noout --schema '" +
+                                (pastaSchemas() / "nfe_v4.00.xsd").string() + "' '" + arquivo + "' >/dev/null 2>&1";
+    for (auto _ : state)
+        if (!executar(comando)) state.SkipWithError("xmlsec1/xmllint recusou o documento");
+}
+BENCHMARK(Xmlsec1VerifyEXmllint50Itens)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
+#endif
+
 void EnvioEConsultaNoSimulador(benchmark::State& state) {
     auto cert = certificado();
     fs::path pasta = pastaTemporaria("bench-sim");
@@ -160,7 +234,7 @@ void EnvioEConsultaNoSimulador(benchmark::State& state) {
         d.nomeArq = pasta / "Danfes" / (d.chave + "-nfe.xml");
         std::vector<DocumentoNFe> docs{d};
         state.ResumeTiming();
-        if (!ws.envia(docs, "1") || !ws.consulta(docs, d.chave)) state.SkipWithError("ida e volta falhou");
+        if (!ws.autorizarOuFalhar(docs, "1") || !ws.consulta(docs, d.chave)) state.SkipWithError("ida e volta falhou");
     }
 }
 BENCHMARK(EnvioEConsultaNoSimulador)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();

@@ -3,7 +3,6 @@
 #include "checkout/NfceReconciliation.h"
 #include "reports/RenderedReport.h"
 #include "reports/ReportOutput.h"
-#include "reports/ReportPreviewDialog.h"
 
 #include <QList>
 #include <QSqlDatabase>
@@ -19,18 +18,17 @@ struct ResultadoContingencia;
 struct NfceCallbacks;
 }
 
-// Where the DANFE NFC-e pages go when printed: the company's IMPRESSORA_NFCE through CUPS by
-// default, or the preview window when the machine has no such printer (reports::printOrPreview);
-// tests put a PDF or a failing printer in its place.
+// Where the DANFE NFC-e pages go when printed: in the till, the company's IMPRESSORA_NFCE through
+// CUPS, or the preview window when the machine has no such printer (reports::printOrPreview, given
+// by app/); tests put a PDF or a failing printer in its place.
 using SaidaDanfe = std::function<bool(const reports::RenderedReport &, const reports::PrintOptions &)>;
 
 // Registers with setEstradaNFCe the road that issues the sale's NFC-e through
 // checkout::NfceIssue: progress lines to the caller, the DANFE (drawn from the signed XML)
 // printed with TDANFCeReport on the company's printer (no preview) and its PDF written. Without an
-// `imprimir` (the headless sale) nothing goes to paper: only the PDF is written. After login,
-// in the background, the company's NFC-e left with an unknown outcome are reconciled and the
-// cashier sees a short list of what was found in a notice.
-void registerNfceRoad(SaidaDanfe imprimir = reports::printOrPreview);
+// `imprimir` (the headless sale) nothing goes to paper: only the PDF is written. What the till
+// does with the NFC-e after login is registered by app/AfterLogin.
+void registerNfceRoad(SaidaDanfe imprimir);
 
 // The DANFE outputs of the till: printed through `imprimir` (none: not printed) with the sale or
 // the cancellation layout as the job asks, and its PDF written (<key>-nfe.pdf,

@@ -117,6 +117,19 @@ NfceEngineSettings NfceConfigurator::configure(NFeEngine &engine, const sql::Row
     s.caBundle = local.caServidores;
     s.timeoutMs = 5000;
     s.tls12 = true;
+
+    // The engine signs and exchanges with these very settings: certificate, state, transport,
+    // and every document, message and answer saved.
+    auto &cfg = engine.Configuracoes;
+    cfg.Certificados.pasta = s.certificateFolder.toStdString();
+    cfg.Certificados.NumeroSerie = s.certificadoSerie;
+    cfg.Certificados.Senha = s.certificadoPin;
+    cfg.WebServices.UF = s.uf.toStdString();
+    cfg.WebServices.caBundle = s.caBundle.toStdString();
+    cfg.WebServices.timeoutMs = s.timeoutMs;
+    cfg.WebServices.somenteTls12 = s.tls12;
+    cfg.WebServices.salvar = true;
+    cfg.Arquivos.salvar = true;
     return s;
 }
 

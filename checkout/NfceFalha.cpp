@@ -66,8 +66,7 @@ FalhaNfce falhaDaTransmissao(const FalhaTransmissao &f, int numero)
                 QStringLiteral("O certificado digital da empresa não pôde ser usado para falar com a SEFAZ%1. "
                                "Confira no cadastro da empresa a série, o PIN e a validade do certificado e "
                                "pressione \"Finalizar\" novamente.")
-                    .arg(f.detalhe.contains(QStringLiteral("Erro Interno:")) ? QString()
-                                                                             : QStringLiteral(" (%1)").arg(f.detalhe.trimmed()))};
+                    .arg(f.doTransporte ? QString() : QStringLiteral(" (%1)").arg(f.detalhe.trimmed()))};
     case T::Rejeicao:
         return {FalhaNfce::Classe::Rejeicao,
                 QStringLiteral("%1 foi rejeitada pela SEFAZ: %2 - %3. Corrija o que o motivo indica e pressione "

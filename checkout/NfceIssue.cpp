@@ -52,11 +52,10 @@ FalhaNfce encerradaPorOutro(int numero, SituacaoNfce situacao)
     return {FalhaNfce::Classe::VendaEncerrada,
             QStringLiteral("A NFC-e nº %1 desta venda está %2; ela não é finalizada de novo.")
                 .arg(numero)
-                .arg(situacao == SituacaoNfce::Contingencia ? QStringLiteral("emitida em contingência")
-                                                             : nomeDaSituacao(situacao))};
+                .arg(emContingencia(situacao) ? QStringLiteral("emitida em contingência") : nomeDaSituacao(situacao))};
 }
 
-// Raised past enviar()'s handlers (it is no exception of the standard library) when the
+// Raised past emitirLinha()'s handlers (it is no exception of the standard library) when the
 // authority holds the number as voided and emitirNova() draws the next one.
 struct ProximoNumero {};
 
@@ -85,12 +84,16 @@ NfceEngineSettings NfceIssue::configurar(const QDate &lancamento)
     if (!problemas.isEmpty())
         falhar(problemas.join(QLatin1Char('\n')));
     const NfceEngineSettings settings = NfceConfigurator().configure(*m_engine, m_gerenciador, lancamento, m_local);
-    if (!m_certificado) {
-        try {
+    try {
+        if (!m_certificado)
             m_certificado = NfceTransmitter::abrirCertificado(settings);
-        } catch (const FalhaTransmissao &f) {
-            throw falhaDaTransmissao(f, 0);
-        }
+        // The certificate must be the issuer's: refused here, before a number is drawn.
+        fiscal::ConferirCNPJDoCertificado(m_gerenciador.value(QStringLiteral("CNPJ")).toString().toStdString(),
+                                          *m_certificado);
+    } catch (const FalhaTransmissao &f) {
+        throw falhaDaTransmissao(f, 0);
+    } catch (const fiscal::EFiscalError &e) {
+        throw falhaDaTransmissao(FalhaTransmissao(FalhaTransmissao::Tipo::Certificado, QString::fromUtf8(e.what())), 0);
     }
     return settings;
 }
@@ -98,6 +101,8 @@ NfceEngineSettings NfceIssue::configurar(const QDate &lancamento)
 NfceOutcome NfceIssue::emitir(const VendaFechada &venda)
 {
     NfceSale s{venda.codGerenciador, venda.numero, venda.totalAPagar, venda.pagamentos, venda.troco};
+    if (venda.tipo == TipoDocumento::Cupom)
+        s.cupom = venda.documento;
     if (venda.tipo == TipoDocumento::Nfce) {
         s.codCupom = venda.documento.value(QStringLiteral("COD_CUPOM")).toInt();
         s.codNfce = venda.numero;
@@ -108,17 +113,18 @@ NfceOutcome NfceIssue::emitir(const VendaFechada &venda)
     return emitir(s);
 }
 
-NfceOutcome NfceIssue::emitir(const NfceSale &venda)
+NfceOutcome NfceIssue::emitir(const NfceSale &vendaRecebida)
 {
     m_numerosSaltados = 0;
-    if (venda.codNfce != 0)
-        return emitirDigitada(venda);
+    if (vendaRecebida.codNfce != 0)
+        return emitirDigitada(vendaRecebida);
+    // The sale's CUPOM row as it was handed; read once when only its number was.
+    NfceSale venda = vendaRecebida;
+    if (venda.cupom.isEmpty())
+        venda.cupom = NfceRecords(m_db).cupom(venda.codGerenciador, venda.codCupom);
     // The buyer's CPF/CNPJ is checked with the company record, before any number is drawn, and
     // so is the identification the state's limit demands.
-    const QString cpf =
-        sql::scalar(m_db, QStringLiteral("select CPF from CUPOM where COD_CUPOM = ? and COD_GERENCIADOR = ?"),
-                    {venda.codCupom, venda.codGerenciador})
-            .toString();
+    const QString cpf = venda.cupom.value(QStringLiteral("CPF")).toString();
     const QStringList comprador = NfceConfigurator::preflightComprador(cpf);
     if (!comprador.isEmpty())
         falhar(comprador.join(QLatin1Char('\n')));
@@ -129,13 +135,15 @@ NfceOutcome NfceIssue::emitir(const NfceSale &venda)
     if (!classificacoes.isEmpty())
         falhar(classificacoes.join(QLatin1Char('\n')));
     configurar(QDate::currentDate());
-    const QString identidade = identidadeDaVenda(m_db, venda.codGerenciador, venda.codCupom);
+    const QString identidade = identidadeDaVenda(m_db, venda.codGerenciador, venda.codCupom,
+                                                 venda.cupom.value(QStringLiteral("ID_VENDA")).toString());
+    venda.cupom.insert(QStringLiteral("ID_VENDA"), identidade);
     const QList<Row> anteriores = nfcesDaVenda(m_db, identidade);
 
     // A sale has at most one NFC-e: an authorised or denied one ends it.
     for (const Row &anterior : anteriores) {
         const SituacaoNfce s = situacaoDaLinha(anterior);
-        if (s == SituacaoNfce::Contingencia)
+        if (emContingencia(s))
             throw FalhaNfce(FalhaNfce::Classe::VendaEncerrada,
                             QStringLiteral("Esta venda já tem a NFC-e nº %1 emitida em contingência; ela não é finalizada "
                                            "de novo.")
@@ -174,6 +182,7 @@ NfceOutcome NfceIssue::emitir(const NfceSale &venda)
         case SituacaoNfce::Denegada:
             throw falhaDenegada(out.codNfce, out.cStat, out.xMotivo);
         case SituacaoNfce::Contingencia:
+        case SituacaoNfce::ContingenciaRejeitada:
         case SituacaoNfce::Cancelada:
             throw encerradaPorOutro(out.codNfce, situacao);
         case SituacaoNfce::Rejeitada:
@@ -196,7 +205,7 @@ NfceOutcome NfceIssue::emitirNova(const NfceSale &venda)
         Row nfce;
         tudoOuNada(m_db, [&] {
             m_engine->NotasFiscais.Clear();
-            nfce = NfceRecords(m_db).criarNfce(venda.codGerenciador, venda.codCupom);  // actCriarNFCE
+            nfce = NfceRecords(m_db).criarNfce(venda.cupom);  // actCriarNFCE
             try {
                 const NfceEngineSettings settings = configurar(nfce.value("DATA_LANCAMENTO").toDate());
                 fiscal::NotaFiscal &nf =
@@ -212,7 +221,7 @@ NfceOutcome NfceIssue::emitirNova(const NfceSale &venda)
             m_engine->NotasFiscais.Clear();
         });
         try {
-            return enviar(nfce, venda);
+            return emitirLinha(nfce, venda);
         } catch (const ProximoNumero &) {
             // The number drawn is voided at the authority: the sale goes on under the next one.
         }
@@ -260,6 +269,7 @@ NfceOutcome NfceIssue::emitirDigitada(const NfceSale &venda)
     case SituacaoNfce::Denegada:
         throw falhaDenegada(venda.codNfce, nfce.value("CSTAT").toInt(), QStringLiteral("uso denegado"));
     case SituacaoNfce::Contingencia:
+    case SituacaoNfce::ContingenciaRejeitada:
         // Issued offline and concluded: the transmitter sends that very document.
         throw FalhaNfce(FalhaNfce::Classe::VendaEncerrada,
                         QStringLiteral("A NFC-e nº %1 já foi emitida em contingência; ela não é finalizada de novo.")
@@ -276,6 +286,7 @@ NfceOutcome NfceIssue::emitirDigitada(const NfceSale &venda)
         case SituacaoNfce::Denegada:
             throw falhaDenegada(out.codNfce, out.cStat, out.xMotivo);
         case SituacaoNfce::Contingencia:
+        case SituacaoNfce::ContingenciaRejeitada:
         case SituacaoNfce::Cancelada:
             throw encerradaPorOutro(out.codNfce, situacao);
         default:
@@ -290,10 +301,10 @@ NfceOutcome NfceIssue::emitirDigitada(const NfceSale &venda)
     default:
         break;  // never sent, or rejected: the same number goes with a new document
     }
-    return enviar(nfce, venda);
+    return emitirLinha(nfce, venda);
 }
 
-NfceOutcome NfceIssue::enviar(const Row &nfce, const NfceSale &venda)
+NfceOutcome NfceIssue::emitirLinha(const Row &nfce, const NfceSale &venda)
 {
     const ReservaNfce reserva(m_db, nfce);
     NfceOutcome out;
@@ -392,7 +403,7 @@ NfceOutcome NfceIssue::transmitirComChave(const Row &nfce, const NfceSale &venda
     out.cStat = envio.cStat;
     out.protocolo = envio.protocolo;
     out.xMotivo = envio.xMotivo;
-    if (!(envio.protocoloConfere && cStatAutorizado(envio.cStat))) {
+    if (!(envio.protocoloConfere && fiscal::exchange::statusAutorizado(envio.cStat))) {
         try {
             const NfceConsulta consulta = transmissor.consultar(out.chave);
             if (consulta.executada && fiscal::exchange::statusProcessado(consulta.cStat)) {
@@ -486,7 +497,7 @@ void NfceIssue::verificarServico(const NfceEngineSettings &settings)
     ModoContingencia &modo = ModoContingencia::doProcesso();
     try {
         const int cStat = NfceTransmitter(*m_engine, settings, m_certificado).statusServico();
-        if (cStat == 108 || cStat == 109)
+        if (fiscal::exchange::statusParalisado(cStat))
             modo.entrar(empresa(), justificativaParalisado(cStat), m_relogio());
     } catch (const FalhaTransmissao &f) {
         falhaDaTransmissao(f, 0);  // logged
@@ -574,7 +585,7 @@ SituacaoNfce NfceIssue::transmitirContingencia(const Row &lida, NfceOutcome &out
         out.cStat = f.cStat;
         out.xMotivo = f.xMotivo;
     }
-    if (cStatAutorizado(out.cStat)) {
+    if (fiscal::exchange::statusAutorizado(out.cStat)) {
         const QString proc = lerXml(arquivo);
         conferir(NfceRecords(m_db).marcarContingenciaAutorizada(sequencial, out.protocolo, out.cStat,
                                                                 xmlAutorizado(proc) ? proc : QString()),
@@ -588,7 +599,7 @@ SituacaoNfce NfceIssue::transmitirContingencia(const Row &lida, NfceOutcome &out
     conferir(NfceRecords(m_db).marcarContingenciaRejeitada(sequencial, out.cStat,
                                                            QStringLiteral("%1 - %2").arg(out.cStat).arg(out.xMotivo)),
              nfce, out.chave, [](const Row &r) { return r.value("CONTINGENCIA").toInt() == nfcecontingencia::kRejeitada; });
-    out.denegada = cStatDenegado(out.cStat);
+    out.denegada = fiscal::exchange::statusDenegado(out.cStat);
     return SituacaoNfce::Contingencia;
 }
 
@@ -693,7 +704,7 @@ void NfceIssue::registrarVeredito(const Row &nfce, NfceOutcome &out)
 {
     const int sequencial = nfce.value("SEQUENCIAL").toInt();
     try {
-        if (cStatAutorizado(out.cStat)) {
+        if (fiscal::exchange::statusAutorizado(out.cStat)) {
             const QString proc = out.arquivoXml.isEmpty() ? QString() : lerXml(out.arquivoXml);
             const bool registrou = SaleBookkeeping(m_db).registrarAutorizacao(
                 nfce, out.chave, out.protocolo, out.cStat, m_gerenciador, xmlAutorizado(proc) ? proc : QString());
@@ -703,7 +714,7 @@ void NfceIssue::registrarVeredito(const Row &nfce, NfceOutcome &out)
                        && r.value("NOTA_FISCAL_CHAVE").toString().trimmed() == out.chave;
             });
             out.autorizada = true;
-        } else if (cStatDenegado(out.cStat)) {
+        } else if (fiscal::exchange::statusDenegado(out.cStat)) {
             conferir(NfceRecords(m_db).marcarDenegada(sequencial, out.protocolo, out.cStat), nfce, out.chave,
                      [](const Row &r) { return r.value("STATUS").toInt() == nfcestatus::kDenegada; });
             out.denegada = true;
@@ -711,7 +722,7 @@ void NfceIssue::registrarVeredito(const Row &nfce, NfceOutcome &out)
     } catch (const FalhaNfce &) {
         throw;
     } catch (const std::exception &e) {
-        throw falhaDoBanco(QString::fromUtf8(e.what()), out.codNfce, cStatAutorizado(out.cStat))
+        throw falhaDoBanco(QString::fromUtf8(e.what()), out.codNfce, fiscal::exchange::statusAutorizado(out.cStat))
             .daNfce(out.codNfce, out.chave);
     }
 }

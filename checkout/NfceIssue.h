@@ -70,6 +70,8 @@ struct NfceSale {
     int codNfce = 0;
     QList<sql::Row> linhasPagamento{};
     LeiauteNfce leiaute{};
+    // The first layout's CUPOM row as the closed sale carries it; empty: the road reads it once.
+    sql::Row cupom{};
 };
 
 struct NfceOutcome {
@@ -147,8 +149,8 @@ private:
     // after a rejection, settled first when its outcome is unknown).
     NfceOutcome emitirDigitada(const NfceSale &venda);
     // Builds, signs, sends and records one NFCE row's document, under the row's claim.
-    NfceOutcome enviar(const sql::Row &nfce, const NfceSale &venda);
-    // enviar() once the key is stored: the send, the query, the verdict recorded.
+    NfceOutcome emitirLinha(const sql::Row &nfce, const NfceSale &venda);
+    // emitirLinha() once the key is stored: the send, the query, the verdict recorded.
     NfceOutcome transmitirComChave(const sql::Row &nfce, const NfceSale &venda, const NfceEngineSettings &settings,
                                    NfceTransmitter &transmissor, fiscal::NotaFiscal &nf, NfceOutcome &out);
     // Raises FalhaNfce (Recusada) when the signed document would not fit in the authority's

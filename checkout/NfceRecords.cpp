@@ -22,13 +22,20 @@ QVariant r2(const Row &r, const char *column) { return arredonda(2, r.value(QLat
 
 } // namespace
 
-Row NfceRecords::criarNfce(int codGerenciador, int codCupom)
+Row NfceRecords::cupom(int codGerenciador, int codCupom) const
 {
     const QList<Row> cupons = sql::select(
         m_db, QStringLiteral("select * from CUPOM where COD_CUPOM = ? and COD_GERENCIADOR = ?"), {codCupom, codGerenciador});
     if (cupons.isEmpty())
         throw std::runtime_error(QStringLiteral("Venda %1 não encontrada.").arg(codCupom).toStdString());
-    const Row &c = cupons.first();
+    return cupons.first();
+}
+
+Row NfceRecords::criarNfce(int codGerenciador, int codCupom) { return criarNfce(cupom(codGerenciador, codCupom)); }
+
+Row NfceRecords::criarNfce(const Row &c)
+{
+    const int codGerenciador = c.value("COD_GERENCIADOR").toInt(), codCupom = c.value("COD_CUPOM").toInt();
 
     Row nfce{
         {"COD_GERENCIADOR", c.value("COD_GERENCIADOR")},

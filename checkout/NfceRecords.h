@@ -17,6 +17,11 @@ public:
     // into an NFCE_PRODUTOS row, in one unit of work.
     // Returns the NFCE row as stored. Throws DbError, or a runtime_error when the sale is missing.
     sql::Row criarNfce(int codGerenciador, int codCupom);
+    // The same from the CUPOM row as the closed sale carries it (with its ID_VENDA): the row is
+    // not read again.
+    sql::Row criarNfce(const sql::Row &cupom);
+    // The CUPOM row of (company, sale); a runtime_error when the sale is missing.
+    sql::Row cupom(int codGerenciador, int codCupom) const;
 
     // NFCE_PRODUTOS rows of one NFC-e, in item order.
     QList<sql::Row> itens(int codGerenciador, int codNfce) const;

@@ -1,12 +1,11 @@
 #include "checkout/NfceTransmitter.h"
 
+#include "core/texto.hpp"
 #include "engine.hpp"
 #include "fiscal/exchange/Assinador.h"
-#include "fiscal/exchange/Validador.h"
 #include "fiscal/exchange/WebServices.h"
 
 #include <QFile>
-#include <QRegularExpression>
 
 #include <filesystem>
 #include <set>
@@ -21,33 +20,22 @@ FalhaTransmissao::FalhaTransmissao(Tipo t, const QString &d, int c, const QStrin
 {
 }
 
-namespace {
-
 using Tipo = FalhaTransmissao::Tipo;
 
-// The transport code of an exchange failure ("Erro Interno: N" of the exchange text); -1 when
-// the failure did not come from the transport.
-int codigoTransporte(const QString &texto)
+FalhaTransmissao falhaDoTransporte(const ex::ErroTransporte &erro)
 {
-    static const QRegularExpression re(QStringLiteral("Erro Interno: (\\d+)"));
-    const QRegularExpressionMatch m = re.match(texto);
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
+    using K = ex::FalhaTransporte;
+    // Nothing left this computer when the server was not reached or the handshake failed; any
+    // other failure may have delivered the request.
+    const Tipo tipo = erro.tipo == K::SemConexao    ? Tipo::SemConexao
+                      : erro.tipo == K::Certificado ? Tipo::Certificado
+                                                    : Tipo::Indefinida;
+    FalhaTransmissao f(tipo, QString::fromUtf8(erro.what()));
+    f.doTransporte = true;
+    f.codigoCurl = erro.codigoCurl;
+    f.statusHttp = erro.statusHttp;
+    return f;
 }
-
-Tipo tipoDoTransporte(int codigo)
-{
-    // libcurl: 5/6 host or proxy not resolved, 7 connection refused: nothing was sent.
-    static const std::set<int> semConexao{5, 6, 7};
-    // The TLS handshake (client or server certificate, keys, CA): nothing was sent either.
-    static const std::set<int> certificado{35, 53, 54, 58, 59, 60, 64, 66, 77, 80, 82, 83, 90, 91};
-    if (semConexao.count(codigo))
-        return Tipo::SemConexao;
-    if (certificado.count(codigo))
-        return Tipo::Certificado;
-    return Tipo::Indefinida;  // time-out (28), connection lost, HTTP error: it may have arrived
-}
-
-} // namespace
 
 NfceTransmitter::NfceTransmitter(NFeEngine &engine, const NfceEngineSettings &settings,
                                  std::shared_ptr<ex::Certificado> certificado)
@@ -78,27 +66,15 @@ void NfceTransmitter::abrirCertificado()
 
 ex::WebServicesNFe &NfceTransmitter::ws()
 {
-    if (m_ws)
-        return *m_ws;
-    abrirCertificado();
-    ex::ConfigWebServices cfg;
-    cfg.uf = m_settings.uf.toStdString();
-    cfg.ambiente = m_settings.ambiente;
-    cfg.modelo = 65;
-    cfg.transporte.certificado = m_cert;
-    cfg.transporte.caBundle = m_settings.caBundle.toStdString();
-    cfg.transporte.timeoutMs = m_settings.timeoutMs;
-    cfg.transporte.somenteTls12 = m_settings.tls12;
-    cfg.pastaArquivos = m_settings.saveFolder.toStdString();
-    cfg.salvar = cfg.salvarSoap = true;
-    NFeEngine *engine = &m_engine;
-    cfg.resolvedor = [engine](const std::string &servico, const std::string &modelo, const std::string &uf, int amb) {
-        const ServicoEncontrado s = engine->Servicos().LerServicoDeParams(
-            modelo, uf, amb == 1 ? TpAmb::taProducao : TpAmb::taHomologacao, servico, 4.00);
-        return ex::EnderecoServico{s.url, s.soapNamespace, s.soapAction};
-    };
-    m_ws = std::make_unique<ex::WebServicesNFe>(std::move(cfg));
+    usarCertificado();
+    m_ws = &m_engine.WebServices().Configurado();
     return *m_ws;
+}
+
+void NfceTransmitter::usarCertificado()
+{
+    abrirCertificado();
+    m_engine.UsarCertificado(m_cert);
 }
 
 void NfceTransmitter::preparar(NotaFiscal &nf)
@@ -118,28 +94,14 @@ void NfceTransmitter::gravar(NotaFiscal &nf)
 
 std::size_t NfceTransmitter::tamanhoDoEnvio(const NotaFiscal &nf)
 {
-    return ex::mensagemDoLote("4.00", "1", true, {nf.XMLAssinado()}).size();
+    return ex::mensagemDoLote(FormatarDouble(nf.NFe.infNFe.versao, 2), "1", true, {nf.XMLAssinado()}).size();
 }
 
 void NfceTransmitter::assinar(NotaFiscal &nf)
 {
-    abrirCertificado();
-    if (nf.XMLOriginal().empty())
-        nf.GerarXML();
-
-    // Signature, then the QR code over the signature's digest, then the final text.
-    const std::string assinado = ex::assinarXml(nf.XMLOriginal(), *m_cert);
-    const ex::DadosAssinatura a = ex::lerAssinatura(assinado);
-    nf.NFe.signature = {a.uri, a.digestValue, a.signatureValue, a.x509Certificate};
-    QRCodeNFCe qr = m_engine.QRCode();
-    const auto &ide = nf.NFe.ide;
-    const auto &tot = nf.NFe.total.icmsTot;
-    nf.NFe.infNFeSupl.qrCode = qr.GetURLQRCode(ide.cUF, ide.tpAmb, nf.NFe.infNFe.ID, nf.NFe.dest.CNPJCPF, ide.dEmi,
-                                               tot.vNF, tot.vICMS, a.digestValue, nf.NFe.infNFe.versao);
-    nf.NFe.infNFeSupl.urlChave = qr.GetURLConsultaNFCe(ide.cUF, ide.tpAmb, nf.NFe.infNFe.versao);
-    nf.GerarXML();
-
-    ex::validarNFe(nf.XMLAssinado(), m_engine.Configuracoes.PastaSchemas(), "4.00", nf.Alertas);
+    usarCertificado();
+    nf.AssinarSemGravar();  // issuer's CNPJ against the certificate, signature, QR code
+    nf.Validar();
 }
 
 void NfceTransmitter::falhou(const std::exception &e, bool envio)
@@ -149,9 +111,8 @@ void NfceTransmitter::falhou(const std::exception &e, bool envio)
     const QString texto = QString::fromUtf8(e.what());
     if (dynamic_cast<const ex::ErroLocal *>(&e))
         throw FalhaTransmissao(Tipo::Local, texto);  // never sent: not a lost answer
-    const int codigo = codigoTransporte(texto);
-    if (codigo >= 0)
-        throw FalhaTransmissao(tipoDoTransporte(codigo), texto);
+    if (auto *t = dynamic_cast<const ex::ErroTransporte *>(&e))
+        throw falhaDoTransporte(*t);
     if (envio && m_ws) {
         // An answer was read and holds a verdict other than a processed one: a rejection,
         // unless it says the key is already in use (204), which only a query can settle, or
@@ -159,9 +120,9 @@ void NfceTransmitter::falhou(const std::exception &e, bool envio)
         // the same number. A paused service (108, 109) processed nothing.
         std::string motivo;
         const int cStat = statusDoEnvio(motivo);
-        if (cStat == 108 || cStat == 109)
+        if (ex::statusParalisado(cStat))
             throw FalhaTransmissao(Tipo::Paralisado, texto, cStat, QString::fromStdString(motivo));
-        static const std::set<int> semVeredito{204, 656};
+        static const std::set<int> semVeredito{ex::kStatusChaveEmUso, ex::kStatusConsumoIndevido};
         // Only a status known to be a rejection is one: an unknown one may be an authorisation.
         if (cStat > 0 && !semVeredito.count(cStat) && ex::statusRejeicao(cStat))
             throw FalhaTransmissao(Tipo::Rejeicao, texto, cStat, QString::fromStdString(motivo));
@@ -179,27 +140,21 @@ int NfceTransmitter::statusDoEnvio(std::string &motivo) const
         motivo = ret.protocolos.front().xMotivo;
         return ret.protocolos.front().cStat;
     }
-    if (!r.retWS.empty() && r.cStat != 103 && r.cStat != 104 && r.cStat != 105) {
+    if (!r.retWS.empty() && !ex::statusDoLote(r.cStat)) {
         motivo = r.xMotivo;
         return r.cStat;
     }
     return 0;
 }
 
-NfceEnvio NfceTransmitter::enviar(NotaFiscal &nf)
-{
-    preparar(nf);
-    return transmitir(nf);
-}
-
 NfceEnvio NfceTransmitter::enviarDocumento(ex::DocumentoNFe &doc)
 {
     std::vector<ex::DocumentoNFe> docs{doc};
     try {
-        ws().envia(docs, "1", true);
+        ws().autorizarOuFalhar(docs, "1", true);
     } catch (const std::exception &e) {
         std::string motivo;
-        if (statusDoEnvio(motivo) == 204) {
+        if (statusDoEnvio(motivo) == ex::kStatusChaveEmUso) {
             // This very key is already on record (an earlier send of it, perhaps by another
             // till, reached the authority): its protocol, consulted, is the verdict.
             const NfceConsulta c = consultar(QString::fromStdString(doc.chave), QString::fromStdString(doc.nomeArq));
@@ -235,6 +190,7 @@ NfceEnvio NfceTransmitter::transmitir(NotaFiscal &nf)
     doc.xmlAssinado = nf.XMLAssinado();
     doc.digestValue = nf.NFe.signature.DigestValue;
     doc.nomeArq = nf.NomeArq;
+    doc.versao = FormatarDouble(nf.NFe.infNFe.versao, 2);
     const NfceEnvio envio = enviarDocumento(doc);
     nf.SetXMLOriginal(doc.xmlAssinado);
     return envio;

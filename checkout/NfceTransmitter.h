@@ -14,6 +14,7 @@ class NFeEngine;
 class NotaFiscal;
 namespace exchange {
 class Certificado;
+class ErroTransporte;
 class WebServicesNFe;
 struct DocumentoNFe;
 }
@@ -53,7 +54,15 @@ public:
     int cStat;
     QString xMotivo;
     QString detalhe;  // the technical text, for the log
+    // Raised by a failed exchange with the authority (its libcurl code and HTTP status, 0 when
+    // none); false for a failure of this side (a certificate that cannot be opened, a disk).
+    bool doTransporte = false;
+    int codigoCurl = 0;
+    long statusHttp = 0;
 };
+
+// A failed exchange as the road classifies it: by its kind, never by its text.
+FalhaTransmissao falhaDoTransporte(const fiscal::exchange::ErroTransporte &erro);
 
 class NfceTransmitter {
 public:
@@ -67,8 +76,6 @@ public:
     void abrirCertificado();
     static std::shared_ptr<fiscal::exchange::Certificado> abrirCertificado(const NfceEngineSettings &settings);
 
-    // preparar() then transmitir().
-    NfceEnvio enviar(fiscal::NotaFiscal &nf);
     // The local part: signature, QR code, schema validation (assinar), saved file (gravar).
     void preparar(fiscal::NotaFiscal &nf);
     // Signature, QR code and schema validation, in memory only.
@@ -99,6 +106,8 @@ public:
 
 private:
     fiscal::exchange::WebServicesNFe &ws();
+    // The opened certificate is the engine's.
+    void usarCertificado();
     NfceEnvio enviarDocumento(fiscal::exchange::DocumentoNFe &doc);
     [[noreturn]] void falhou(const std::exception &e, bool envio);
     // The cStat of the last send's answer other than a batch status (0 when none), and its reason.
@@ -108,7 +117,7 @@ private:
     fiscal::NFeEngine &m_engine;
     NfceEngineSettings m_settings;
     std::shared_ptr<fiscal::exchange::Certificado> m_cert;
-    std::unique_ptr<fiscal::exchange::WebServicesNFe> m_ws;
+    fiscal::exchange::WebServicesNFe *m_ws = nullptr;  // the engine's, once this transmitter used it
 };
 
 } // namespace tkavlo::checkout

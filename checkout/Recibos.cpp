@@ -24,11 +24,11 @@ RecibosDoRelatorio::RecibosDoRelatorio(Saida saida, reports::Clock relogio)
 {
 }
 
-void RecibosDoRelatorio::pprCupom(const DadosRecibo &dados) { envia(reports::pprCupom(dados, m_relogio)); }
+void RecibosDoRelatorio::pprCupom(const DadosRecibo &dados) { entrega(reports::pprCupom(dados, m_relogio)); }
 
-void RecibosDoRelatorio::pprCupomA4(const DadosRecibo &dados) { envia(reports::pprCupomA4(dados, m_relogio)); }
+void RecibosDoRelatorio::pprCupomA4(const DadosRecibo &dados) { entrega(reports::pprCupomA4(dados, m_relogio)); }
 
-void RecibosDoRelatorio::envia(const reports::Report &relatorio) const
+void RecibosDoRelatorio::entrega(const reports::Report &relatorio) const
 {
     if (m_saida)
         m_saida(relatorio);

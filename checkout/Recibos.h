@@ -38,7 +38,7 @@ public:
     void pprCupomA4(const DadosRecibo &dados) override;
 
 private:
-    void envia(const reports::Report &relatorio) const;
+    void entrega(const reports::Report &relatorio) const;
     Saida m_saida;
     reports::Clock m_relogio;
 };

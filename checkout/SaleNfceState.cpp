@@ -1,5 +1,7 @@
 #include "checkout/SaleNfceState.h"
 
+#include "fiscal/exchange/StatusSefaz.h"
+
 #include <QUuid>
 
 #include <stdexcept>
@@ -8,21 +10,23 @@ namespace tkavlo::checkout {
 
 using sql::Row;
 
-bool cStatAutorizado(int cStat) { return cStat == 100 || cStat == 150; }
-bool cStatDenegado(int cStat) { return cStat == 110 || cStat == 301 || cStat == 302 || cStat == 303; }
-
 SituacaoNfce situacaoDaLinha(const Row &nfce)
 {
-    const int status = nfce.value(QStringLiteral("STATUS")).toInt();
+    // Issued offline: STATUS is already 1 (the sale is concluded), authorised only once transmitted.
     const QVariant contingencia = nfce.value(QStringLiteral("CONTINGENCIA"));
     if (!contingencia.isNull() && contingencia.toInt() != nfcecontingencia::kAutorizada)
-        return SituacaoNfce::Contingencia;
+        return contingencia.toInt() == nfcecontingencia::kRejeitada ? SituacaoNfce::ContingenciaRejeitada
+                                                                    : SituacaoNfce::Contingencia;
+    const int status = nfce.value(QStringLiteral("STATUS")).toInt();
     if (status == nfcestatus::kAutorizada)
         return SituacaoNfce::Autorizada;
-    if (status == nfcestatus::kDenegada)
-        return SituacaoNfce::Denegada;
     if (status == nfcestatus::kCancelada)
         return SituacaoNfce::Cancelada;
+    // A denial is the authority's verdict in CSTAT (the till writes it with STATUS 3).
+    if (fiscal::exchange::statusDenegado(nfce.value(QStringLiteral("CSTAT")).toInt()))
+        return SituacaoNfce::Denegada;
+    // The key is stored just before the send: a key without an answer (CSTAT) is a document
+    // whose outcome was never learnt; with one, the authority rejected it.
     if (nfce.value(QStringLiteral("NOTA_FISCAL_CHAVE")).toString().trimmed().isEmpty())
         return SituacaoNfce::NaoEnviada;
     return nfce.value(QStringLiteral("CSTAT")).isNull() ? SituacaoNfce::Indefinida : SituacaoNfce::Rejeitada;
@@ -36,7 +40,8 @@ QString nomeDaSituacao(SituacaoNfce s)
     case SituacaoNfce::Rejeitada: return QStringLiteral("rejeitada");
     case SituacaoNfce::Autorizada: return QStringLiteral("autorizada");
     case SituacaoNfce::Denegada: return QStringLiteral("denegada");
-    case SituacaoNfce::Contingencia: return QStringLiteral("contingencia");
+    case SituacaoNfce::Contingencia:
+    case SituacaoNfce::ContingenciaRejeitada: return QStringLiteral("contingencia");
     case SituacaoNfce::Cancelada: return QStringLiteral("cancelada");
     }
     return {};
@@ -54,18 +59,25 @@ QString identidadeGravada(QSqlDatabase db, int codGerenciador, int codCupom, boo
 
 } // namespace
 
-QString identidadeDaVenda(QSqlDatabase db, int codGerenciador, int codCupom)
+QString identidadeDaVenda(QSqlDatabase db, int codGerenciador, int codCupom, const QString &conhecida)
 {
+    if (!conhecida.isEmpty())
+        return conhecida;
+    // Only a row still without identity takes one: two tills finalising the same sale agree.
+    const QString nova = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const Row tomada = sql::execReturning(
+        db,
+        QStringLiteral("update CUPOM set ID_VENDA = ? where COD_GERENCIADOR = ? and COD_CUPOM = ? and ID_VENDA is null "
+                       "returning ID_VENDA"),
+        {nova, codGerenciador, codCupom});
+    if (tomada.value(QStringLiteral("ID_VENDA")).toString() == nova)
+        return nova;
+    // Given before (or the sale is gone).
     bool existe = false;
-    QString id = identidadeGravada(db, codGerenciador, codCupom, existe);
+    const QString id = identidadeGravada(db, codGerenciador, codCupom, existe);
     if (!existe)
         throw std::runtime_error(QStringLiteral("Venda %1 não encontrada.").arg(codCupom).toStdString());
-    if (!id.isEmpty())
-        return id;
-    // Only a row still without identity takes one: two tills finalising the same sale agree.
-    sql::exec(db, QStringLiteral("update CUPOM set ID_VENDA = ? where COD_GERENCIADOR = ? and COD_CUPOM = ? and ID_VENDA is null"),
-              {QUuid::createUuid().toString(QUuid::WithoutBraces), codGerenciador, codCupom});
-    return identidadeGravada(db, codGerenciador, codCupom, existe);
+    return id;
 }
 
 QList<Row> nfcesDaVenda(QSqlDatabase db, const QString &identidade)
@@ -94,6 +106,7 @@ QString bloqueioDaLinha(const Row &nfce)
                               "A venda não pode ser cancelada nem alterada.")
             .arg(numero);
     case SituacaoNfce::Contingencia:
+    case SituacaoNfce::ContingenciaRejeitada:
         return QStringLiteral("A NFC-e nº %1 desta venda foi emitida em contingência. "
                               "A venda não pode ser cancelada nem alterada.")
             .arg(numero);

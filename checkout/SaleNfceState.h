@@ -26,23 +26,29 @@ constexpr int kAutorizada = 2;  // transmitted and authorised (CSTAT, protocol)
 constexpr int kRejeitada = 3;   // rejected at transmission (CSTAT, CONTINGENCIA_MENSAGEM): to be corrected
 } // namespace nfcecontingencia
 
-bool cStatAutorizado(int cStat);  // 100, 150
-bool cStatDenegado(int cStat);    // 110, 301, 302, 303
-
+// What became of an NFCE row: the one classification of the till, the history and the reports.
 enum class SituacaoNfce {
     NaoEnviada,  // no key stored: nothing left the till
     Indefinida,  // key stored, no verdict recorded: the authority may have authorised it
     Rejeitada,   // a definite rejection recorded in CSTAT
     Autorizada,
-    Denegada,
-    Contingencia,  // issued offline and not authorised yet (pending, or rejected at transmission)
+    Denegada,    // a denial recorded (CSTAT 110, 301-303): the number is spent
+    Contingencia,           // issued offline, not transmitted yet (or no verdict yet)
+    ContingenciaRejeitada,  // issued offline and rejected at transmission: to be corrected and sent again
     Cancelada,
 };
 SituacaoNfce situacaoDaLinha(const sql::Row &nfce);
-QString nomeDaSituacao(SituacaoNfce s);  // "autorizada", "indefinida"...
+// Issued offline and not authorised yet, pending or rejected at transmission: the sale is concluded.
+inline bool emContingencia(SituacaoNfce s)
+{
+    return s == SituacaoNfce::Contingencia || s == SituacaoNfce::ContingenciaRejeitada;
+}
+// "autorizada", "indefinida"...; an offline document is "contingencia", rejected at transmission or not.
+QString nomeDaSituacao(SituacaoNfce s);
 
 // The sale's identity, assigned to its CUPOM row on first use. Throws when the sale is missing.
-QString identidadeDaVenda(QSqlDatabase db, int codGerenciador, int codCupom);
+// `conhecida`: the identity the caller's copy of the row already holds (it never changes once given).
+QString identidadeDaVenda(QSqlDatabase db, int codGerenciador, int codCupom, const QString &conhecida = {});
 // NFCE rows issued for a sale identity, newest first (none for an empty identity).
 QList<sql::Row> nfcesDaVenda(QSqlDatabase db, const QString &identidade);
 

@@ -3,6 +3,7 @@
 #include "checkout/NfceFalha.h"
 #include "checkout/NfceRecords.h"
 #include "checkout/NfceTransmitter.h"
+#include "fiscal/exchange/StatusSefaz.h"
 #include "settings/TechnicalLog.h"
 
 namespace tkavlo::checkout {
@@ -73,7 +74,7 @@ void TransmissorContingencia::transmitirEmpresa(int empresa, ResultadoContingenc
     NfceIssue issue(m_db, gerenciador.first(), m_local, m_cb, m_relogio);
     try {
         const int cStat = issue.statusDoServico();
-        if (cStat == 108 || cStat == 109) {
+        if (fiscal::exchange::statusParalisado(cStat)) {
             modo.entrar(empresa, justificativaParalisado(cStat), m_relogio());
             r.servicoNoAr = false;
         } else {

@@ -537,8 +537,22 @@ void dropStatements(Attachment &a)
 
 } // namespace
 
+namespace {
+thread_local const std::function<void(const QString &)> *t_observador = nullptr;
+} // namespace
+
+ObservaComandos::ObservaComandos(std::function<void(const QString &)> observador)
+    : m_observador(std::move(observador)), m_anterior(t_observador)
+{
+    t_observador = &m_observador;
+}
+
+ObservaComandos::~ObservaComandos() { t_observador = m_anterior; }
+
 Result run(QSqlDatabase db, const QString &statement, const QVariantList &params)
 {
+    if (t_observador)
+        (*t_observador)(statement);
     Attachment &a = attachmentOf(db);
     const bool own = a.unit == 0;
     isc_tr_handle ownTr = 0;

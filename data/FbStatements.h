@@ -7,6 +7,7 @@
 #include <QVariantList>
 
 #include <cstdint>
+#include <functional>
 
 // Statements run through the Firebird client library on the attachment a Qt
 // connection opened. Each statement text is prepared once per attachment and kept;
@@ -26,6 +27,20 @@ struct Result {
 
 // Runs `statement` with `params` bound in order; throws DbError.
 Result run(QSqlDatabase db, const QString &statement, const QVariantList &params);
+
+// While it lives, every statement the calling thread runs is handed to `observador` before it
+// runs (the tests count what a unit of work reads). Guards nest; the inner one observes.
+class ObservaComandos {
+public:
+    explicit ObservaComandos(std::function<void(const QString &statement)> observador);
+    ~ObservaComandos();
+    ObservaComandos(const ObservaComandos &) = delete;
+    ObservaComandos &operator=(const ObservaComandos &) = delete;
+
+private:
+    std::function<void(const QString &)> m_observador;
+    const std::function<void(const QString &)> *m_anterior;
+};
 
 // The transaction of a unit of work on `db`: statements run inside it until it ends.
 void begin(QSqlDatabase db);

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 
 namespace tkavlo {
 
@@ -20,6 +21,8 @@ QSet<QString> &ativas()
     thread_local QSet<QString> names;
     return names;
 }
+
+std::atomic<int> repetidas{0};
 
 // How long a unit keeps trying while other tills hold the rows it needs.
 constexpr qint64 kPrazoMs = 30000;
@@ -45,6 +48,8 @@ void pausa(int tentativa)
 } // namespace
 
 bool dentroDeUnidade(const QSqlDatabase &db) { return ativas().contains(db.connectionName()); }
+
+int unidadesRepetidas() { return repetidas.load(); }
 
 void tudoOuNada(QSqlDatabase db, const std::function<void()> &work)
 {
@@ -72,6 +77,7 @@ void tudoOuNada(QSqlDatabase db, const std::function<void()> &work)
                                              "neste momento. Nada foi gravado; tente novamente.\nDetalhe: %1")
                                   .arg(e.message()),
                               e.kind());
+            ++repetidas;
             pausa(tentativa);
         } catch (...) {
             fb::rollback(db);

@@ -22,4 +22,8 @@ void tudoOuNada(QSqlDatabase db, const std::function<void()> &work);
 // True while a unit of work is running on this connection.
 bool dentroDeUnidade(const QSqlDatabase &db);
 
+// How many times, in this process, a unit was rolled back to run again (the benchmarks of
+// several tills report it: each is a collision with another till).
+int unidadesRepetidas();
+
 } // namespace tkavlo

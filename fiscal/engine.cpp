@@ -142,12 +142,12 @@ bool WebServicesEngine::Executar(Operacao op) {
     return r;
 }
 
-bool WebServicesEngine::Envia(const std::string& lote, bool sincrono) {
-    return Executar([&](ex::WebServicesNFe& ws, std::vector<ex::DocumentoNFe>& d) { return ws.envia(d, lote, sincrono); });
+bool WebServicesEngine::AutorizarOuFalhar(const std::string& lote, bool sincrono) {
+    return Executar([&](ex::WebServicesNFe& ws, std::vector<ex::DocumentoNFe>& d) { return ws.autorizarOuFalhar(d, lote, sincrono); });
 }
 
-bool WebServicesEngine::Enviar(const std::string& lote, bool sincrono) {
-    return Executar([&](ex::WebServicesNFe& ws, std::vector<ex::DocumentoNFe>& d) { return ws.enviar(d, lote, sincrono); });
+bool WebServicesEngine::PedirAutorizacao(const std::string& lote, bool sincrono) {
+    return Executar([&](ex::WebServicesNFe& ws, std::vector<ex::DocumentoNFe>& d) { return ws.pedirAutorizacao(d, lote, sincrono); });
 }
 
 bool WebServicesEngine::Retorno(const std::string& recibo) {
@@ -186,6 +186,13 @@ std::shared_ptr<const exchange::Certificado> NFeEngine::Certificado() {
     return certificado_;
 }
 
+void NFeEngine::UsarCertificado(std::shared_ptr<const exchange::Certificado> certificado) {
+    certificado_ = std::move(certificado);
+    certPasta_ = Configuracoes.PastaCertificados();
+    certSerie_ = Configuracoes.Certificados.NumeroSerie;
+    certSenha_ = Configuracoes.Certificados.Senha;
+}
+
 bool NFeEngine::Enviar(int lote, bool imprimir, bool sincrono) {
     const std::size_t n = NotasFiscais.Count();
     if (n == 0) throw EFiscalError("ERRO: Nenhuma NF-e adicionada ao Lote");
@@ -197,7 +204,7 @@ bool NFeEngine::Enviar(int lote, bool imprimir, bool sincrono) {
                            std::to_string(n));
     NotasFiscais.Assinar();
     NotasFiscais.Validar();
-    webServices_.Envia(std::to_string(lote), sincrono);
+    webServices_.AutorizarOuFalhar(std::to_string(lote), sincrono);
     if (imprimir && Imprimir)
         for (std::size_t i = 0; i < NotasFiscais.Count(); ++i)
             if (exchange::statusConfirmado(NotasFiscais[i].NFe.procNFe.cStat)) Imprimir(NotasFiscais[i]);

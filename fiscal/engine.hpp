@@ -28,9 +28,9 @@ public:
 
     // Authorisation, then the receipt query when a receipt number came back; raises the
     // authority's reason when no verdict is attached.
-    bool Envia(const std::string& lote, bool sincrono = true);
+    bool AutorizarOuFalhar(const std::string& lote, bool sincrono = true);
     // Authorisation run alone: true on 104 + processed protocol, or 103 with a receipt.
-    bool Enviar(const std::string& lote, bool sincrono = true);
+    bool PedirAutorizacao(const std::string& lote, bool sincrono = true);
     // Receipt query loop: true when at least one document is confirmed.
     bool Retorno(const std::string& recibo);
     // Protocol consultation of a key: true when the status is processed or cancelled; a
@@ -41,11 +41,14 @@ public:
     const exchange::ResultadoRetorno& ResultadoRetorno() const { return exchange().resultadoRetorno(); }
     const exchange::ResultadoConsulta& ResultadoConsulta() const { return exchange().resultadoConsulta(); }
 
+    // The exchange layer with the engine's current settings applied (certificate, state,
+    // environment, layout version, folders, transport): every operation goes through it.
+    exchange::WebServicesNFe& Configurado();
+
 private:
     template <class Operacao>
     bool Executar(Operacao op);
     exchange::WebServicesNFe& exchange() const;
-    exchange::WebServicesNFe& Configurado();
 
     NFeEngine& engine_;
     mutable std::unique_ptr<exchange::WebServicesNFe> ws_;
@@ -68,6 +71,9 @@ public:
     // The certificate of Configuracoes.Certificados (folder, serial number, PIN); opened on
     // first use and again whenever those settings change.
     std::shared_ptr<const exchange::Certificado> Certificado();
+    // Uses `certificado`, already opened by the application, as the one of the current
+    // Configuracoes.Certificados (it is opened again only when those settings change).
+    void UsarCertificado(std::shared_ptr<const exchange::Certificado> certificado);
 
     WebServicesEngine& WebServices() { return webServices_; }
 

@@ -2,8 +2,8 @@
 
 #include "history/HistoricoConsultas.h"
 
-#include "shell/Dialogs.h"
-#include "shell/Principal.h"
+#include "ui/Dialogs.h"
+#include "ui/WindowSession.h"
 #include "till/PesquisaEmpresas.h"
 #include "till/RegisterLookups.h"
 
@@ -13,7 +13,7 @@
 
 namespace tkavlo {
 
-CampoCodigo::CampoCodigo(TfrmPrincipal &principal, Tipo tipo, const QString &nomeCampo, QLabel *status,
+CampoCodigo::CampoCodigo(WindowSession &principal, Tipo tipo, const QString &nomeCampo, QLabel *status,
                          QWidget *parent)
     : QObject(parent), m_principal(principal), m_tipo(tipo), m_status(status)
 {

@@ -13,14 +13,14 @@ class QWidget;
 
 namespace tkavlo {
 
-class TfrmPrincipal;
+class WindowSession;
 
 class CampoCodigo : public QObject {
     Q_OBJECT
 public:
     enum class Tipo { Representante, Cliente, FormaPagamento };
 
-    CampoCodigo(TfrmPrincipal &principal, Tipo tipo, const QString &nome, QLabel *status, QWidget *parent);
+    CampoCodigo(WindowSession &principal, Tipo tipo, const QString &nome, QLabel *status, QWidget *parent);
 
     QLineEdit *codigo;
     QLineEdit *nome;
@@ -35,7 +35,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    TfrmPrincipal &m_principal;
+    WindowSession &m_principal;
     Tipo m_tipo;
     QLabel *m_status;
 };

@@ -6,9 +6,9 @@
 
 #include "settings/InstallFolder.h"
 #include "engine.hpp"
-#include "shell/Dialogs.h"
-#include "shell/KeyboardHelpers.h"
-#include "shell/Principal.h"
+#include "ui/Dialogs.h"
+#include "ui/KeyboardHelpers.h"
+#include "ui/WindowSession.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -31,8 +31,8 @@ void erro(const QString &texto) { dialogs().error(texto, QString::fromUtf8(kCapt
 
 } // namespace
 
-TfrmConsultaNFCe::TfrmConsultaNFCe(TfrmPrincipal &principal)
-    : QWidget(&principal), m_principal(principal), m_engine(std::make_unique<fiscal::NFeEngine>())
+TfrmConsultaNFCe::TfrmConsultaNFCe(WindowSession &principal)
+    : QWidget(principal.widget()), m_principal(principal), m_engine(std::make_unique<fiscal::NFeEngine>())
 {
     setObjectName(QStringLiteral("frmConsultaNFCe"));
     setWindowTitle(QString::fromUtf8(kCaption));

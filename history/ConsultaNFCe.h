@@ -16,7 +16,7 @@ class QStatusBar;
 
 namespace tkavlo {
 
-class TfrmPrincipal;
+class WindowSession;
 namespace fiscal {
 class NFeEngine;
 }
@@ -27,7 +27,7 @@ class NFeEngine;
 class TfrmConsultaNFCe : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmConsultaNFCe(TfrmPrincipal &principal);
+    explicit TfrmConsultaNFCe(WindowSession &principal);
     ~TfrmConsultaNFCe() override;
 
     // Applies the engine settings for today's month (run on every showing).
@@ -64,7 +64,7 @@ private:
     void consultaDocumento(const QString &arquivo);
     void imprimeAutorizada();
 
-    TfrmPrincipal &m_principal;
+    WindowSession &m_principal;
     std::unique_ptr<fiscal::NFeEngine> m_engine;
     checkout::NfceEngineSettings m_settings;
     QString m_ultimoPdf;

@@ -26,18 +26,8 @@ checkout::NfceEngineSettings configuraConsulta(fiscal::NFeEngine &engine, const 
 {
     checkout::NfceConfigurator::applyFixedSettings(engine);
     const checkout::NfceEngineSettings s = checkout::NfceConfigurator().configure(engine, gerenciador, hoje, local);
-    auto &cfg = engine.Configuracoes;
-    cfg.Certificados.pasta = s.certificateFolder.toStdString();
-    cfg.Certificados.NumeroSerie = s.certificadoSerie;
-    cfg.Certificados.Senha = s.certificadoPin;
-    cfg.WebServices.UF = s.uf.toStdString();
-    cfg.WebServices.caBundle = s.caBundle.toStdString();
-    cfg.WebServices.timeoutMs = s.timeoutMs;
-    cfg.WebServices.somenteTls12 = s.tls12;
-    cfg.WebServices.salvar = true;
-    cfg.WebServices.aguardarConsultaRet = 0;
-    cfg.Arquivos.salvar = true;
-    cfg.Geral.atualizarXMLCancelado = true;
+    // A consultation answering "cancelled" rewrites the held document with the cancellation.
+    engine.Configuracoes.Geral.atualizarXMLCancelado = true;
     return s;
 }
 

@@ -4,6 +4,7 @@
 // key or of a loaded document, and the DANFE of a document found authorised.
 #include "checkout/NfceSettings.h"
 #include "data/Sql.h"
+#include "fiscal/exchange/StatusSefaz.h"
 
 #include <QDate>
 #include <QString>
@@ -20,7 +21,7 @@ struct RespostaConsulta {
     QString xMotivo;
     QString protocolo;
     // 100 or 150: the document is authorised and may be printed.
-    bool autorizada() const { return cStat == 100 || cStat == 150; }
+    bool autorizada() const { return fiscal::exchange::statusAutorizado(cStat); }
     // "100 - Autorizado o uso da NF-e\nProtocolo: 143..." for the operator.
     QString texto() const;
 };

@@ -7,9 +7,8 @@
 #include "checkout/NfceCancelamento.h"
 #include "checkout/NfceInutilizacao.h"
 #include "settings/InstallFolder.h"
-#include "shell/AdminAuthorization.h"
-#include "shell/Dialogs.h"
-#include "shell/Principal.h"
+#include "ui/Dialogs.h"
+#include "ui/WindowSession.h"
 
 #include <QRegularExpression>
 
@@ -52,12 +51,11 @@ void TfrmHistoricoVendas::cancelaNfce()
         return;
     }
     const sql::Row nfce = *atual;
-    if (history::situacao(nfce) != history::SituacaoNfce::Autorizada) {
+    if (checkout::situacaoDaLinha(nfce) != checkout::SituacaoNfce::Autorizada) {
         dialogs().message(QStringLiteral("Somente uma NFC-e autorizada pode ser cancelada."), kCancelamento);
         return;
     }
-    if (!autorizaAdministrador(m_principal.qryTemp(),
-                               m_principal.sessao().usuario.value(QStringLiteral("TIPO_USUARIO")).toInt()))
+    if (!m_principal.autorizaAdministrador(m_principal.sessao().usuario.value(QStringLiteral("TIPO_USUARIO")).toInt()))
         return;
     const std::optional<QString> justificativa = pedeJustificativa(kCancelamento);
     if (!justificativa)
@@ -88,8 +86,7 @@ void TfrmHistoricoVendas::inutilizaNumeracao()
         dialogs().information(QStringLiteral("Não há números sem emissão a inutilizar."), kInutilizacao);
         return;
     }
-    if (!autorizaAdministrador(m_principal.qryTemp(),
-                               m_principal.sessao().usuario.value(QStringLiteral("TIPO_USUARIO")).toInt()))
+    if (!m_principal.autorizaAdministrador(m_principal.sessao().usuario.value(QStringLiteral("TIPO_USUARIO")).toInt()))
         return;
     QStringList linhas{QStringLiteral("Números sem emissão:")};
     for (const checkout::LacunaNfce &l : lacunas)

@@ -86,38 +86,42 @@ QList<sql::Row> pesquisaNfce(QSqlDatabase db, const FiltroNfce &f)
     return sql::select(db, statement, c.params());
 }
 
-QList<sql::Row> pesquisaPedidos(QSqlDatabase db, const FiltroPeriodo &f)
+namespace {
+
+// The company's rows of `tabela` issued in the period, filtered by till and representative.
+QList<sql::Row> pesquisaDoPeriodo(QSqlDatabase db, const FiltroPeriodo &f, const QString &colunas, const QString &tabela,
+                                  const QString &ordem)
 {
     Condicoes c;
     c.add(QStringLiteral("DATA_EMISSAO between ? and ?"), {f.inicio, f.fim});
+    // Only the current company's documents, as for NFC-e.
     c.add(QStringLiteral("COD_GERENCIADOR = ?"), {f.codGerenciador});
     c.codigo(QStringLiteral("CAIXA"), f.caixa);
     c.codigo(QStringLiteral("COD_REPRESENTANTE"), f.representante);
     if (c.vazia())
         return {};
     return sql::select(db,
-                       QStringLiteral("select COD_PEDIDO, COD_GERENCIADOR, OBSERVACAO_NOME, OBSERVACOES, DATA_EMISSAO, "
-                                      "TOTAL_PEDIDO, CAIXA, STATUS from PEDIDOS")
-                           + c.where() + QStringLiteral(" order by COD_PEDIDO"),
+                       QStringLiteral("select %1 from %2").arg(colunas, tabela) + c.where()
+                           + QStringLiteral(" order by ") + ordem,
                        c.params());
+}
+
+} // namespace
+
+QList<sql::Row> pesquisaPedidos(QSqlDatabase db, const FiltroPeriodo &f)
+{
+    return pesquisaDoPeriodo(db, f,
+                             QStringLiteral("COD_PEDIDO, COD_GERENCIADOR, OBSERVACAO_NOME, OBSERVACOES, DATA_EMISSAO, "
+                                            "TOTAL_PEDIDO, CAIXA, STATUS"),
+                             QStringLiteral("PEDIDOS"), QStringLiteral("COD_PEDIDO"));
 }
 
 QList<sql::Row> pesquisaOrcamentos(QSqlDatabase db, const FiltroPeriodo &f)
 {
-    Condicoes c;
-    c.add(QStringLiteral("DATA_EMISSAO between ? and ?"), {f.inicio, f.fim});
-    // Only the current company's quotations, as for orders and NFC-e.
-    c.add(QStringLiteral("COD_GERENCIADOR = ?"), {f.codGerenciador});
-    c.codigo(QStringLiteral("COD_REPRESENTANTE"), f.representante);
-    c.codigo(QStringLiteral("CAIXA"), f.caixa);
-    if (c.vazia())
-        return {};
-    return sql::select(db,
-                       QStringLiteral("select SEQUENCIAL, COD_ORCAMENTO, COD_GERENCIADOR, COD_CLIENTE, OBSERVACAO_NOME, "
-                                      "OBSERVACOES, DATA_EMISSAO, COD_REPRESENTANTE, TOTAL_ORCAMENTO, CAIXA "
-                                      "from ORCAMENTOS")
-                           + c.where() + QStringLiteral(" order by COD_ORCAMENTO"),
-                       c.params());
+    return pesquisaDoPeriodo(db, f,
+                             QStringLiteral("SEQUENCIAL, COD_ORCAMENTO, COD_GERENCIADOR, COD_CLIENTE, OBSERVACAO_NOME, "
+                                            "OBSERVACOES, DATA_EMISSAO, COD_REPRESENTANTE, TOTAL_ORCAMENTO, CAIXA"),
+                             QStringLiteral("ORCAMENTOS"), QStringLiteral("COD_ORCAMENTO"));
 }
 
 QList<sql::Row> produtosNfce(QSqlDatabase db, int codGerenciador, int codNfce)
@@ -206,38 +210,15 @@ std::optional<QString> nomeFormaPagamento(QSqlDatabase db, int codGerenciador, c
     return nome.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(nome);
 }
 
-SituacaoNfce situacao(const sql::Row &nfce)
+QString textoSituacao(checkout::SituacaoNfce s)
 {
-    // Issued offline and not yet authorised: STATUS is already 1 (the sale is concluded).
-    const QVariant contingencia = nfce.value(QStringLiteral("CONTINGENCIA"));
-    if (!contingencia.isNull() && contingencia.toInt() != checkout::nfcecontingencia::kAutorizada)
-        return contingencia.toInt() == checkout::nfcecontingencia::kRejeitada ? SituacaoNfce::ContingenciaRejeitada
-                                                                              : SituacaoNfce::Contingencia;
-    if (nfce.value(QStringLiteral("STATUS")).toInt() == 1)
-        return SituacaoNfce::Autorizada;
-    if (nfce.value(QStringLiteral("STATUS")).toInt() == checkout::nfcestatus::kCancelada)
-        return SituacaoNfce::Cancelada;
-    switch (nfce.value(QStringLiteral("CSTAT")).toInt()) {
-    case 110: case 301: case 302: case 303:
-        return SituacaoNfce::Denegada;
-    default:
-        break;
-    }
-    // The key is stored just before the send: a key without an answer (CSTAT) is a document
-    // whose outcome was never learnt; with one, the authority rejected it.
-    if (nfce.value(QStringLiteral("NOTA_FISCAL_CHAVE")).toString().trimmed().isEmpty())
-        return SituacaoNfce::NaoTransmitida;
-    return nfce.value(QStringLiteral("CSTAT")).isNull() ? SituacaoNfce::Pendente : SituacaoNfce::Rejeitada;
-}
-
-QString textoSituacao(SituacaoNfce s)
-{
+    using SituacaoNfce = checkout::SituacaoNfce;
     switch (s) {
     case SituacaoNfce::Autorizada: return QStringLiteral("Autorizada");
-    case SituacaoNfce::Pendente: return QStringLiteral("Pendente");
+    case SituacaoNfce::Indefinida: return QStringLiteral("Pendente");
     case SituacaoNfce::Denegada: return QStringLiteral("Denegada");
     case SituacaoNfce::Rejeitada: return QStringLiteral("Rejeitada");
-    case SituacaoNfce::NaoTransmitida: return QStringLiteral("Não transmitida");
+    case SituacaoNfce::NaoEnviada: return QStringLiteral("Não transmitida");
     case SituacaoNfce::Cancelada: return QStringLiteral("Cancelada");
     case SituacaoNfce::Contingencia: return QStringLiteral("Contingência");
     case SituacaoNfce::ContingenciaRejeitada: return QStringLiteral("Contingência rejeitada");

@@ -2,6 +2,7 @@
 // The searches of the sales history: NFC-e documents, orders and quotations of a period,
 // their detail lines, and the code look-ups of the filter boxes. Typed text reaches the
 // database only as bound parameters.
+#include "checkout/SaleNfceState.h"
 #include "data/Sql.h"
 
 #include <QDate>
@@ -55,15 +56,15 @@ QList<sql::Row> produtosOrcamento(QSqlDatabase db, int codGerenciador, int codOr
 std::optional<QString> nomeEmpresa(QSqlDatabase db, const QString &codigo);
 std::optional<QString> nomeFormaPagamento(QSqlDatabase db, int codGerenciador, const QString &codigo);
 
-// What the operator must know about an NFC-e row's outcome.
-enum class SituacaoNfce { Autorizada, Pendente, Denegada, Rejeitada, NaoTransmitida, Cancelada, Contingencia,
-                          ContingenciaRejeitada };
-SituacaoNfce situacao(const sql::Row &nfce);
-QString textoSituacao(SituacaoNfce s);
-// Pending (sent, outcome unknown) and denied documents need the operator's attention.
-inline bool pedeAtencao(SituacaoNfce s)
+// The history's label of an NFC-e row's situation (checkout::situacaoDaLinha): "Autorizada",
+// "Pendente" (sent, outcome unknown), "Não transmitida"...
+QString textoSituacao(checkout::SituacaoNfce s);
+// Pending (sent, outcome unknown), denied, and offline documents refused at transmission need
+// the operator's attention.
+inline bool pedeAtencao(checkout::SituacaoNfce s)
 {
-    return s == SituacaoNfce::Pendente || s == SituacaoNfce::Denegada || s == SituacaoNfce::ContingenciaRejeitada;
+    using S = checkout::SituacaoNfce;
+    return s == S::Indefinida || s == S::Denegada || s == S::ContingenciaRejeitada;
 }
 
 } // namespace tkavlo::history

@@ -4,7 +4,7 @@
 #include "history/ConsultaSituacao.h"
 #include "history/DanfeHistorico.h"
 #include "history/EnvioEmail.h"
-#include "history/GradeModel.h"
+#include "ui/GradeModel.h"
 #include "history/Relatorio.h"
 #include "history/RelatoriosHistorico.h"
 #include "history/XmlArmazenado.h"
@@ -17,9 +17,9 @@
 #include "checkout/SaleNfceState.h"
 #include "data/DbError.h"
 #include "engine.hpp"
-#include "shell/Dialogs.h"
-#include "shell/KeyboardHelpers.h"
-#include "shell/Principal.h"
+#include "ui/Dialogs.h"
+#include "ui/KeyboardHelpers.h"
+#include "ui/WindowSession.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -120,8 +120,8 @@ QList<ColunaGrade> colunasItens(const char *campoItem, const char *campoDescrica
 
 } // namespace
 
-TfrmHistoricoVendas::TfrmHistoricoVendas(TfrmPrincipal &principal)
-    : QWidget(&principal), m_principal(principal), m_engine(std::make_unique<fiscal::NFeEngine>())
+TfrmHistoricoVendas::TfrmHistoricoVendas(WindowSession &principal)
+    : QWidget(principal.widget()), m_principal(principal), m_engine(std::make_unique<fiscal::NFeEngine>())
 {
     setObjectName(QStringLiteral("frmHistoricoVendas"));
     setWindowTitle(QString::fromUtf8(kCaption));
@@ -166,18 +166,18 @@ void TfrmHistoricoVendas::criaModelos()
          {QStringLiteral("CAIXA"), QStringLiteral("Caixa"), 38},
          {QStringLiteral("NOTA_FISCAL_CHAVE"), QStringLiteral("Chave"), 300},
          {QStringLiteral("STATUS"), QStringLiteral("Situação"), 130, QString(),
-          [](const sql::Row &r) { return history::textoSituacao(history::situacao(r)); }}},
+          [](const sql::Row &r) { return history::textoSituacao(checkout::situacaoDaLinha(r)); }}},
         this);
     m_nfce->corTexto = [](const sql::Row &r) -> std::optional<QColor> {
         if (r.value(QStringLiteral("STATUS")).toInt() == 3)
             return QColor(Qt::red);
-        if (history::situacao(r) == history::SituacaoNfce::Cancelada)
+        if (checkout::situacaoDaLinha(r) == checkout::SituacaoNfce::Cancelada)
             return QColor(Qt::gray);
         return std::nullopt;
     };
     // Documents whose outcome is unknown or that were denied stand out for the operator.
     m_nfce->corFundo = [](const sql::Row &r) -> std::optional<QColor> {
-        if (history::pedeAtencao(history::situacao(r)))
+        if (history::pedeAtencao(checkout::situacaoDaLinha(r)))
             return QColor(255, 236, 160);
         return std::nullopt;
     };

@@ -20,7 +20,7 @@ class QTableView;
 namespace tkavlo {
 
 class CampoCodigo;
-class TfrmPrincipal;
+class WindowSession;
 namespace fiscal {
 class NFeEngine;
 }
@@ -39,7 +39,7 @@ class TfrmHistoricoVendas : public QWidget {
 public:
     enum Aba { AbaOrcamentos = 0, AbaPedidos = 1, AbaNfce = 2 };
 
-    explicit TfrmHistoricoVendas(TfrmPrincipal &principal);
+    explicit TfrmHistoricoVendas(WindowSession &principal);
     ~TfrmHistoricoVendas() override;
 
     // "&Pesquisar" of each tab.
@@ -131,7 +131,7 @@ private:
     int empresa() const;
     QString home() const;
 
-    TfrmPrincipal &m_principal;
+    WindowSession &m_principal;
     std::unique_ptr<fiscal::NFeEngine> m_engine;
     history::GradeModel *m_nfce, *m_nfceProdutos, *m_nfcePagamentos;
     history::GradeModel *m_pedidos, *m_pedidosItens;

@@ -5,16 +5,15 @@
 #include "history/Relatorio.h"
 
 #include "checkout/NfceInutilizacao.h"
-#include "shell/Dialogs.h"
-#include "shell/FormRegistry.h"
-#include "shell/Principal.h"
-#include "shell/StartUp.h"
+#include "ui/Dialogs.h"
+#include "ui/FormRegistry.h"
+#include "ui/WindowSession.h"
 
 #include <QDate>
 
 namespace tkavlo {
 
-void lembraLacunas(TfrmPrincipal &principal, const QDate &hoje)
+void lembraLacunas(WindowSession &principal, const QDate &hoje)
 {
     const QString texto = checkout::NfceInutilizacao::lembrete(checkout::NfceInutilizacao::lacunasParaLembrar(
         principal.qryTemp(), principal.campoGerenciador(QStringLiteral("COD_GERENCIADOR")).toInt(), hoje));
@@ -24,14 +23,13 @@ void lembraLacunas(TfrmPrincipal &principal, const QDate &hoje)
 
 void registerHistoryForms()
 {
-    addAfterLogin([](TfrmPrincipal &principal) { lembraLacunas(principal, QDate::currentDate()); });
-    FormRegistry::add(QStringLiteral("frmHistoricoVendas"), [](TfrmPrincipal &p) -> QWidget * {
+    FormRegistry::add(QStringLiteral("frmHistoricoVendas"), [](WindowSession &p) -> QWidget * {
         return frmHistoricoVendas = new TfrmHistoricoVendas(p);
     });
-    FormRegistry::add(QStringLiteral("frmConsultaNFCe"), [](TfrmPrincipal &p) -> QWidget * {
+    FormRegistry::add(QStringLiteral("frmConsultaNFCe"), [](WindowSession &p) -> QWidget * {
         return frmConsultaNFCe = new TfrmConsultaNFCe(p);
     });
-    FormRegistry::add(QStringLiteral("frmRelatorio"), [](TfrmPrincipal &p) -> QWidget * {
+    FormRegistry::add(QStringLiteral("frmRelatorio"), [](WindowSession &p) -> QWidget * {
         return frmRelatorio = new TfrmRelatorio(p);
     });
 }

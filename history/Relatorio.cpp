@@ -2,8 +2,8 @@
 
 #include "reports/ReportError.h"
 #include "reports/ReportPageView.h"
-#include "shell/Dialogs.h"
-#include "shell/Principal.h"
+#include "ui/Dialogs.h"
+#include "ui/WindowSession.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -26,8 +26,8 @@ namespace {
 const char *const kCaption = "TRAVEK - Relatório";
 }
 
-TfrmRelatorio::TfrmRelatorio(TfrmPrincipal &principal)
-    : QWidget(&principal), m_principal(principal), m_view(new reports::ReportPageView)
+TfrmRelatorio::TfrmRelatorio(WindowSession &principal)
+    : QWidget(principal.widget()), m_principal(principal), m_view(new reports::ReportPageView)
 {
     setObjectName(QStringLiteral("frmRelatorio"));
     setWindowTitle(QString::fromUtf8(kCaption));
@@ -200,7 +200,7 @@ void TfrmRelatorio::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-TfrmRelatorio *mostraRelatorio(TfrmPrincipal &principal, const reports::Report &report)
+TfrmRelatorio *mostraRelatorio(WindowSession &principal, const reports::Report &report)
 {
     auto *viewer = qobject_cast<TfrmRelatorio *>(principal.CriaForm(QStringLiteral("frmRelatorio")));
     if (viewer)

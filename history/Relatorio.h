@@ -17,7 +17,7 @@ class QToolBar;
 
 namespace tkavlo {
 
-class TfrmPrincipal;
+class WindowSession;
 namespace reports {
 class ReportPageView;
 }
@@ -28,7 +28,7 @@ class ReportPageView;
 class TfrmRelatorio : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmRelatorio(TfrmPrincipal &principal);
+    explicit TfrmRelatorio(WindowSession &principal);
 
     // Replaces the report shown and produces its pages into the viewer (first page, the
     // zoom kept). A report that fails to lay out shows its error and leaves the viewer empty.
@@ -68,7 +68,7 @@ protected:
 private:
     QString nomeAnexo() const;
 
-    TfrmPrincipal &m_principal;
+    WindowSession &m_principal;
     reports::ReportPageView *m_view;
     std::optional<reports::Report> m_report;
 };
@@ -77,6 +77,6 @@ extern QPointer<TfrmRelatorio> frmRelatorio;
 
 // Opens the viewer through the main window's opener ("frmRelatorio": an open one is reused)
 // and shows `report` in it. Returns the viewer, or nullptr when it could not be created.
-TfrmRelatorio *mostraRelatorio(TfrmPrincipal &principal, const reports::Report &report);
+TfrmRelatorio *mostraRelatorio(WindowSession &principal, const reports::Report &report);
 
 } // namespace tkavlo

@@ -58,9 +58,10 @@ double soma(const QList<sql::Row> &linhas, const QString &coluna, const std::fun
 // a denied or cancelled one sold nothing.
 bool nfceDeVenda(const sql::Row &nfce)
 {
-    switch (situacao(nfce)) {
+    using checkout::SituacaoNfce;
+    switch (checkout::situacaoDaLinha(nfce)) {
     case SituacaoNfce::Autorizada:
-    case SituacaoNfce::Pendente:
+    case SituacaoNfce::Indefinida:
     case SituacaoNfce::Contingencia:
     case SituacaoNfce::ContingenciaRejeitada:
         return true;

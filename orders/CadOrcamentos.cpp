@@ -6,7 +6,7 @@ namespace tkavlo {
 
 QPointer<TfrmCadOrcamentos> frmCadOrcamentos;
 
-TfrmCadOrcamentos::TfrmCadOrcamentos(TfrmPrincipal &principal)
+TfrmCadOrcamentos::TfrmCadOrcamentos(WindowSession &principal)
     : TelaPedido(principal, TipoDocumento::Orcamento, QStringLiteral("frmCadFinalizaOrcamento"))
 {
     setObjectName(QStringLiteral("frmCadOrcamentos"));

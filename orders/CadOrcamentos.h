@@ -8,7 +8,7 @@ namespace tkavlo {
 class TfrmCadOrcamentos : public TelaPedido {
     Q_OBJECT
 public:
-    explicit TfrmCadOrcamentos(TfrmPrincipal &principal);
+    explicit TfrmCadOrcamentos(WindowSession &principal);
 };
 
 extern QPointer<TfrmCadOrcamentos> frmCadOrcamentos;

@@ -1,7 +1,7 @@
 #include "orders/CadPedidos.h"
 
-#include "shell/Dialogs.h"
-#include "shell/Formats.h"
+#include "ui/Dialogs.h"
+#include "ui/Formats.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,7 +14,7 @@ namespace tkavlo {
 
 QPointer<TfrmCadPedidos> frmCadPedidos;
 
-TfrmCadPedidos::TfrmCadPedidos(TfrmPrincipal &principal)
+TfrmCadPedidos::TfrmCadPedidos(WindowSession &principal)
     : TelaPedido(principal, TipoDocumento::Pedido, QStringLiteral("frmCadNfeFinalizaPedido"))
 {
     setObjectName(QStringLiteral("frmCadPedidos"));
@@ -49,7 +49,7 @@ void TfrmCadPedidos::actImportarOrcamento()
             dialogs().information(QStringLiteral("Orçamento não cadastrado."));
             return;
         }
-        if (!inicia())
+        if (!iniciaVenda())
             return;
         const int linhas = m_venda.importaOrcamento(orcamento);
         const sql::Row &c = m_venda.cabecalho();

@@ -8,7 +8,7 @@ namespace tkavlo {
 class TfrmCadPedidos : public TelaPedido {
     Q_OBJECT
 public:
-    explicit TfrmCadPedidos(TfrmPrincipal &principal);
+    explicit TfrmCadPedidos(WindowSession &principal);
     void actImportarOrcamento();  // "&Importar"
 
     QLineEdit *edtOrcamento;

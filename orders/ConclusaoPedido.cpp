@@ -3,7 +3,7 @@
 #include "checkout/Recibos.h"
 #include "checkout/SaleBookkeeping.h"
 #include "reports/cupom/CupomPedido.h"
-#include "shell/Formats.h"
+#include "ui/Formats.h"
 #include "data/UnitOfWork.h"
 
 #include <cmath>

@@ -1,17 +1,12 @@
 #include "orders/FinalizaPedido.h"
-#include "till/BotoesFinalizacao.h"
-#include "orders/CadOrcamentos.h"
-#include "orders/CadPedidos.h"
 #include "orders/ConclusaoPedido.h"
 
-#include "shell/Dialogs.h"
-#include "shell/Formats.h"
-#include "shell/Centraliza.h"
-#include "shell/Principal.h"
-#include "shell/Protegido.h"
+#include "ui/Dialogs.h"
+#include "ui/Formats.h"
+#include "ui/WindowSession.h"
+#include "ui/Protegido.h"
 
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,77 +14,37 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <stdexcept>
-
 namespace tkavlo {
 
-namespace {
-
-SaleEntry &vendaDa(TelaPedido *tela)
-{
-    if (!tela)
-        throw std::runtime_error("A tela do documento não está aberta.");
-    return tela->venda();
-}
-
-} // namespace
-
-FinalizaPedido::FinalizaPedido(TfrmPrincipal &principal, TelaPedido *tela)
-    : QWidget(&principal), m_principal(principal), m_tela(tela), m_fechamento(vendaDa(tela))
+FinalizaPedido::FinalizaPedido(WindowSession &principal, TelaPedido &tela)
+    : JanelaFinalizacao(principal, &tela), m_tela(&tela), m_fechamento(tela.venda())
 {
     montaTela();
 }
 
 void FinalizaPedido::montaTela()
 {
-    setStyleSheet(QStringLiteral(
-        "#lblInformacoes { background: #1f4e79; color: white; font-size: 13pt; font-weight: bold; padding: 6px; }"
-        "QPushButton { font-size: 12pt; font-weight: bold; min-height: 40px; min-width: 160px; }"
-        "#btnFinalizar { background: #0b6e2e; color: white; }"));
-    auto *titulo = new QLabel(QStringLiteral("Informações do Pagamento"), this);
-    titulo->setObjectName(QStringLiteral("lblInformacoes"));
-    titulo->setAlignment(Qt::AlignCenter);
     painel = new PainelPagamentos(PainelPagamentos::caixasPadrao(), this);
     nomeia(*painel);
     edtTotalaPagar->setReadOnly(true);
-    const BotoesFinalizacao rodape(this);
-    btnVoltar = rodape.voltar;
-    btnFinalizar = rodape.finalizar;
     connect(btnFinalizar, &QPushButton::clicked, this, &FinalizaPedido::btnFinalizarClick);
-    QHBoxLayout *botoes = rodape.linha;
     auto *corpo = new QVBoxLayout;
-    corpo->setContentsMargins(24, 14, 24, 14);
     corpo->addWidget(painel);
-    corpo->addLayout(botoes);
-    auto *raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(0, 0, 0, 0);
-    raiz->addWidget(titulo);
-    raiz->addLayout(corpo);
+    montaJanela(corpo, {{24, 14, 24, 14}, -1, 0, 520});
     connect(painel, &PainelPagamentos::totalCoberto, btnFinalizar, [this] { btnFinalizar->setFocus(); });
     setTabOrder(edtTotal, btnVoltar);
     setTabOrder(btnVoltar, btnFinalizar);
-    installEventFilter(this);
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
-    setFixedSize(sizeHint().expandedTo(QSize(520, 0)));
 }
 
-void FinalizaPedido::showEvent(QShowEvent *event)
+void FinalizaPedido::primeiraExibicao()
 {
-    QWidget::showEvent(event);
-    centraNaArea(this);
-    if (m_mostrada)
-        return;
-    m_mostrada = true;
-    executaProtegido([this] {
-        const double devido = m_fechamento.prepara();
-        painel->defineDevido(devido);
-        if (m_tela && m_tela->venda().regras().tipo == TipoDocumento::Orcamento)
-            edtDinheiro->setText(formatoValor(devido));
-        actAtualizaTotais();
-        edtDinheiro->setFocus();
-        edtDinheiro->selectAll();
-    });
+    const double devido = m_fechamento.prepara();
+    painel->defineDevido(devido);
+    if (m_tela && m_tela->venda().regras().tipo == TipoDocumento::Orcamento)
+        edtDinheiro->setText(formatoValor(devido));
+    actAtualizaTotais();
+    edtDinheiro->setFocus();
+    edtDinheiro->selectAll();
 }
 
 void FinalizaPedido::actAtualizaTotais() { painel->actAtualizaTotais(); }
@@ -98,8 +53,6 @@ bool FinalizaPedido::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (BotoesFinalizacao::tecla(key, btnVoltar, btnFinalizar))
-            return true;
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             if (auto *b = qobject_cast<QPushButton *>(watched))
                 b->click();
@@ -108,7 +61,7 @@ bool FinalizaPedido::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return JanelaFinalizacao::eventFilter(watched, event);
 }
 
 void FinalizaPedido::btnFinalizarClick()
@@ -130,27 +83,15 @@ void FinalizaPedido::btnFinalizarClick()
     close();
 }
 
-void FinalizaPedido::closeEvent(QCloseEvent *event)
-{
-    if (m_tela) {
-        // The header stays open (in memory) for further entry after "Voltar".
-        m_tela->Label7->clear();
-        if (auto *sub = qobject_cast<QMdiSubWindow *>(m_tela->parentWidget()))
-            sub->showMaximized();
-        m_tela->edtCodigoBarras->setFocus();
-    }
-    QWidget::closeEvent(event);
-}
-
-TfrmCadNfeFinalizaPedido::TfrmCadNfeFinalizaPedido(TfrmPrincipal &principal)
-    : FinalizaPedido(principal, frmCadPedidos)
+TfrmCadNfeFinalizaPedido::TfrmCadNfeFinalizaPedido(WindowSession &principal, TelaPedido &tela)
+    : FinalizaPedido(principal, tela)
 {
     setObjectName(QStringLiteral("frmCadNfeFinalizaPedido"));
     setWindowTitle(QStringLiteral("TRAVEK - Finaliza Pedido"));
 }
 
-TfrmCadFinalizaOrcamento::TfrmCadFinalizaOrcamento(TfrmPrincipal &principal)
-    : FinalizaPedido(principal, frmCadOrcamentos)
+TfrmCadFinalizaOrcamento::TfrmCadFinalizaOrcamento(WindowSession &principal, TelaPedido &tela)
+    : FinalizaPedido(principal, tela)
 {
     setObjectName(QStringLiteral("frmCadFinalizaOrcamento"));
     setWindowTitle(QStringLiteral("TRAVEK - Finaliza Orçamento"));

@@ -1,7 +1,8 @@
 #pragma once
 #include "orders/TelaPedido.h"
 #include "sale/FechamentoVenda.h"
-#include "till/PainelPagamentos.h"
+#include "ui/JanelaFinalizacao.h"
+#include "ui/PainelPagamentos.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -17,45 +18,40 @@ namespace tkavlo {
 // "Finalizar (F8)" prints the receipt and books stock and cash flow through the closing core
 // whatever was paid, then clears the entry window; "Voltar (ESC)" goes back with the document
 // still open. F8 and Esc press the two buttons.
-class FinalizaPedido : public QWidget, public CaixasPadrao {
+class FinalizaPedido : public JanelaFinalizacao, public CaixasPadrao {
     Q_OBJECT
 public:
-    // Throws when the entry window is not open.
-    FinalizaPedido(TfrmPrincipal &principal, TelaPedido *tela);
+    // The document open on `tela`, handed over by the entry window.
+    FinalizaPedido(WindowSession &principal, TelaPedido &tela);
 
     void actAtualizaTotais();
     void btnFinalizarClick();
 
     PainelPagamentos *painel;
-    QPushButton *btnVoltar;
-    QPushButton *btnFinalizar;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    void primeiraExibicao() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void montaTela();
 
-    TfrmPrincipal &m_principal;
     QPointer<TelaPedido> m_tela;
     FechamentoVenda m_fechamento;
-    bool m_mostrada = false;
 };
 
 // "TRAVEK - Finaliza Pedido".
 class TfrmCadNfeFinalizaPedido : public FinalizaPedido {
     Q_OBJECT
 public:
-    explicit TfrmCadNfeFinalizaPedido(TfrmPrincipal &principal);
+    TfrmCadNfeFinalizaPedido(WindowSession &principal, TelaPedido &tela);
 };
 
 // "TRAVEK - Finaliza Orçamento": the whole amount starts as paid in cash.
 class TfrmCadFinalizaOrcamento : public FinalizaPedido {
     Q_OBJECT
 public:
-    explicit TfrmCadFinalizaOrcamento(TfrmPrincipal &principal);
+    TfrmCadFinalizaOrcamento(WindowSession &principal, TelaPedido &tela);
 };
 
 } // namespace tkavlo

@@ -2,8 +2,8 @@
 
 namespace tkavlo {
 
-// Registers "frmCadPedidos", "frmCadNfeFinalizaPedido", "frmCadOrcamentos" and
-// "frmCadFinalizaOrcamento" with the main window's opener.
+// Registers "frmCadPedidos" and "frmCadOrcamentos" with the main window's opener, and their
+// finalisations "frmCadNfeFinalizaPedido" and "frmCadFinalizaOrcamento" with the entry windows'.
 void registerOrderForms();
 
 } // namespace tkavlo

@@ -1,16 +1,11 @@
 #include "orders/TelaPedido.h"
-#include "till/LargurasDaGrade.h"
+#include "ui/LargurasDaGrade.h"
 
 #include "sale/NumeroDigitado.h"
-#include "settings/IniFile.h"
-#include "settings/InstallFolder.h"
-#include "settings/LocalSettings.h"
-#include "data/DbError.h"
-#include "shell/Dialogs.h"
-#include "shell/Formats.h"
-#include "shell/Principal.h"
-#include "till/LookupRequest.h"
-#include "till/RegisterLookups.h"
+#include "ui/Dialogs.h"
+#include "ui/Formats.h"
+#include "ui/WindowSession.h"
+#include "ui/Finalizacoes.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,10 +22,6 @@
 namespace tkavlo {
 
 namespace {
-
-const QString kTituloIdentificacao = QStringLiteral("TRAVEK - Identificação ");
-constexpr int kEmpresaCliente = 0;
-constexpr int kEmpresaRepresentante = 3; // TfrmPesquisaEmpresas::kRepresentantes
 
 QList<ItensDocumentoModel::Coluna> colunasDo(TipoDocumento tipo)
 {
@@ -50,26 +41,9 @@ QList<ItensDocumentoModel::Coluna> colunasDo(TipoDocumento tipo)
             C{"VALOR_TOTAL", "Vlr Total", "#######0.00", Qt::AlignRight, 82}};
 }
 
-QPushButton *botao(QWidget *parent, const char *nome, const QString &texto, const QString &tecla)
-{
-    auto *b = new QPushButton(texto + QLatin1Char('\n') + tecla, parent);
-    b->setObjectName(QString::fromLatin1(nome));
-    b->setMinimumSize(140, 50);
-    return b;
-}
-
-int numeroDoItem(const QString &texto)
-{
-    bool ok = false;
-    const int n = texto.trimmed().toInt(&ok);
-    if (!ok)
-        throw ErroConversao(QStringLiteral("'%1' não é um número de item válido.").arg(texto.trimmed()));
-    return n;
-}
-
 } // namespace
 
-TelaPedido::TelaPedido(TfrmPrincipal &principal, TipoDocumento tipo, const QString &nomeFinalizacao)
+TelaPedido::TelaPedido(WindowSession &principal, TipoDocumento tipo, const QString &nomeFinalizacao)
     : TelaEntradaVenda(principal, tipo), m_itens(colunasDo(tipo)), m_nomeFinalizacao(nomeFinalizacao)
 {
     const bool orcamento = tipo == TipoDocumento::Orcamento;
@@ -110,7 +84,7 @@ void TelaPedido::montaTela(const QString &titulo)
     tituloCupom->setToolTip(numeroDe);
     lblCupom->setToolTip(numeroDe);
 
-    grdItens->setModel(&m_itens);
+    defineModelo(m_itens);
     grdItens->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdItens->setSelectionMode(QAbstractItemView::SingleSelection);
     grdItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -142,22 +116,8 @@ void TelaPedido::montaTela(const QString &titulo)
     edtFrete->setAlignment(Qt::AlignRight);
     for (QPushButton *b : {btnCliente, btnRepresentante})
         b->setMaximumWidth(32);
-    connect(btnCliente, &QPushButton::clicked, this, [this] {
-        pesquisaEmpresas(m_principal, kEmpresaCliente,
-                         {Solicitante::ch_pedidos, this, [this](const sql::Row &e) {
-                              edtCliente->setText(e.value("COD_EMPRESA").toString());
-                              edtNome->setText(e.value("RAZAO_SOCIAL").toString());
-                              edtCliente->setFocus();
-                          }});
-    });
-    connect(btnRepresentante, &QPushButton::clicked, this, [this] {
-        pesquisaEmpresas(m_principal, kEmpresaRepresentante,
-                         {Solicitante::ch_pedidos, this, [this](const sql::Row &e) {
-                              edtRepresentante->setText(e.value("COD_EMPRESA").toString());
-                              edtNomeRepresentante->setText(e.value("RAZAO_SOCIAL").toString());
-                              edtRepresentante->setFocus();
-                          }});
-    });
+    usaCliente({edtCliente, btnCliente, edtNome});
+    usaRepresentante({edtRepresentante, btnRepresentante, edtNomeRepresentante});
     auto *painel = new QGridLayout;
     painel->addWidget(new QLabel(QStringLiteral("Cliente"), this), 0, 0);
     painel->addWidget(edtCliente, 0, 1);
@@ -174,29 +134,16 @@ void TelaPedido::montaTela(const QString &titulo)
     painel->addWidget(edtFrete, 5, 1, 1, 2);
 
     // Function buttons.
-    btnIniciarVenda = botao(this, "btnIniciarVenda", QStringLiteral("&Iniciar Venda"), QStringLiteral("(F2)"));
+    const QList<QPushButton *> botoes = botoesDeComando(Qt::Key_F10);
+    for (QPushButton *b : botoes) {
+        b->setMinimumSize(140, 50);
+        b->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    }
+    btnIniciarVenda = botoes.at(0);
     btnIniciarVenda->setToolTip(orcamento ? QStringLiteral("Iniciar um novo orçamento")
                                           : QStringLiteral("Iniciar um novo pedido"));
-    auto *btnConsProdutos = botao(this, "btnConsProdutos", QStringLiteral("&Cons. Produtos"), QStringLiteral("(F3)"));
-    auto *btnAlteraQtde = botao(this, "btnAlteraQtde", QStringLiteral("&Altera Qtde"), QStringLiteral("(F4)"));
-    auto *btnCancelaItem = botao(this, "btnCancelaItem", QStringLiteral("&Cancela Item"), QStringLiteral("(F5)"));
-    auto *btnProdSemCodigo = botao(this, "btnProdSemCodigo", QStringLiteral("&Prod Sem Código"), QStringLiteral("(F6)"));
-    auto *btnCancelarVenda = botao(this, "btnCancelarVenda", QStringLiteral("&Cancelar Venda"), QStringLiteral("(F7)"));
-    auto *btnDesconto = botao(this, "btnDesconto", QStringLiteral("&Desconto"), QStringLiteral("(F8)"));
-    btnFinalizar = botao(this, "btnFinalizar", QStringLiteral("&Finalizar"), QStringLiteral("(F9)"));
-    auto *btnAlteraNome = botao(this, "btnAlteraNome", QStringLiteral("&Altera Nome"), QStringLiteral("(F10)"));
-    connect(btnIniciarVenda, &QPushButton::clicked, this, &TelaPedido::actIniciar);
-    connect(btnConsProdutos, &QPushButton::clicked, this, &TelaPedido::actConsultaProdutos);
-    connect(btnAlteraQtde, &QPushButton::clicked, this, &TelaPedido::actAlteraQuantidade);
-    connect(btnCancelaItem, &QPushButton::clicked, this, &TelaPedido::actCancelaItem);
-    connect(btnProdSemCodigo, &QPushButton::clicked, this, &TelaPedido::actProdutoSemCodigo);
-    connect(btnCancelarVenda, &QPushButton::clicked, this, &TelaPedido::actCancelar);
-    connect(btnDesconto, &QPushButton::clicked, this, &TelaPedido::actDesconto);
-    connect(btnFinalizar, &QPushButton::clicked, this, &TelaPedido::actFinalizar);
-    connect(btnAlteraNome, &QPushButton::clicked, this, &TelaPedido::actAlteraDescricao);
+    btnFinalizar = botoes.at(7);
     auto *comandos = new QGridLayout;
-    const QList<QPushButton *> botoes{btnIniciarVenda, btnConsProdutos, btnAlteraQtde, btnCancelaItem, btnProdSemCodigo,
-                                      btnCancelarVenda, btnDesconto, btnFinalizar, btnAlteraNome};
     for (int i = 0; i < botoes.size(); ++i)
         comandos->addWidget(botoes[i], i / 3, i % 3);
 
@@ -208,8 +155,6 @@ void TelaPedido::montaTela(const QString &titulo)
     auto *entrada = linhaDeEntrada();
     lblUsuario = new QLabel(this);
     lblUsuario->setObjectName(QStringLiteral("lblUsuario"));
-    Label7 = new QLabel(this);
-    Label7->setObjectName(QStringLiteral("Label7"));
     lblSair = new QLabel(QStringLiteral("Sair (ESC)"), this);
     lblSair->setObjectName(QStringLiteral("lblSair"));
     lblSair->setCursor(Qt::PointingHandCursor);
@@ -230,12 +175,7 @@ void TelaPedido::montaTela(const QString &titulo)
     raiz->addLayout(entrada);
     raiz->addLayout(status);
 
-    setTabOrder(edtCodigoBarras, edtQuantidade);
-    setTabOrder(edtQuantidade, edtCliente);
-    setTabOrder(edtCliente, edtNome);
-    setTabOrder(edtNome, edtRepresentante);
-    setTabOrder(edtRepresentante, memObservacoes);
-    setTabOrder(memObservacoes, edtFrete);
+    ordemDeTab({edtCliente, edtNome, edtRepresentante, memObservacoes, edtFrete});
 }
 
 void TelaPedido::showEvent(QShowEvent *event)
@@ -256,14 +196,8 @@ bool TelaPedido::eventFilter(QObject *watched, QEvent *event)
         fecha();
         return true;
     }
-    if (event->type() == QEvent::FocusOut) {
-        if (watched == edtCliente)
-            clienteLido();
-        else if (watched == edtRepresentante)
-            representanteLido();
-        else if (watched == edtFrete)
-            freteLido();
-    }
+    if (event->type() == QEvent::FocusOut && watched == edtFrete)
+        freteLido();
     if (event->type() == QEvent::KeyPress && watched == memObservacoes) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter)
@@ -272,40 +206,9 @@ bool TelaPedido::eventFilter(QObject *watched, QEvent *event)
     return TelaEntradaVenda::eventFilter(watched, event);
 }
 
-bool TelaPedido::teclaDeFuncao(int key)
-{
-    switch (key) {
-    case Qt::Key_F2: actIniciar(); return true;
-    case Qt::Key_F3: actConsultaProdutos(); return true;
-    case Qt::Key_F4: actAlteraQuantidade(); return true;
-    case Qt::Key_F5: actCancelaItem(); return true;
-    case Qt::Key_F6: actProdutoSemCodigo(); return true;
-    case Qt::Key_F7: actCancelar(); return true;
-    case Qt::Key_F8: actDesconto(); return true;
-    case Qt::Key_F9: actFinalizar(); return true;
-    case Qt::Key_F10: actAlteraDescricao(); return true;
-    default: return false;
-    }
-}
-
-void TelaPedido::fecha()
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
-
-QString TelaPedido::nomeDaEmpresa(const QVariant &codigo) const
-{
-    const QVariant nome = sql::scalar(m_principal.qryTemp(),
-                                      QStringLiteral("select RAZAO_SOCIAL from EMPRESAS where COD_EMPRESA = ?"), {codigo});
-    return nome.isNull() ? QString() : nome.toString();
-}
-
 // ---- Start -------------------------------------------------------------------------
 
-bool TelaPedido::inicia()
+bool TelaPedido::iniciaVenda()
 {
     if (!m_principal.caixaValido) {
         dialogs().error(QStringLiteral("O número do caixa (travek.ini, [CAIXA] COD_CAIXA) não é válido: "
@@ -331,208 +234,37 @@ void TelaPedido::mostraRepresentante()
 {
     const QVariant codigo = m_venda.cabecalho().value(QStringLiteral("COD_REPRESENTANTE"));
     edtRepresentante->setText(codigo.isNull() ? QString() : codigo.toString());
-    edtNomeRepresentante->setText(codigo.isNull() ? QString() : nomeDaEmpresa(codigo));
+    edtNomeRepresentante->setText(codigo.isNull() ? QString() : m_venda.nomeDaEmpresa(codigo.toString()));
 }
 
-void TelaPedido::actIniciar()
+// ---- Lines, F7, F9 ---------------------------------------------------------------------
+
+void TelaPedido::produtoPesquisado(const sql::Row &produto)
 {
-    protegido([this] { inicia(); });
+    if (!produto.isEmpty())
+        TelaEntradaVenda::produtoPesquisado(produto);
 }
 
-// ---- Lines ---------------------------------------------------------------------------
-
-void TelaPedido::codigoDeBarrasLido()
+void TelaPedido::semDocumentoAberto()
 {
-    adicionaItem(edtCodigoBarras->text(), QString());
+    dialogs().message(kNaoInicializada);
 }
 
-void TelaPedido::adicionaItem(const QString &codigoDeBarras, const QString &codProduto)
+void TelaPedido::documentoCancelado()
 {
-    if (m_lendo)
-        return;
-    m_lendo = true; // dialogs shown from here must not re-read the field
-    protegido([&] {
-        if (!m_venda.aberta()) {
-            dialogs().error(kNaoInicializada);
-            edtCodigoBarras->clear();
-            btnIniciarVenda->setFocus();
-            return;
-        }
-        if (registraProduto({codigoDeBarras, codProduto}))
-            recarregaItens();
-    });
-    m_lendo = false;
+    Label7->clear();
+    edtNomeRepresentante->clear();
+    if (m_venda.regras().tipo == TipoDocumento::Orcamento)
+        lblCupom->clear();
 }
 
-void TelaPedido::recarregaItens()
+void TelaPedido::abreFinalizacao()
 {
-    m_itens.setRows(m_venda.itens());
-    if (m_itens.rowCount() > 0) {
-        grdItens->selectRow(m_itens.rowCount() - 1);
-        grdItens->scrollToBottom();
-    }
-}
-
-void TelaPedido::actConsultaProdutos()
-{
-    consultaDePrecos(m_principal);
-}
-
-void TelaPedido::actAlteraQuantidade()
-{
-    edtQuantidade->setFocus();
-    edtQuantidade->selectAll();
-}
-
-void TelaPedido::actProdutoSemCodigo()
-{
-    pesquisaProdutos(m_principal, {Solicitante::ch_pedidos, this, [this](const sql::Row &p) {
-                                       if (!p.isEmpty())
-                                           adicionaItem(QString(), p.value("COD_PRODUTO").toString());
-                                   }});
-}
-
-void TelaPedido::actCancelaItem()
-{
-    protegido([this] {
-        if (!m_venda.aberta()) {
-            dialogs().message(kNaoInicializada);
-            return;
-        }
-        if (!autoriza())
-            return;
-        const std::optional<QString> r = dialogs().inputQuery(QStringLiteral("TRAVEK - Cancelamento de Item "),
-                                                              QStringLiteral("Insira o Item a ser cancelado"));
-        if (!r || r->trimmed().isEmpty())
-            return;
-        m_venda.cancelaItem(numeroDoItem(*r));
-        recarregaItens();
-        atualizaTotais();
-        edtCodigoBarras->setFocus();
-    });
-}
-
-void TelaPedido::actCancelar()
-{
-    protegido([this] {
-        if (!autoriza())
-            return;
-        if (!m_venda.aberta()) {
-            dialogs().message(kNaoInicializada);
-            return;
-        }
-        if (!dialogs().confirm(QStringLiteral("Deseja cancelar essa venda?")))
-            return;
-        m_venda.cancela();
-        Label7->clear();
-        mostraTotais(0, 0);
-        edtNomeRepresentante->clear();
-        m_itens.clear();
-        if (m_venda.regras().tipo == TipoDocumento::Orcamento)
-            lblCupom->clear();
-    });
-}
-
-void TelaPedido::actDesconto()
-{
-    protegido([this] {
-        if (!m_venda.aberta()) {
-            dialogs().message(kNaoInicializada);
-            return;
-        }
-        if (!autoriza())
-            return;
-        const std::optional<QString> item =
-            dialogs().inputQuery(kTituloIdentificacao, QStringLiteral("Insira o Item para desconto"));
-        if (!item)
-            return;
-        const std::optional<QString> valor =
-            dialogs().inputQuery(kTituloIdentificacao, QStringLiteral("Insira o valor do desconto"));
-        if (!valor)
-            return;
-        const int numero = numeroDoItem(*item);
-        Desconto desconto;
-        QString texto = valor->trimmed();
-        if (texto.startsWith(QLatin1Char('%'))) {
-            desconto.percentual = true;
-            texto.remove(0, 1);
-        }
-        desconto.valor = numeroDigitado(texto, {desconto.percentual ? QStringLiteral("percentual de desconto")
-                                                                    : QStringLiteral("desconto")});
-        m_venda.aplicaDesconto(numero, desconto);
-        recarregaItens();
-        atualizaTotais();
-        edtCodigoBarras->setFocus();
-    });
-}
-
-void TelaPedido::actAlteraDescricao()
-{
-    protegido([this] {
-        const QModelIndex atual = grdItens->currentIndex();
-        const int linha = atual.isValid() ? atual.row() : m_itens.rowCount() - 1;
-        if (!m_venda.aberta() || linha < 0)
-            return;
-        const sql::Row &item = m_itens.rows().at(linha);
-        const std::optional<QString> nova = dialogs().inputQuery(
-            QStringLiteral("TRAVEK - Alteração de descrição:"), QStringLiteral("Descrição:"), item.value("DESCRICAO").toString());
-        if (!nova)
-            return;
-        m_venda.alteraDescricao(item.value("NRO_ITEM").toInt(), *nova);
-        recarregaItens();
-        grdItens->selectRow(linha);
-    });
-}
-
-void TelaPedido::actFinalizar()
-{
-    if (!m_venda.aberta()) {
-        dialogs().error(kNaoInicializada);
-        return;
-    }
-    passaCamposAoCabecalho();
-    m_principal.CriaForm(m_nomeFinalizacao);
+    if (protegido([this] { passaCamposAoCabecalho(); }))
+        Finalizacoes::abre(m_principal, m_nomeFinalizacao, *this);
 }
 
 // ---- Header fields -------------------------------------------------------------------
-
-void TelaPedido::clienteLido()
-{
-    protegido([this] {
-        const QString codigo = edtCliente->text().trimmed();
-        if (codigo.isEmpty()) {
-            edtNome->clear();
-            return;
-        }
-        const QString nome = nomeDaEmpresa(codigo.toInt());
-        if (codigo.toInt() == 0 || nome.isNull()) {
-            dialogs().message(QStringLiteral("Cliente Não Cadastrado"));
-            edtCliente->setFocus();
-            return;
-        }
-        edtNome->setText(nome);
-    });
-}
-
-void TelaPedido::representanteLido()
-{
-    protegido([this] {
-        const QString codigo = edtRepresentante->text().trimmed();
-        if (codigo.isEmpty()) {
-            edtNomeRepresentante->clear();
-        } else {
-            const QString nome = nomeDaEmpresa(codigo.toInt());
-            if (codigo.toInt() == 0 || nome.isNull()) {
-                dialogs().message(QStringLiteral("Representante Não Cadastrado"));
-                edtRepresentante->setFocus();
-            } else {
-                edtNomeRepresentante->setText(nome);
-            }
-        }
-        // The next document on this till starts with the representative typed here.
-        IniFile(InstallFolder::settingsFile()).writeString(ini::Representante, ini::Codigo, codigo);
-    });
-}
 
 void TelaPedido::freteLido()
 {
@@ -552,13 +284,11 @@ void TelaPedido::passaCamposAoCabecalho()
 {
     if (!m_venda.aberta())
         return;
+    // The codes as typed, also when F9 comes before their field was left.
+    m_venda.defineCliente(edtCliente->text());
+    m_venda.defineRepresentante(edtRepresentante->text());
     sql::Row &c = m_venda.cabecalho();
-    bool ok = false;
-    const int cliente = edtCliente->text().trimmed().toInt(&ok);
-    c["COD_CLIENTE"] = ok ? QVariant(cliente) : QVariant(QMetaType(QMetaType::Int));
     c["OBSERVACAO_NOME"] = edtNome->text().left(100);
-    const int representante = edtRepresentante->text().trimmed().toInt(&ok);
-    c["COD_REPRESENTANTE"] = ok ? QVariant(representante) : QVariant(QMetaType(QMetaType::Int));
     c["OBSERVACOES"] = memObservacoes->toPlainText().left(2000);
 }
 

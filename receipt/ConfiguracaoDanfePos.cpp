@@ -1,7 +1,7 @@
 #include "ConfiguracaoDanfePos.h"
 
 #include "settings/IniFile.h"
-#include "tef/TefError.h"
+#include "device/TefError.h"
 
 namespace tkavlo::receipt {
 

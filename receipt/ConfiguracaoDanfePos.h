@@ -10,7 +10,7 @@
 //   PAGINA_CODIGO=pc850         ; pc437, pc850, pc852, pc860, pcUTF8, pc1252, pcNone
 //   SERIAL=BAUD=9600 DATA=8 PARITY=N STOP=1 HANDSHAKE=0
 //   LINHAS_ENTRE_CUPONS=4       ; lines fed before the cut
-#include "tef/TPosPrinter.h"
+#include "device/TPosPrinter.h"
 
 #include <QString>
 

@@ -10,7 +10,7 @@
 #include "DANFCeSettings.h"
 
 #include "model/nfe.hpp"
-#include "tef/TPosPrinter.h"
+#include "device/TPosPrinter.h"
 
 #include <QString>
 

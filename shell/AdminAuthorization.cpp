@@ -1,5 +1,5 @@
 #include "AdminAuthorization.h"
-#include "Dialogs.h"
+#include "ui/Dialogs.h"
 
 #include "data/Sql.h"
 

@@ -1,9 +1,9 @@
 #include "Autenticacao.h"
 #include "Brand.h"
-#include "Dialogs.h"
-#include "KeyboardHelpers.h"
-#include "MaskedEchoStyle.h"
-#include "ProcessValues.h"
+#include "ui/Dialogs.h"
+#include "ui/KeyboardHelpers.h"
+#include "ui/MaskedEchoStyle.h"
+#include "ui/ProcessValues.h"
 
 #include "settings/IniFile.h"
 #include "settings/InstallFolder.h"

@@ -1,8 +1,9 @@
 #include "Principal.h"
+#include "AdminAuthorization.h"
 #include "Brand.h"
-#include "Dialogs.h"
+#include "ui/Dialogs.h"
 #include "MdiBackground.h"
-#include "ProcessValues.h"
+#include "ui/ProcessValues.h"
 
 #include "settings/IniFile.h"
 #include "settings/InstallFolder.h"
@@ -290,6 +291,17 @@ void TfrmPrincipal::closeEvent(QCloseEvent *event)
 }
 
 bool TfrmPrincipal::programando() const { return chkProg->isChecked(); }
+
+void TfrmPrincipal::runCommand(const QString &commandName)
+{
+    if (QAction *action = findChild<QAction *>(commandName))
+        action->trigger();
+}
+
+bool TfrmPrincipal::autorizaAdministrador(int tipoUsuarioAtual)
+{
+    return tkavlo::autorizaAdministrador(m_sessao.db, tipoUsuarioAtual);
+}
 
 int TfrmPrincipal::maxSequencial(const QString &table, const QString &field) const
 {

@@ -1,5 +1,6 @@
 #pragma once
-#include "FormRegistry.h"
+#include "ui/FormRegistry.h"
+#include "ui/WindowSession.h"
 #include "data/Sql.h"
 #include "sale/Sessao.h"
 
@@ -21,7 +22,7 @@ namespace tkavlo {
 // inside it. Holds the chosen company's record, the till settings of travek.ini
 // and the logged-in user for the whole run, and opens every working window
 // through CriaForm (one instance per window name).
-class TfrmPrincipal : public QMainWindow {
+class TfrmPrincipal : public QMainWindow, public WindowSession {
     Q_OBJECT
 public:
     // `usuario`: the logged-in user's USUARIOS row (kept by the login window).
@@ -32,22 +33,21 @@ public:
     // name (ignoring case) is brought forward, otherwise a new one is created.
     // Returns the window, or nullptr after "O formulário não foi criado..." when
     // nothing is registered under the name or its creation fails.
-    QWidget *CriaForm(const QString &windowName);
+    QWidget *CriaForm(const QString &windowName) override;
     // The same with an explicit factory.
-    QWidget *CriaForm(const QString &windowName, const FormFactory &create);
+    QWidget *CriaForm(const QString &windowName, const FormFactory &create) override;
     // The open working window of that name (child or top-level), or nullptr.
-    QWidget *findForm(const QString &windowName) const;
+    QWidget *findForm(const QString &windowName) const override;
 
     // The run's session: connection, company, user, till. The sale cores take it.
-    const Sessao &sessao() const { return m_sessao; }
-    // The chosen company's GERENCIADOR row, and one of its columns.
-    const sql::Row &gerenciador() const { return m_sessao.gerenciador; }
-    QVariant campoGerenciador(const QString &column) const { return m_sessao.gerenciador.value(column); }
+    const Sessao &sessao() const override { return m_sessao; }
     // Re-reads the company record ("Atualiza Gerenciador").
-    void atualizaGerenciador();
-
-    // The connection the record helpers run on (the scratch query's connection).
-    QSqlDatabase qryTemp() const { return m_sessao.db; }
+    void atualizaGerenciador() override;
+    // Triggers the command (QAction) of that object name; nothing when there is none.
+    void runCommand(const QString &commandName) override;
+    QWidget *widget() override { return this; }
+    // Asks for an administrator's approval on this connection (autorizaAdministrador).
+    bool autorizaAdministrador(int tipoUsuarioAtual) override;
     int maxSequencial(const QString &table, const QString &field) const;
     // Next number among the chosen company's rows.
     int maxSequencialGerenciador(const QString &table, const QString &field) const;
@@ -55,18 +55,13 @@ public:
 
     QMdiArea *mdiArea() const { return m_mdi; }
     // Whether look-ups and the other floating windows open as plain child windows.
-    bool programando() const;
+    bool programando() const override;
 
     // Re-shows the commands whose windows are registered (after a module registers late).
     void atualizaComandos();
 
     // "Domingo  dd/MM/yyyy": the weekday and date panel of the status bar.
     static QString textoData(const QDate &date);
-
-    QString FUsuario;
-    int FCodUsuario = 0;
-    // False when COD_CAIXA could not be read as a whole number.
-    bool caixaValido = false;
 
     QCheckBox *chkProg;
     QLabel *pnlContato;

@@ -1,6 +1,6 @@
 #include "StartUp.h"
 #include "Autenticacao.h"
-#include "Dialogs.h"
+#include "ui/Dialogs.h"
 #include "Principal.h"
 
 #include "data/Conecta.h"

@@ -1,19 +1,11 @@
 #include "TillApplication.h"
 #include "Brand.h"
-#include "Dialogs.h"
+#include "ui/UnhandledErrors.h"
 #include "PortugueseTranslations.h"
 
 #include "data/DbError.h"
 
 namespace tkavlo {
-
-namespace {
-TillApplication::ErrorHandler &handler()
-{
-    static TillApplication::ErrorHandler h;
-    return h;
-}
-} // namespace
 
 TillApplication::TillApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
@@ -21,15 +13,9 @@ TillApplication::TillApplication(int &argc, char **argv) : QApplication(argc, ar
     installPortugueseTranslations(*this); // Qt's own dialogs and buttons speak Portuguese too
 }
 
-void TillApplication::setUnhandledErrorHandler(ErrorHandler h) { handler() = std::move(h); }
+void TillApplication::setUnhandledErrorHandler(ErrorHandler h) { tkavlo::setUnhandledErrorHandler(std::move(h)); }
 
-void TillApplication::reportUnhandledError(const QString &message)
-{
-    if (handler())
-        handler()(message);
-    else
-        dialogs().error(message);
-}
+void TillApplication::reportUnhandledError(const QString &message) { tkavlo::reportUnhandledError(message); }
 
 bool TillApplication::notify(QObject *receiver, QEvent *event)
 {

@@ -1,4 +1,6 @@
 #pragma once
+#include "ui/UnhandledErrors.h"
+
 #include <QApplication>
 
 #include <functional>
@@ -11,12 +13,12 @@ namespace tkavlo {
 // install its own handler (the card-payment console logs them instead).
 class TillApplication : public QApplication {
 public:
-    using ErrorHandler = std::function<void(const QString &message)>;
+    using ErrorHandler = UnhandledErrorHandler;
 
     TillApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
 
-    // nullptr / empty restores the error box.
+    // The same as the free functions of ui/UnhandledErrors.h; nullptr / empty restores the error box.
     static void setUnhandledErrorHandler(ErrorHandler handler);
     static void reportUnhandledError(const QString &message);
 };

@@ -1,5 +1,5 @@
 #include "TTEFAPI.h"
-#include "TefError.h"
+#include "device/TefError.h"
 
 #include <QFile>
 #include <QJsonArray>

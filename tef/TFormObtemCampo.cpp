@@ -3,8 +3,8 @@
 #include "MascaraCampo.h"
 #include "BotoesDialogo.h"
 
-#include "shell/Dialogs.h"
-#include "shell/MaskedEchoStyle.h"
+#include "ui/Dialogs.h"
+#include "ui/MaskedEchoStyle.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

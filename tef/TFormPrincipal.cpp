@@ -2,12 +2,12 @@
 #include "CampoValor.h"
 #include "ComprovanteOperacao.h"
 #include "TefDialogos.h"
-#include "TefError.h"
+#include "device/TefError.h"
 
 #include "settings/InstallFolder.h"
 #include "settings/TechnicalLog.h"
-#include "shell/Dialogs.h"
-#include "shell/TillApplication.h"
+#include "ui/Dialogs.h"
+#include "ui/UnhandledErrors.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -126,7 +126,7 @@ TFormPrincipal::TFormPrincipal(QWidget *parent)
     m_cancelarEspera = false;
     // Errors of the program still reach the operator; only the console's own are logged.
     consoleAtual() = this;
-    TillApplication::setUnhandledErrorHandler([](const QString &mensagem) {
+    setUnhandledErrorHandler([](const QString &mensagem) {
         TFormPrincipal *c = consoleAtual();
         if (c && c->erroDoConsole())
             c->TratarException("Exception", mensagem);
@@ -140,7 +140,7 @@ TFormPrincipal::~TFormPrincipal()
 {
     if (consoleAtual() == this) {
         consoleAtual() = nullptr;
-        TillApplication::setUnhandledErrorHandler(nullptr);
+        setUnhandledErrorHandler(nullptr);
     }
 }
 

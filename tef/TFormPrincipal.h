@@ -1,5 +1,5 @@
 #pragma once
-#include "TPosPrinter.h"
+#include "device/TPosPrinter.h"
 #include "TTEFAPI.h"
 #include "VendaClass.h"
 

@@ -1,6 +1,6 @@
 // The console's settings file and the configuration of the engine and printer.
 #include "TFormPrincipal.h"
-#include "TefError.h"
+#include "device/TefError.h"
 
 #include "settings/IniFile.h"
 

@@ -5,7 +5,7 @@
 #include "TefDialogos.h"
 
 #include "receipt/QrCodeSimbolo.h"
-#include "shell/Dialogs.h"
+#include "ui/Dialogs.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

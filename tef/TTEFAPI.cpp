@@ -1,6 +1,6 @@
 #include "TTEFAPI.h"
 #include "TefBibliotecaExterna.h"
-#include "TefError.h"
+#include "device/TefError.h"
 #include "TefSimulador.h"
 
 #include "settings/InstallFolder.h"

@@ -1,5 +1,5 @@
 #include "TefBibliotecaExterna.h"
-#include "TefError.h"
+#include "device/TefError.h"
 
 #include "settings/InstallFolder.h"
 

@@ -1,6 +1,6 @@
 #include "TefSimulador.h"
 #include "Dinheiro.h"
-#include "TefError.h"
+#include "device/TefError.h"
 
 #include "settings/IniFile.h"
 

@@ -1,5 +1,5 @@
 #include "TfrConfiguraSerial.h"
-#include "TefError.h"
+#include "device/TefError.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,5 +1,5 @@
 #pragma once
-#include "DispositivoSerial.h"
+#include "device/DispositivoSerial.h"
 
 #include <QDialog>
 

@@ -1,5 +1,5 @@
 #include "VendaClass.h"
-#include "TefError.h"
+#include "device/TefError.h"
 
 #include <QSaveFile>
 #include <QTextStream>

@@ -1,5 +1,7 @@
 #include "till/CadNFCe.h"
-#include "till/LookupRequest.h"
+#include "ui/Finalizacoes.h"
+#include "ui/LookupRequest.h"
+#include "till/PesquisaProdutos.h"
 #include "till/RegisterLookups.h"
 
 #include "sale/NumeroDigitado.h"
@@ -10,9 +12,9 @@
 #include "settings/LocalSettings.h"
 #include "data/DbError.h"
 #include "data/Funcoes.h"
-#include "shell/Dialogs.h"
-#include "shell/Principal.h"
-#include "shell/ProcessValues.h"
+#include "ui/Dialogs.h"
+#include "ui/WindowSession.h"
+#include "ui/ProcessValues.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -35,7 +37,7 @@ QString statusVenda = QStringLiteral("N");
 QString produtoComCodigo;
 QString idCSC;
 
-TfrmCadNFCe::TfrmCadNFCe(TfrmPrincipal &principal)
+TfrmCadNFCe::TfrmCadNFCe(WindowSession &principal)
     : TelaVenda(principal, TipoDocumento::Cupom)
 {
     setObjectName(QStringLiteral("frmCadNFCe"));
@@ -52,35 +54,24 @@ TfrmCadNFCe::~TfrmCadNFCe() = default;
 
 void TfrmCadNFCe::montaTela()
 {
-    grdItens->setModel(&m_itens);
+    defineModelo(m_itens);
     grdItens->horizontalHeader()->setStretchLastSection(true);
     ajustaColunas();
     connect(&m_itens, &QAbstractItemModel::rowsInserted, this, &TfrmCadNFCe::ajustaColunas);
     connect(&m_itens, &QAbstractItemModel::modelReset, this, &TfrmCadNFCe::ajustaColunas);
 
-    btnIniciarVenda = botaoDeComando("btnIniciarVenda", QStringLiteral("&Iniciar Venda"), QStringLiteral("(F2)"));
-    btnConsProdutos = botaoDeComando("btnConsProdutos", QStringLiteral("&Cons. Produtos"), QStringLiteral("(F3)"));
-    btnAlteraQtde = botaoDeComando("btnAlteraQtde", QStringLiteral("&Altera Qtde"), QStringLiteral("(F4)"));
-    btnCancelaItem = botaoDeComando("btnCancelaItem", QStringLiteral("&Cancela Item"), QStringLiteral("(F5)"));
-    btnProdSemCodigo = botaoDeComando("btnProdSemCodigo", QStringLiteral("&Prod Sem Código"), QStringLiteral("(F6)"));
-    btnCancelarVenda = botaoDeComando("btnCancelarVenda", QStringLiteral("&Cancelar Venda"), QStringLiteral("(F7)"));
-    btnDesconto = botaoDeComando("btnDesconto", QStringLiteral("&Desconto"), QStringLiteral("(F8)"));
-    btnFinalizar = botaoDeComando("btnFinalizar", QStringLiteral("&Finalizar"), QStringLiteral("(F9)"));
-    connect(btnIniciarVenda, &QPushButton::clicked, this, &TfrmCadNFCe::actIniciarVenda);
-    connect(btnConsProdutos, &QPushButton::clicked, this, &TfrmCadNFCe::actConsultaProdutos);
-    connect(btnAlteraQtde, &QPushButton::clicked, this, &TfrmCadNFCe::actAlteraQuantidade);
-    connect(btnCancelaItem, &QPushButton::clicked, this, &TfrmCadNFCe::actCancelaItem);
-    connect(btnProdSemCodigo, &QPushButton::clicked, this, &TfrmCadNFCe::actProdutoSemCodigo);
-    connect(btnCancelarVenda, &QPushButton::clicked, this, &TfrmCadNFCe::actCancelarVenda);
-    connect(btnDesconto, &QPushButton::clicked, this, &TfrmCadNFCe::actDesconto);
-    connect(btnFinalizar, &QPushButton::clicked, this, &TfrmCadNFCe::actFinalizar);
-    montaMoldura({btnIniciarVenda, btnConsProdutos, btnAlteraQtde, btnCancelaItem, btnProdSemCodigo, btnCancelarVenda,
-                  btnDesconto, btnFinalizar},
-                 nullptr, [this] { actImportarPedido(); });
+    const QList<QPushButton *> botoes = botoesDeComando(Qt::Key_F9);
+    btnIniciarVenda = botoes.at(0);
+    btnConsProdutos = botoes.at(1);
+    btnAlteraQtde = botoes.at(2);
+    btnCancelaItem = botoes.at(3);
+    btnProdSemCodigo = botoes.at(4);
+    btnCancelarVenda = botoes.at(5);
+    btnDesconto = botoes.at(6);
+    btnFinalizar = botoes.at(7);
+    montaMoldura(botoes, nullptr);
 
-    setTabOrder(edtCodigoBarras, edtQuantidade);
-    setTabOrder(edtQuantidade, edtPedido);
-    setTabOrder(edtPedido, btnImportar);
+    ordemDeTab({edtPedido, btnImportar});
 }
 
 int TfrmCadNFCe::larguraDescricao(int larguraJanela)
@@ -163,10 +154,7 @@ void TfrmCadNFCe::closeEvent(QCloseEvent *event)
 
 void TfrmCadNFCe::fecha()
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->showMinimized();
-    else
-        showMinimized();
+    moldura()->showMinimized();
 }
 
 // ---- F2: start a sale -------------------------------------------------------------
@@ -187,170 +175,64 @@ bool TfrmCadNFCe::iniciaVenda()
     return true;
 }
 
-void TfrmCadNFCe::actIniciarVenda()
-{
-    protegido([this] { iniciaVenda(); });
-}
-
 // ---- Adding items -----------------------------------------------------------------
 
 void TfrmCadNFCe::codigoDeBarrasLido()
 {
-    if (m_lendoCodigo)
-        return;
-    m_lendoCodigo = true;
     produtoComCodigo = edtCodigoBarras->text();
     adicionaItem();
-    m_lendoCodigo = false;
 }
 
 void TfrmCadNFCe::limpaEntrada()
 {
     produtoComCodigo.clear();
     produtoSemCodigo.clear();
-    edtCodigoBarras->clear();
 }
 
 void TfrmCadNFCe::adicionaItem()
 {
-    const bool lendo = m_lendoCodigo;
-    m_lendoCodigo = true; // dialogs shown from here must not re-read the field
-    protegido([this] { adicionaItemSemProtecao(); });
+    adicionaProduto({produtoComCodigo, produtoSemCodigo});
     limpaEntrada();
-    m_lendoCodigo = lendo;
 }
 
-void TfrmCadNFCe::adicionaItemSemProtecao()
+void TfrmCadNFCe::itemAdicionado(const sql::Row &item)
 {
-    if (!vendaAberta()) {
-        dialogs().error(kNaoInicializada);
-        edtCodigoBarras->clear();
-        btnIniciarVenda->setFocus();
-        return;
-    }
-    const std::optional<sql::Row> item = registraProduto({produtoComCodigo, produtoSemCodigo});
-    if (!item)
-        return;
-    m_itens.append(*item);
-    grdItens->selectRow(m_itens.rowCount() - 1);
-    grdItens->scrollToBottom();
+    // The item as stored joins the grid; the others are not read again.
+    m_itens.append(item);
+    mostraUltimoItem();
 }
 
-void TfrmCadNFCe::recarregaItens()
+void TfrmCadNFCe::produtoPesquisado(const sql::Row &)
 {
-    m_itens.setRows(m_venda.itens());
-    if (m_itens.rowCount() > 0) {
-        grdItens->selectRow(m_itens.rowCount() - 1);
-        grdItens->scrollToBottom();
-    }
+    // The search has handed its product over in produtoSemCodigo.
+    produtoComCodigo.clear();
+    adicionaItem();
 }
 
-// ---- F3, F4, F6, F9 -----------------------------------------------------------------
+// ---- F7, F9 ---------------------------------------------------------------------------
 
-void TfrmCadNFCe::actConsultaProdutos()
+void TfrmCadNFCe::abreFinalizacao()
 {
-    consultaDePrecos(m_principal);
+    Finalizacoes::abre(m_principal, QStringLiteral("frmCadNfeFinaliza"), *this);
 }
 
-void TfrmCadNFCe::actAlteraQuantidade()
+void TfrmCadNFCe::documentoCancelado()
 {
-    edtQuantidade->setFocus();
-    edtQuantidade->selectAll();
-}
-
-void TfrmCadNFCe::actProdutoSemCodigo()
-{
-    pesquisaProdutos(m_principal, {Solicitante::ch_cadNfe, this, [this](const sql::Row &) {
-                                       produtoComCodigo.clear();
-                                       adicionaItem();
-                                   }});
-}
-
-void TfrmCadNFCe::actFinalizar()
-{
-    if (!vendaAberta()) {
-        dialogs().error(kNaoInicializada);
-        return;
-    }
-    m_principal.actFinalizaVenda->trigger();
-}
-
-// ---- F5, F7, F8 ---------------------------------------------------------------------
-
-void TfrmCadNFCe::actCancelaItem()
-{
-    if (!vendaAberta())
-        return; // acts only on the open sale
-    protegido([this] {
-        if (!cancelaItemPedido())
-            return;
-        recarregaItens();
-        atualizaTotais();
-        edtCodigoBarras->setFocus();
-    });
-}
-
-void TfrmCadNFCe::actCancelarVenda()
-{
-    protegido([this] {
-        if (!autoriza())
-            return;
-        if (!vendaAberta()) {
-            dialogs().message(kNaoInicializada);
-            return;
-        }
-        if (!dialogs().confirm(QStringLiteral("Deseja cancelar essa venda?")))
-            return;
-        m_venda.cancela();
-        mostraTotais(0, 0);
-        statusVenda = QStringLiteral("N");
-        m_itens.clear();
-        lblCupom->clear();
-        lblCPF->clear();
-    });
-}
-
-void TfrmCadNFCe::actDesconto()
-{
-    if (!vendaAberta())
-        return; // acts only on the open sale
-    protegido([this] {
-        if (!descontoPedido())
-            return;
-        recarregaItens();
-        atualizaTotais();
-        edtCodigoBarras->setFocus();
-    });
+    statusVenda = QStringLiteral("N");
+    lblCupom->clear();
+    lblCPF->clear();
 }
 
 // ---- Order import -------------------------------------------------------------------
 
-void TfrmCadNFCe::actImportarPedido()
+void TfrmCadNFCe::pedidoImportado()
 {
-    protegido([this] {
-        const std::optional<int> pedido = pedidoAImportar();
-        if (!pedido)
-            return;
-        const int codPedido = *pedido;
-        // Starts a sale as F2 does; when none is started the lines go to the open sale.
-        if (!iniciaVenda() && !vendaAberta())
-            return;
-        if (m_venda.importaPedido(codPedido) == 0) {
-            dialogs().error(QStringLiteral("Pedido sem produtos"));
-            return;
-        }
-        const QString cpf = m_venda.cupom().value(QStringLiteral("CPF")).toString();
-        if (!cpf.isEmpty()) {
-            lblCPF->setText(cpf);  // the order's customer is the buyer
-            m_venda.grava();
-        }
-        recarregaItens();
-        atualizaTotais();
-        edtCodigoBarras->setFocus();
-    });
+    const QString cpf = m_venda.cupom().value(QStringLiteral("CPF")).toString();
+    if (!cpf.isEmpty()) {
+        lblCPF->setText(cpf);  // the order's customer is the buyer
+        m_venda.grava();
+    }
 }
-
-// ---- Logo ---------------------------------------------------------------------------
 
 // ---- Reset by the finalisation ---------------------------------------------------------
 

@@ -14,7 +14,7 @@ class QPushButton;
 
 namespace tkavlo {
 
-class TfrmPrincipal;
+class WindowSession;
 
 // Sale state of the first sale screen: "N" no sale open, "S" a sale is open.
 extern QString statusVenda;
@@ -32,19 +32,9 @@ extern QString idCSC;
 class TfrmCadNFCe : public TelaVenda {
     Q_OBJECT
 public:
-    explicit TfrmCadNFCe(TfrmPrincipal &principal);
+    explicit TfrmCadNFCe(WindowSession &principal);
     ~TfrmCadNFCe() override;
 
-    // Actions (the buttons and function keys run these).
-    void actIniciarVenda();     // F2
-    void actConsultaProdutos(); // F3
-    void actAlteraQuantidade(); // F4
-    void actCancelaItem();      // F5
-    void actProdutoSemCodigo(); // F6
-    void actCancelarVenda();    // F7
-    void actDesconto();         // F8
-    void actFinalizar();        // F9
-    void actImportarPedido();   // "&Importar"
     // The add-item action: the product of produtoComCodigo, or else of produtoSemCodigo.
     void adicionaItem();
     // What leaving the barcode field (or Enter in it) does with its text.
@@ -71,16 +61,21 @@ public:
     static int larguraDescricao(int larguraJanela);
 
 protected:
+    bool iniciaVenda() override;
+    void pedidoImportado() override;
     bool emAndamento() const override { return statusVenda != QLatin1String("N"); }
+    bool documentoAberto() const override { return vendaAberta(); }
+    void abreFinalizacao() override;
+    Solicitante solicitante() const override { return Solicitante::ch_cadNfe; }
+    void documentoCancelado() override;
+    void itemAdicionado(const sql::Row &item) override;
+    void produtoPesquisado(const sql::Row &produto) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void montaTela();
-    bool iniciaVenda();
-    void adicionaItemSemProtecao();
-    void recarregaItens();
     // The columns' widths for the window's width (the description's by larguraDescricao).
     void ajustaColunas();
     void ofereceVendaDeixadaAberta();
@@ -88,7 +83,6 @@ private:
 
     ItensCupomModel m_itens;
     bool m_mostrada = false;
-    bool m_lendoCodigo = false;
 };
 
 extern QPointer<TfrmCadNFCe> frmCadNFCe;

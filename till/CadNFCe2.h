@@ -1,5 +1,5 @@
 #pragma once
-#include "till/ItensDocumentoModel.h"
+#include "ui/ItensDocumentoModel.h"
 #include "till/TelaVenda.h"
 
 #include <QPointer>
@@ -11,7 +11,7 @@ class QPushButton;
 
 namespace tkavlo {
 
-class TfrmPrincipal;
+class WindowSession;
 
 // "TRAVEK - NFC-e", second layout (TIPO_CUPOM 3): the sale is entered directly as an NFC-e.
 // F2 inserts the NFCE row (refused while one is open), every product rung up is an
@@ -23,24 +23,8 @@ class TfrmPrincipal;
 class TfrmCadNFCe2 : public TelaVenda {
     Q_OBJECT
 public:
-    explicit TfrmCadNFCe2(TfrmPrincipal &principal);
+    explicit TfrmCadNFCe2(WindowSession &principal);
     ~TfrmCadNFCe2() override;
-
-    // Actions (the buttons and function keys run these).
-    void actIniciarVenda();     // F2
-    void actConsultaProdutos(); // F3
-    void actAlteraQuantidade(); // F4
-    void actCancelaItem();      // F5
-    void actProdutoSemCodigo(); // F6
-    void actCancelarVenda();    // F7
-    void actDesconto();         // F8
-    void actFinalizar();        // F9
-    void actAlteraNome();       // F10
-    void actImportarPedido();   // "&Importar"
-    void actPesquisaCliente();
-    void actPesquisaRepresentante();
-    void codigoDeBarrasLido() override;
-    void fecha() override;
 
     // ---- Read and reset by the finalisation --------------------------------------------
     // Whether an NFC-e is open on this screen.
@@ -76,22 +60,21 @@ public:
     QPushButton *btnAlteraNome;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool iniciaVenda() override;
+    void pedidoImportado() override;
     void showEvent(QShowEvent *event) override;
+    void abreFinalizacao() override;
+    Solicitante solicitante() const override { return Solicitante::ch_cadNfe2; }
+    void documentoCancelado() override;
+    void compradorMudou(const QString &cpf) override { mostraComprador(cpf); }
+    void cabecalhoMudou() override;
 
 private:
     void montaTela();
-    bool iniciaVenda();
-    void adicionaItem(const ChaveProduto &chave);
-    void recarregaItens();
-    void clienteLido();
-    void representanteLido();
     void mostraComprador(const QString &cpf);
-    void limpaVenda();
 
     ItensDocumentoModel m_itens;
     bool m_mostrada = false;
-    bool m_lendo = false;
 };
 
 // The open second-layout sale screen (null when closed).

@@ -1,10 +1,10 @@
 #include "ConsultaDePrecos.h"
-#include "shell/Centraliza.h"
-#include "shell/Formats.h"
+#include "ui/Centraliza.h"
+#include "ui/Formats.h"
 
 #include "data/Sql.h"
-#include "shell/Principal.h"
-#include "shell/ProcessValues.h"
+#include "ui/WindowSession.h"
+#include "ui/ProcessValues.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -17,14 +17,14 @@ namespace tkavlo {
 
 QPointer<TfrmConsultaDePrecos> frmConsultaDePrecos;
 
-TfrmConsultaDePrecos::TfrmConsultaDePrecos(TfrmPrincipal &principal)
-    : QWidget(&principal, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_db(principal.qryTemp())
+TfrmConsultaDePrecos::TfrmConsultaDePrecos(WindowSession &principal)
+    : QWidget(principal.widget(), Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_db(principal.qryTemp())
 {
     setObjectName(QStringLiteral("frmConsultaDePrecos"));
     setWindowTitle(QStringLiteral("TRAVEK - Consulta de Preços"));
     setAttribute(Qt::WA_DeleteOnClose);
     resize(560, 300);
-    centraSobre(this, &principal);
+    centraSobre(this, principal.widget());
     setStyleSheet(QStringLiteral(
         "#frmConsultaDePrecos { background: palette(window); border: 1px solid #1f4e79; }"
         "#lblTituloJanela { background: #1f4e79; color: white; font-weight: bold; padding: 6px 10px; }"

@@ -8,14 +8,14 @@ class QLineEdit;
 
 namespace tkavlo {
 
-class TfrmPrincipal;
+class WindowSession;
 
 // "TRAVEK - Consulta de Preços": shows the description and price of the product
 // whose barcode is typed or scanned; returns nothing. Always frameless and on top.
 class TfrmConsultaDePrecos : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmConsultaDePrecos(TfrmPrincipal &principal);
+    explicit TfrmConsultaDePrecos(WindowSession &principal);
 
     // Looks the field's barcode up, then empties the field and focuses it again.
     void consulta();

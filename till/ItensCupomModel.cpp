@@ -1,26 +1,7 @@
 #include "ItensCupomModel.h"
-#include "shell/Formats.h"
+#include "ui/Formats.h"
 
 namespace tkavlo {
-
-void ItensCupomModel::setRows(QList<sql::Row> rows)
-{
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
-}
-
-void ItensCupomModel::append(const sql::Row &row)
-{
-    beginInsertRows(QModelIndex(), int(m_rows.size()), int(m_rows.size()));
-    m_rows.append(row);
-    endInsertRows();
-}
-
-int ItensCupomModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
 
 int ItensCupomModel::columnCount(const QModelIndex &parent) const
 {
@@ -29,9 +10,9 @@ int ItensCupomModel::columnCount(const QModelIndex &parent) const
 
 QVariant ItensCupomModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= rows().size())
         return {};
-    const sql::Row &r = m_rows.at(index.row());
+    const sql::Row &r = rows().at(index.row());
     if (role == Qt::TextAlignmentRole)
         return index.column() == Descricao ? QVariant(Qt::AlignLeft | Qt::AlignVCenter)
                                            : QVariant(Qt::AlignRight | Qt::AlignVCenter);

@@ -1,9 +1,9 @@
 #include "PesquisaBase.h"
-#include "shell/Centraliza.h"
-#include "shell/Formats.h"
+#include "ui/Centraliza.h"
+#include "ui/Formats.h"
 
-#include "shell/KeyboardHelpers.h"
-#include "shell/Principal.h"
+#include "ui/KeyboardHelpers.h"
+#include "ui/WindowSession.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -28,9 +28,9 @@ namespace {
 bool isEnter(const QKeyEvent *k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
 } // namespace
 
-TfrmPesquisaBase::TfrmPesquisaBase(TfrmPrincipal &principal, const QString &objectName, const QString &caption,
+TfrmPesquisaBase::TfrmPesquisaBase(WindowSession &principal, const QString &objectName, const QString &caption,
                                    const QStringList &criterios, int criterioPadrao, QList<Coluna> colunas)
-    : QWidget(&principal), m_db(principal.qryTemp()), m_colunas(std::move(colunas))
+    : QWidget(principal.widget()), m_db(principal.qryTemp()), m_colunas(std::move(colunas))
 {
     setObjectName(objectName);
     setWindowTitle(caption);
@@ -40,7 +40,7 @@ TfrmPesquisaBase::TfrmPesquisaBase(TfrmPrincipal &principal, const QString &obje
     setAttribute(Qt::WA_DeleteOnClose);
     resize(680, 440);
     if (flutuante)
-        centraSobre(this, &principal);
+        centraSobre(this, principal.widget());
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(flutuante ? 1 : 0, flutuante ? 1 : 0, flutuante ? 1 : 0, flutuante ? 1 : 0);

@@ -1,5 +1,5 @@
 #pragma once
-#include "LookupRequest.h"
+#include "ui/LookupRequest.h"
 #include "data/Sql.h"
 
 #include <QSqlDatabase>
@@ -15,7 +15,7 @@ class QTableView;
 
 namespace tkavlo {
 
-class TfrmPrincipal;
+class WindowSession;
 
 // The common layout and keys of the three searches: a search field (upper case)
 // with a label naming the criterion, a search button, a result grid, the radio
@@ -58,7 +58,7 @@ public:
     QPushButton *btnOK;
 
 protected:
-    TfrmPesquisaBase(TfrmPrincipal &principal, const QString &objectName, const QString &caption,
+    TfrmPesquisaBase(WindowSession &principal, const QString &objectName, const QString &caption,
                      const QStringList &criterios, int criterioPadrao, QList<Coluna> colunas);
 
     // The label for a criterion ("Pesquisar por …").

@@ -6,7 +6,7 @@ namespace tkavlo {
 
 QPointer<TfrmPesquisaEmpresas> frmPesquisaEmpresas;
 
-TfrmPesquisaEmpresas::TfrmPesquisaEmpresas(TfrmPrincipal &principal)
+TfrmPesquisaEmpresas::TfrmPesquisaEmpresas(WindowSession &principal)
     : TfrmPesquisaBase(principal, QStringLiteral("frmPesquisaEmpresas"), QStringLiteral("TRAVEK - Pesquisa Empresas"),
                        {QStringLiteral("Nome"), QStringLiteral("CNPJ"), QStringLiteral("Fantasia")}, Nome,
                        {{QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("Razão Social"), false, true},

@@ -1,5 +1,6 @@
 #pragma once
 #include "PesquisaBase.h"
+#include "ui/AberturaPesquisas.h"
 
 #include <QPointer>
 
@@ -12,10 +13,10 @@ class TfrmPesquisaEmpresas : public TfrmPesquisaBase {
     Q_OBJECT
 public:
     enum Criterio { Nome = 0, Cnpj = 1, Fantasia = 2 };
-    static constexpr int kClientes = 0;
-    static constexpr int kRepresentantes = 3;
+    static constexpr int kClientes = TipoEmpresaPesquisa::kClientes;
+    static constexpr int kRepresentantes = TipoEmpresaPesquisa::kRepresentantes;
 
-    explicit TfrmPesquisaEmpresas(TfrmPrincipal &principal);
+    explicit TfrmPesquisaEmpresas(WindowSession &principal);
 
     void setTipoEmpresa(int tipo) { m_tipoEmpresa = tipo; }
     int tipoEmpresa() const { return m_tipoEmpresa; }

@@ -1,6 +1,6 @@
 #include "PesquisaFormasDePagamento.h"
 
-#include "shell/ProcessValues.h"
+#include "ui/ProcessValues.h"
 
 #include <QLabel>
 
@@ -8,7 +8,7 @@ namespace tkavlo {
 
 QPointer<TfrmPesquisaFormasDePagamento> frmPesquisaFormasDePagamento;
 
-TfrmPesquisaFormasDePagamento::TfrmPesquisaFormasDePagamento(TfrmPrincipal &principal)
+TfrmPesquisaFormasDePagamento::TfrmPesquisaFormasDePagamento(WindowSession &principal)
     : TfrmPesquisaBase(principal, QStringLiteral("frmPesquisaFormasDePagamento"),
                        QStringLiteral("TRAVEK - Pesquisa Formas de Pagamento"), {QStringLiteral("Nome")}, 0,
                        {{QStringLiteral("COD_FORMA_PAGAMENTO"), QStringLiteral("Código")},

@@ -10,7 +10,7 @@ namespace tkavlo {
 class TfrmPesquisaFormasDePagamento : public TfrmPesquisaBase {
     Q_OBJECT
 public:
-    explicit TfrmPesquisaFormasDePagamento(TfrmPrincipal &principal);
+    explicit TfrmPesquisaFormasDePagamento(WindowSession &principal);
 
     static QList<sql::Row> busca(QSqlDatabase db, const QString &codGerenciador, const QString &texto);
 

@@ -1,6 +1,6 @@
 #include "PesquisaProdutos.h"
 
-#include "shell/ProcessValues.h"
+#include "ui/ProcessValues.h"
 
 #include <QLabel>
 #include <QShowEvent>
@@ -14,7 +14,7 @@ QString produtoSemCodigo2;
 QString produtoSemCodigoPe;
 QString produtoSemCodigoOr;
 
-TfrmPesquisaProdutos::TfrmPesquisaProdutos(TfrmPrincipal &principal)
+TfrmPesquisaProdutos::TfrmPesquisaProdutos(WindowSession &principal)
     : TfrmPesquisaBase(principal, QStringLiteral("frmPesquisaProdutos"), QStringLiteral("TRAVEK - Pesquisa Produtos"),
                        {QStringLiteral("Código"), QStringLiteral("Descrição"), QStringLiteral("Clas. Fiscal")},
                        Descricao,

@@ -5,6 +5,13 @@
 
 namespace tkavlo {
 
+// Hand-over values of the product search: the chosen product code for the
+// first and second sale screens, the orders and the quotations windows.
+extern QString produtoSemCodigo;
+extern QString produtoSemCodigo2;
+extern QString produtoSemCodigoPe;
+extern QString produtoSemCodigoOr;
+
 // "TRAVEK - Pesquisa Produtos": the chosen company's active products of kind 1 by code (contains),
 // description (starts with) or NCM (contains). Confirming hands the product code
 // over (produtoSemCodigo…) and runs the caller's add-item action.
@@ -12,7 +19,7 @@ class TfrmPesquisaProdutos : public TfrmPesquisaBase {
     Q_OBJECT
 public:
     enum Criterio { Codigo = 0, Descricao = 1, ClasFiscal = 2 };
-    explicit TfrmPesquisaProdutos(TfrmPrincipal &principal);
+    explicit TfrmPesquisaProdutos(WindowSession &principal);
 
     static QList<sql::Row> busca(QSqlDatabase db, const QString &codGerenciador, int criterio, const QString &texto);
 

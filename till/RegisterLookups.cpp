@@ -4,39 +4,47 @@
 #include "PesquisaFormasDePagamento.h"
 #include "PesquisaProdutos.h"
 
-#include "shell/FormRegistry.h"
-#include "shell/Principal.h"
+#include "ui/AberturaPesquisas.h"
+#include "ui/FormRegistry.h"
+#include "ui/WindowSession.h"
 
 namespace tkavlo {
 
 void registerLookupForms()
 {
-    FormRegistry::add(QStringLiteral("frmPesquisaProdutos"), [](TfrmPrincipal &p) -> QWidget * {
+    FormRegistry::add(QStringLiteral("frmPesquisaProdutos"), [](WindowSession &p) -> QWidget * {
         return frmPesquisaProdutos = new TfrmPesquisaProdutos(p);
     });
-    FormRegistry::add(QStringLiteral("frmConsultaDePrecos"), [](TfrmPrincipal &p) -> QWidget * {
+    FormRegistry::add(QStringLiteral("frmConsultaDePrecos"), [](WindowSession &p) -> QWidget * {
         return frmConsultaDePrecos = new TfrmConsultaDePrecos(p);
     });
-    FormRegistry::add(QStringLiteral("frmPesquisaEmpresas"), [](TfrmPrincipal &p) -> QWidget * {
+    FormRegistry::add(QStringLiteral("frmPesquisaEmpresas"), [](WindowSession &p) -> QWidget * {
         return frmPesquisaEmpresas = new TfrmPesquisaEmpresas(p);
     });
-    FormRegistry::add(QStringLiteral("frmPesquisaFormasDePagamento"), [](TfrmPrincipal &p) -> QWidget * {
+    FormRegistry::add(QStringLiteral("frmPesquisaFormasDePagamento"), [](WindowSession &p) -> QWidget * {
         return frmPesquisaFormasDePagamento = new TfrmPesquisaFormasDePagamento(p);
+    });
+    AberturaPesquisas::registra({
+        [](WindowSession &p, LookupRequest request) { pesquisaProdutos(p, std::move(request)); },
+        [](WindowSession &p, int tipoEmpresa, LookupRequest request) {
+            pesquisaEmpresas(p, tipoEmpresa, std::move(request));
+        },
+        [](WindowSession &p) { consultaDePrecos(p); },
     });
 }
 
-TfrmPesquisaProdutos *pesquisaProdutos(TfrmPrincipal &principal, LookupRequest request)
+TfrmPesquisaProdutos *pesquisaProdutos(WindowSession &principal, LookupRequest request)
 {
-    principal.actProdutoSemCodigo->trigger();
+    principal.runCommand(QStringLiteral("actProdutoSemCodigo"));
     auto *w = qobject_cast<TfrmPesquisaProdutos *>(principal.findForm(QStringLiteral("frmPesquisaProdutos")));
     if (w)
         w->setRequest(std::move(request));
     return w;
 }
 
-TfrmPesquisaEmpresas *pesquisaEmpresas(TfrmPrincipal &principal, int tipoEmpresa, LookupRequest request)
+TfrmPesquisaEmpresas *pesquisaEmpresas(WindowSession &principal, int tipoEmpresa, LookupRequest request)
 {
-    principal.actPesquisaEmpresas->trigger();
+    principal.runCommand(QStringLiteral("actPesquisaEmpresas"));
     auto *w = qobject_cast<TfrmPesquisaEmpresas *>(principal.findForm(QStringLiteral("frmPesquisaEmpresas")));
     if (w) {
         w->setTipoEmpresa(tipoEmpresa);
@@ -45,9 +53,9 @@ TfrmPesquisaEmpresas *pesquisaEmpresas(TfrmPrincipal &principal, int tipoEmpresa
     return w;
 }
 
-TfrmPesquisaFormasDePagamento *pesquisaFormasDePagamento(TfrmPrincipal &principal, LookupRequest request)
+TfrmPesquisaFormasDePagamento *pesquisaFormasDePagamento(WindowSession &principal, LookupRequest request)
 {
-    principal.actPesquisaFormasDePagamento->trigger();
+    principal.runCommand(QStringLiteral("actPesquisaFormasDePagamento"));
     auto *w = qobject_cast<TfrmPesquisaFormasDePagamento *>(
         principal.findForm(QStringLiteral("frmPesquisaFormasDePagamento")));
     if (w)
@@ -55,9 +63,9 @@ TfrmPesquisaFormasDePagamento *pesquisaFormasDePagamento(TfrmPrincipal &principa
     return w;
 }
 
-TfrmConsultaDePrecos *consultaDePrecos(TfrmPrincipal &principal)
+TfrmConsultaDePrecos *consultaDePrecos(WindowSession &principal)
 {
-    principal.actPesquisaProdutos->trigger();
+    principal.runCommand(QStringLiteral("actPesquisaProdutos"));
     return qobject_cast<TfrmConsultaDePrecos *>(principal.findForm(QStringLiteral("frmConsultaDePrecos")));
 }
 

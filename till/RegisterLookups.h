@@ -1,9 +1,9 @@
 #pragma once
-#include "LookupRequest.h"
+#include "ui/LookupRequest.h"
 
 namespace tkavlo {
 
-class TfrmPrincipal;
+class WindowSession;
 class TfrmPesquisaProdutos;
 class TfrmPesquisaEmpresas;
 class TfrmPesquisaFormasDePagamento;
@@ -16,10 +16,10 @@ void registerLookupForms();
 // Open a search through the main window (one instance; an open one is brought
 // forward) and hand it the caller's request. Return nullptr when the window could
 // not be opened.
-TfrmPesquisaProdutos *pesquisaProdutos(TfrmPrincipal &principal, LookupRequest request);
+TfrmPesquisaProdutos *pesquisaProdutos(WindowSession &principal, LookupRequest request);
 // tipoEmpresa: 0 customers, 3 sales representatives.
-TfrmPesquisaEmpresas *pesquisaEmpresas(TfrmPrincipal &principal, int tipoEmpresa, LookupRequest request);
-TfrmPesquisaFormasDePagamento *pesquisaFormasDePagamento(TfrmPrincipal &principal, LookupRequest request);
-TfrmConsultaDePrecos *consultaDePrecos(TfrmPrincipal &principal);
+TfrmPesquisaEmpresas *pesquisaEmpresas(WindowSession &principal, int tipoEmpresa, LookupRequest request);
+TfrmPesquisaFormasDePagamento *pesquisaFormasDePagamento(WindowSession &principal, LookupRequest request);
+TfrmConsultaDePrecos *consultaDePrecos(WindowSession &principal);
 
 } // namespace tkavlo

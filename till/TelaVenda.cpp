@@ -1,7 +1,7 @@
 #include "till/TelaVenda.h"
 
-#include "shell/Dialogs.h"
-#include "shell/Principal.h"
+#include "ui/Dialogs.h"
+#include "ui/WindowSession.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -15,28 +15,26 @@
 
 namespace tkavlo {
 
-TelaVenda::TelaVenda(TfrmPrincipal &principal, TipoDocumento tipo) : TelaEntradaVenda(principal, tipo)
+TelaVenda::TelaVenda(WindowSession &principal, TipoDocumento tipo) : TelaEntradaVenda(principal, tipo)
 {
     setProperty("maximizada", true);
     lblCupom = new QLabel(this);
     lblCPF = new QLabel(this);
     lblUsuario = new QLabel(this);
     imgStatusNFCe = new QLabel(this);
-    Label7 = new QLabel(this);
     imgLogo = new QLabel(this);
     lblSair = new QLabel(QStringLiteral("Sair (ESC)"), this);
     edtPedido = new QLineEdit(this);
     btnImportar = new QPushButton(QStringLiteral("&Importar"), this);
     const QList<QPair<QWidget *, const char *>> nomes{
         {lblCupom, "lblCupom"}, {lblCPF, "lblCPF"}, {lblUsuario, "lblUsuario"}, {imgStatusNFCe, "imgStatusNFCe"},
-        {Label7, "Label7"}, {imgLogo, "imgLogo"}, {lblSair, "lblSair"}, {edtPedido, "edtPedido"},
+        {imgLogo, "imgLogo"}, {lblSair, "lblSair"}, {edtPedido, "edtPedido"},
         {btnImportar, "btnImportar"}};
     for (const auto &[w, nome] : nomes)
         w->setObjectName(QString::fromLatin1(nome));
 }
 
-void TelaVenda::montaMoldura(const QList<QPushButton *> &botoes, QLayout *linhaPropria,
-                             const std::function<void()> &importar)
+void TelaVenda::montaMoldura(const QList<QPushButton *> &botoes, QLayout *linhaPropria)
 {
     setStyleSheet(QStringLiteral(
         "#%1 { background: #eef2f6; }"
@@ -92,7 +90,7 @@ void TelaVenda::montaMoldura(const QList<QPushButton *> &botoes, QLayout *linhaP
 
     edtPedido->setMaxLength(10);
     edtPedido->setMaximumWidth(110);
-    connect(btnImportar, &QPushButton::clicked, this, importar);
+    connect(btnImportar, &QPushButton::clicked, this, &TelaVenda::actImportarPedido);
     auto *importa = new QHBoxLayout;
     importa->addWidget(new QLabel(QStringLiteral("Importar Pedido"), this));
     importa->addWidget(edtPedido);
@@ -135,23 +133,42 @@ void TelaVenda::montaMoldura(const QList<QPushButton *> &botoes, QLayout *linhaP
         w->installEventFilter(this);
 }
 
-std::optional<int> TelaVenda::pedidoAImportar()
+bool TelaVenda::importaPedido()
 {
     const QString numero = edtPedido->text().trimmed();
     if (numero.isEmpty()) {
         dialogs().information(QStringLiteral("Insira um pedido."));
         edtPedido->setFocus();
-        return std::nullopt;
+        return false;
     }
     if (!dialogs().confirm(QStringLiteral("Deseja importar esse Pedido?")))
-        return std::nullopt;
+        return false;
     bool ok = false;
     const int codPedido = numero.toInt(&ok);
     if (!ok || !m_venda.existePedido(codPedido)) {
         dialogs().information(QStringLiteral("Pedido não cadastrado."));
-        return std::nullopt;
+        return false;
     }
-    return codPedido;
+    // Starts a sale as F2 does; when none is started the lines go to the open sale.
+    if (!iniciaVenda() && !documentoAberto())
+        return false;
+    if (m_venda.importaPedido(codPedido) == 0) {
+        dialogs().error(QStringLiteral("Pedido sem produtos"));
+        return false;
+    }
+    return true;
+}
+
+void TelaVenda::actImportarPedido()
+{
+    protegido([this] {
+        if (!importaPedido())
+            return;
+        recarregaItens();
+        atualizaTotais();
+        pedidoImportado();
+        edtCodigoBarras->setFocus();
+    });
 }
 
 void TelaVenda::mostraStatus(int imagem)

@@ -116,6 +116,7 @@ public:
     static int escrever(void* eu, const char* dados, int tamanho) {
         return EVP_DigestUpdate(static_cast<Sha1*>(eu)->ctx_, dados, static_cast<size_t>(tamanho)) == 1 ? tamanho : -1;
     }
+    void acrescentar(std::string_view dados) { EVP_DigestUpdate(ctx_, dados.data(), dados.size()); }
     std::string base64() {
         unsigned char md[EVP_MAX_MD_SIZE];
         unsigned int n = 0;
@@ -155,6 +156,35 @@ std::string assinarRsaSha1(EVP_PKEY* chave, std::string_view texto) {
             r = base64(assinatura.data(), tamanho);
     }
     EVP_MD_CTX_free(ctx);
+    if (r.empty()) throw ErroFiscal("Erro ao assinar o documento: " + errosOpenSSL());
+    return r;
+}
+
+// The certificate's private key, when it is one this signer handles (RSA).
+EVP_PKEY* chaveRsa(const Certificado& certificado) {
+    EVP_PKEY* chave = certificado.chavePrivada();
+    if (!chave || EVP_PKEY_get_base_id(chave) != EVP_PKEY_RSA)
+        throw ErroFiscal("Erro ao assinar: chave privada do certificado não suportada");
+    return chave;
+}
+
+std::string certificadoBase64(const Certificado& certificado) {
+    std::string r = derBase64(certificado.x509());
+    if (r.empty()) throw ErroFiscal("Erro ao assinar: certificado não suportado");
+    return r;
+}
+
+// Canonical SignedInfo of one reference, where the XML-DSig namespace is the only default
+// one in scope and no prefixed namespace is (its text is then fixed).
+std::string signedInfoCanonico(std::string_view uri, std::string_view digest) {
+    std::string r;
+    r.reserve(700);
+    r.append("<SignedInfo xmlns=\"").append(kDsig).append("\"><CanonicalizationMethod Algorithm=\"").append(kC14N);
+    r.append("\"></CanonicalizationMethod><SignatureMethod Algorithm=\"").append(kRsaSha1);
+    r.append("\"></SignatureMethod><Reference URI=\"").append(uri).append("\"><Transforms><Transform Algorithm=\"");
+    r.append(kEnveloped).append("\"></Transform><Transform Algorithm=\"").append(kC14N);
+    r.append("\"></Transform></Transforms><DigestMethod Algorithm=\"").append(kSha1).append("\"></DigestMethod><DigestValue>");
+    r.append(digest).append("</DigestValue></Reference></SignedInfo>");
     return r;
 }
 
@@ -219,11 +249,8 @@ std::string assinarXml(std::string_view xmlEntrada, const Certificado& certifica
     const std::string id = valorId(assinado);
     if (id.empty()) throw ErroFiscal("Erro ao assinar: atributo Id de " + std::string(elementoAssinado) + " não encontrado");
 
-    EVP_PKEY* chave = certificado.chavePrivada();
-    if (!chave || EVP_PKEY_get_base_id(chave) != EVP_PKEY_RSA)
-        throw ErroFiscal("Erro ao assinar: chave privada do certificado não suportada");
-    const std::string certificadoB64 = derBase64(certificado.x509());
-    if (certificadoB64.empty()) throw ErroFiscal("Erro ao assinar: certificado não suportado");
+    EVP_PKEY* chave = chaveRsa(certificado);
+    const std::string certificadoB64 = certificadoBase64(certificado);
 
     // Any earlier signature of the document is replaced.
     bool substituida = false;
@@ -275,16 +302,11 @@ std::string assinarXml(std::string_view xmlEntrada, const Certificado& certifica
     }
     std::string signedInfo;
     if (!prefixados && idSimples(id)) {
-        signedInfo = std::string("<SignedInfo xmlns=\"") + kDsig + "\"><CanonicalizationMethod Algorithm=\"" + kC14N +
-                     "\"></CanonicalizationMethod><SignatureMethod Algorithm=\"" + kRsaSha1 +
-                     "\"></SignatureMethod><Reference URI=\"" + uri + "\"><Transforms><Transform Algorithm=\"" + kEnveloped +
-                     "\"></Transform><Transform Algorithm=\"" + kC14N + "\"></Transform></Transforms><DigestMethod Algorithm=\"" +
-                     kSha1 + "\"></DigestMethod><DigestValue>" + digest + "</DigestValue></Reference></SignedInfo>";
+        signedInfo = signedInfoCanonico(uri, digest);
     } else if (!canonizar(doc.get(), si, &anexar, &signedInfo)) {
         throw ErroFiscal("Erro ao assinar: falha na canonização");
     }
     const std::string assinatura = assinarRsaSha1(chave, signedInfo);
-    if (assinatura.empty()) throw ErroFiscal("Erro ao assinar o documento: " + errosOpenSSL());
     xmlNewTextChild(sig, ns, X("SignatureValue"), X(assinatura.c_str()));
     xmlNodePtr x509Data = filho(filho(sig, "KeyInfo"), "X509Data");
     xmlNewTextChild(x509Data, ns, X("X509Certificate"), X(certificadoB64.c_str()));
@@ -321,6 +343,20 @@ std::string assinarXml(std::string_view xmlEntrada, const Certificado& certifica
     }
     guardarDocumentoRecente(r, doc.release());
     return r;
+}
+
+DadosAssinatura assinarCanonico(std::initializer_list<std::string_view> canonico, std::string_view id,
+                                const Certificado& certificado) {
+    if (id.empty() || !idSimples(id)) throw ErroFiscal("Erro ao assinar: atributo Id inválido");
+    EVP_PKEY* chave = chaveRsa(certificado);
+    Sha1 sha1;
+    for (std::string_view parte : canonico) sha1.acrescentar(parte);
+    DadosAssinatura d;
+    d.uri = "#" + std::string(id);
+    d.digestValue = sha1.base64();
+    d.signatureValue = assinarRsaSha1(chave, signedInfoCanonico(d.uri, d.digestValue));
+    d.x509Certificate = certificadoBase64(certificado);
+    return d;
 }
 
 DadosAssinatura lerAssinatura(std::string_view xml) {

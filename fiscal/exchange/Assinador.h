@@ -1,6 +1,7 @@
 #pragma once
 // XML digital signature (XML-DSig) of NF-e documents with xmlsec1's OpenSSL back-end.
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,14 @@ struct DadosAssinatura {
 std::string assinarXml(std::string_view xml, const Certificado& certificado,
                        std::string_view elementoDocumento = "NFe",
                        std::string_view elementoAssinado = "infNFe");
+
+// The signature that assinarXml would put on an element whose C14N 1.0 form the caller
+// already holds (`canonico`, the concatenation of the pieces) and whose Id is `id`, placed
+// where only default namespaces are in scope (as in an NFe written by this system): the
+// digest is taken over the pieces as they are, nothing is parsed. The caller answers for
+// the pieces being the canonical form; the result is what lerAssinatura reads back.
+DadosAssinatura assinarCanonico(std::initializer_list<std::string_view> canonico, std::string_view id,
+                                const Certificado& certificado);
 
 // Reads URI, DigestValue, SignatureValue and X509Certificate of the first Signature found
 // in `xml` (empty fields when absent).

@@ -26,6 +26,27 @@ public:
     explicit ErroValidacaoLocal(const std::string& mensagem) : ErroFiscal(mensagem) {}
 };
 
+// What went wrong in an exchange that did not bring back an answer element.
+enum class FalhaTransporte {
+    SemConexao,        // the server was not reached (name not resolved, connection refused): nothing sent
+    Certificado,       // the TLS handshake failed (client or server certificate, keys, CA): nothing sent
+    TempoEsgotado,     // no complete answer within the time-out: the request may have arrived
+    Interrompida,      // the transfer broke off (connection lost, answer too large): it may have arrived
+    Http,              // the server answered with an HTTP status outside 200-202
+    RespostaInvalida,  // an answer came, but holds no answer element of the service
+};
+
+// A failed exchange: the kind, the libcurl code and the HTTP status travel with the message,
+// so no caller has to read them back from the text.
+class ErroTransporte : public ErroFiscal {
+public:
+    ErroTransporte(const std::string& mensagem, FalhaTransporte tipo, int codigoCurl, long statusHttp)
+        : ErroFiscal(mensagem), tipo(tipo), codigoCurl(codigoCurl), statusHttp(statusHttp) {}
+    FalhaTransporte tipo;
+    int codigoCurl;   // 0 when the transfer itself worked
+    long statusHttp;  // 0 when no HTTP answer came
+};
+
 // Text of the last OpenSSL errors (emptied queue), for diagnostics.
 std::string errosOpenSSL();
 

@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 #include <openssl/ssl.h>
 
-#include "fiscal/exchange/Erro.h"
 
 namespace tkavlo::fiscal::exchange {
 
@@ -106,6 +105,36 @@ RespostaHttp Transporte::post(const std::string& url, const std::string& soapAct
     curl_slist_free_all(cabecalhos);
     curl_easy_cleanup(curl);
     return r;
+}
+
+FalhaTransporte falhaDoTransporte(const RespostaHttp& r) {
+    switch (static_cast<CURLcode>(r.erroInterno)) {
+    case CURLE_OK:
+        return FalhaTransporte::Http;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+        return FalhaTransporte::SemConexao;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+        return FalhaTransporte::Certificado;
+    case CURLE_OPERATION_TIMEDOUT:
+        return FalhaTransporte::TempoEsgotado;
+    default:
+        return FalhaTransporte::Interrompida;
+    }
 }
 
 std::string Transporte::textoErro(const RespostaHttp& r, const std::string& url) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fiscal/exchange/Certificado.h"
+#include "fiscal/exchange/Erro.h"
 
 namespace tkavlo::fiscal::exchange {
 
@@ -24,6 +25,9 @@ struct RespostaHttp {
     std::string corpo;        // whatever came back, even on failure
     std::string erro;         // transport error text of the platform
 };
+
+// The kind of a failed transfer (`r.ok` false), from its libcurl code and HTTP status.
+FalhaTransporte falhaDoTransporte(const RespostaHttp& r);
 
 // Posts SOAP envelopes. Sends of one instance are serialised; the server's certificate is
 // always verified.

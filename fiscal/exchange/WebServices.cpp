@@ -1,7 +1,6 @@
 #include "fiscal/exchange/WebServices.h"
 
 #include <algorithm>
-#include <cctype>
 #include <thread>
 
 #include "core/texto.hpp"
@@ -22,11 +21,6 @@ int numero(const std::string& s) {
     } catch (...) {
         return 0;
     }
-}
-
-std::string semCaixa(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 ProtocoloNFe lerProtocolo(xmlNodePtr protNFe) {
@@ -91,23 +85,6 @@ void lerCabecalho(xmlNodePtr ret, ResultadoWS& r) {
 
 }  // namespace
 
-bool statusProcessado(int c) { return c == 100 || c == 110 || c == 150 || c == 301 || c == 302 || c == 303; }
-
-bool statusCancelado(int c) { return c == 101 || c == 135 || c == 151 || c == 155; }
-
-bool statusRejeicao(int c) {
-    return (c >= 201 && c <= 999 && c != 204 && !statusProcessado(c)) || (c >= 1000 && c <= 1199);
-}
-
-namespace {
-// Status codes the till knows besides the rejections: results of the services, authorisations,
-// denials, cancellations and events.
-bool statusConhecido(int c) {
-    return statusRejeicao(c) || statusProcessado(c) || statusCancelado(c) || c == 204 || (c >= 102 && c <= 109) ||
-           c == 111 || c == 112 || c == 124 || c == 128 || c == 136;
-}
-}  // namespace
-
 bool autorizaComStatusDesconhecido(const ProtocoloNFe& p) {
     const std::string& n = p.nProt;
     return !statusConhecido(p.cStat) && !p.digVal.empty() && (n.size() == 15 || n.size() == 17) &&
@@ -128,6 +105,7 @@ struct WebServicesNFe::Troca {
     // Decides the answer file's prefix and part once the answer is read (may be empty).
     std::function<void(Troca&, xmlNodePtr ret)> ajustarNomes;
     std::unique_ptr<XmlLido> resposta;  // parsed raw answer
+    long statusHttp = 0;                // of the answer
     xmlNodePtr ret = nullptr;           // the extracted answer element
 };
 
@@ -174,6 +152,7 @@ std::string WebServicesNFe::executar(Troca& t, ResultadoWS& r) {
         http = transporte_->post(end.url, acao, r.envelope);
     }
     r.respostaBruta = http.corpo;
+    t.statusHttp = http.statusHttp;
 
     // Extract the answer: the first expected result element holding an NF-e element.
     t.resposta = XmlLido::ler(http.corpo);
@@ -198,13 +177,13 @@ std::string WebServicesNFe::executar(Troca& t, ResultadoWS& r) {
     if (!http.ok) {
         std::string texto = "\n" + Transporte::textoErro(http, end.url);
         log("ERRO: " + texto);
-        throw ErroFiscal(texto);
+        throw ErroTransporte(texto, falhaDoTransporte(http), http.erroInterno, http.statusHttp);
     }
     if (!t.ret) {
         std::string texto = "Erro ao obter resposta do webservice.";
         if (!http.corpo.empty()) texto += "\n" + http.corpo;
         log("ERRO: " + texto);
-        throw ErroFiscal(texto);
+        throw ErroTransporte(texto, FalhaTransporte::RespostaInvalida, 0, http.statusHttp);
     }
     return r.retWS;
 }
@@ -225,8 +204,8 @@ std::string WebServicesNFe::trocar(const PedidoServico& p, ResultadoWS& r) {
     return executar(t, r);
 }
 
-bool WebServicesNFe::envia(std::vector<DocumentoNFe>& docs, const std::string& lote, bool sincrono) {
-    if (!enviar(docs, lote, sincrono)) throw ErroFiscal(enviar_.Msg);
+bool WebServicesNFe::autorizarOuFalhar(std::vector<DocumentoNFe>& docs, const std::string& lote, bool sincrono) {
+    if (!pedirAutorizacao(docs, lote, sincrono)) throw ErroFiscal(enviar_.Msg);
     if (enviar_.sincrono && (enviar_.Recibo.empty() || enviar_.cStat != 103)) return true;
     if (!retorno(docs, enviar_.Recibo)) throw ErroFiscal(retorno_.Msg);
     return true;
@@ -244,7 +223,7 @@ std::string mensagemDoLote(const std::string& versao, const std::string& lote, b
     return msg + "</enviNFe>";
 }
 
-bool WebServicesNFe::enviar(std::vector<DocumentoNFe>& docs, const std::string& lote, bool sincrono) {
+bool WebServicesNFe::pedirAutorizacao(std::vector<DocumentoNFe>& docs, const std::string& lote, bool sincrono) {
     enviar_ = ResultadoEnviar{};
     retorno_ = ResultadoRetorno{};
     enviar_.lote = lote;
@@ -299,7 +278,8 @@ bool WebServicesNFe::enviar(std::vector<DocumentoNFe>& docs, const std::string& 
     xmlNodePtr ret = t.ret;
     std::string raiz = reinterpret_cast<const char*>(ret->name);
     if (raiz != "retEnviNFe" && raiz != "retConsReciNFe")
-        throw ErroFiscal("Erro ao obter resposta do webservice.\n" + enviar_.respostaBruta);
+        throw ErroTransporte("Erro ao obter resposta do webservice.\n" + enviar_.respostaBruta,
+                             FalhaTransporte::RespostaInvalida, 0, t.statusHttp);
     lerCabecalho(ret, enviar_);
     xmlNodePtr infRec = XmlLido::filho(ret, "infRec");
     enviar_.Recibo = infRec ? XmlLido::texto(infRec, "nRec") : XmlLido::texto(ret, "nRec");
@@ -322,22 +302,18 @@ bool WebServicesNFe::enviar(std::vector<DocumentoNFe>& docs, const std::string& 
         enviar_.Protocolo = prot.nProt;
         for (auto& d : docs)
             if (ChaveDe(d.chave) == ChaveDe(prot.chNFe))
-                anexarProtocolo(d, prot, textoProtocolo(enviar_.respostaBruta, protNFe, 0), primeiro.versao, false);
+                anexarProtocoloAoDocumento(d, prot, textoProtocolo(enviar_.respostaBruta, protNFe, 0), primeiro.versao, false);
     }
     return ok;
 }
 
-void WebServicesNFe::anexarProtocolo(DocumentoNFe& doc, const ProtocoloNFe& prot, const std::string& protTexto,
+void WebServicesNFe::anexarProtocoloAoDocumento(DocumentoNFe& doc, const ProtocoloNFe& prot, const std::string& protTexto,
                                      const std::string& versao, bool digestSemCaixa) {
-    if (config_.validarDigest && !prot.digVal.empty()) {
-        bool igual = digestSemCaixa ? semCaixa(prot.digVal) == semCaixa(doc.digestValue) : prot.digVal == doc.digestValue;
-        if (!igual) throw ErroFiscal("DigestValue do documento " + doc.chave + " não confere.");
-    }
+    const ConferenciaDigest conferencia = !config_.validarDigest ? ConferenciaDigest::Nenhuma
+                                          : digestSemCaixa        ? ConferenciaDigest::SemCaixa
+                                                                  : ConferenciaDigest::Exata;
+    doc.xmlAssinado = anexarProtocolo(doc.xmlAssinado, doc.digestValue, doc.chave, prot, protTexto, versao, conferencia);
     doc.procNFe = prot;
-    std::string nfe = recortar(doc.xmlAssinado, "NFe xmlns", "NFe");
-    if (nfe.empty()) throw ErroFiscal("NFe não encontrada no XML");
-    doc.xmlAssinado = std::string(kDeclaracaoUtf8) + "<nfeProc versao=\"" + versao + "\" xmlns=\"" + kNs + "\">" + nfe +
-                      protTexto + "</nfeProc>";
     if (config_.salvar && (!config_.salvarApenasProcessadas || statusProcessado(prot.cStat))) salvarDocumento(doc);
 }
 
@@ -408,10 +384,10 @@ bool WebServicesNFe::retorno(std::vector<DocumentoNFe>& docs, const std::string&
         for (auto& d : docs) {
             if (ChaveDe(d.chave) != ChaveDe(p.chNFe)) continue;
             if (statusProcessado(p.cStat)) {
-                anexarProtocolo(d, p, textoProtocolo(retorno_.respostaBruta, protocolos[i], i), d.versao, false);
+                anexarProtocoloAoDocumento(d, p, textoProtocolo(retorno_.respostaBruta, protocolos[i], i), d.versao, false);
             } else {
-                if (config_.validarDigest && !p.digVal.empty() && p.digVal != d.digestValue)
-                    throw ErroFiscal("DigestValue do documento " + d.chave + " não confere.");
+                conferirDigest(p, d.digestValue, d.chave,
+                               config_.validarDigest ? ConferenciaDigest::Exata : ConferenciaDigest::Nenhuma);
                 d.procNFe = p;
             }
         }
@@ -541,9 +517,9 @@ bool WebServicesNFe::consulta(std::vector<DocumentoNFe>& docs, const std::string
         if ((statusProcessado(consulta_.protNFe.cStat) || autorizadaSemStatusConhecido) &&
             !(cancelado && !config_.atualizarXMLCancelado))
             atualizar = true;
-        if (config_.validarDigest && !consulta_.protNFe.digVal.empty() && !d.digestValue.empty() &&
-            semCaixa(consulta_.protNFe.digVal) != semCaixa(d.digestValue))
-            throw ErroFiscal("DigestValue do documento " + d.chave + " não confere.");
+        if (!d.digestValue.empty())
+            conferirDigest(consulta_.protNFe, d.digestValue, d.chave,
+                           config_.validarDigest ? ConferenciaDigest::SemCaixa : ConferenciaDigest::Nenhuma);
         d.procNFe.cStat = consulta_.cStat;
         if (!atualizar) continue;
         if (cancelado && config_.atualizarXMLCancelado) {
@@ -561,7 +537,7 @@ bool WebServicesNFe::consulta(std::vector<DocumentoNFe>& docs, const std::string
             std::string texto = consulta_.protNFeTexto;
             std::replace(texto.begin(), texto.end(), '\'', '"');
             std::string versao = consulta_.protNFe.versao.empty() ? config_.versao : consulta_.protNFe.versao;
-            anexarProtocolo(d, consulta_.protNFe, texto, versao, true);
+            anexarProtocoloAoDocumento(d, consulta_.protNFe, texto, versao, true);
             d.procNFe.cStat = consulta_.cStat;
             if (config_.salvar && consulta_.temEventos) gravarNFeDFe(d, versao, eventos, versaoEventos);
             continue;

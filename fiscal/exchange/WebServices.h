@@ -13,26 +13,11 @@
 
 #include "fiscal/exchange/Certificado.h"
 #include "fiscal/exchange/Erro.h"
+#include "fiscal/exchange/ProtocoloAnexado.h"
+#include "fiscal/exchange/StatusSefaz.h"
 #include "fiscal/exchange/Transporte.h"
 
 namespace tkavlo::fiscal::exchange {
-
-// Status-code sets of the authority's cStat.
-bool statusProcessado(int cStat);  // 100, 110, 150, 301, 302, 303
-bool statusCancelado(int cStat);   // 101, 135, 151, 155
-inline bool statusConfirmado(int cStat) { return statusProcessado(cStat); }
-// A definite rejection: a status the till knows to be one (201-999 of the MOC but 204, the key
-// already in use, and the denials 301-303; 1000-1199, the reform's rejections). Any other status
-// it does not know is no verdict.
-bool statusRejeicao(int cStat);
-
-// The protocol group (protNFe/infProt) of an answer.
-struct ProtocoloNFe {
-    int tpAmb = 0;
-    std::string verAplic, chNFe, dhRecbto, nProt, digVal;
-    int cStat = 0;
-    std::string xMotivo, cMsg, xMsg, versao;
-};
 
 // The protocol authorises its document although its status is none the till knows (the
 // authorities add codes): it carries a protocol number of 15 or 17 digits and a digest, which is
@@ -145,10 +130,10 @@ public:
 
     // Sends a batch (authorisation, then the receipt query when a receipt comes back).
     // True when a verdict was attached; raises the authority's reason otherwise.
-    bool envia(std::vector<DocumentoNFe>& documentos, const std::string& lote, bool sincrono = true);
+    bool autorizarOuFalhar(std::vector<DocumentoNFe>& documentos, const std::string& lote, bool sincrono = true);
 
-    // WebServices.Enviar alone: true on 104 + processed protocol, or 103 with a receipt.
-    bool enviar(std::vector<DocumentoNFe>& documentos, const std::string& lote, bool sincrono = true);
+    // The authorisation request alone: true on 104 + processed protocol, or 103 with a receipt.
+    bool pedirAutorizacao(std::vector<DocumentoNFe>& documentos, const std::string& lote, bool sincrono = true);
     // WebServices.Retorno: the receipt-query loop.
     bool retorno(std::vector<DocumentoNFe>& documentos, const std::string& recibo);
     // WebServices.Consulta: protocol consultation of one key (digits kept, validated).
@@ -172,7 +157,8 @@ public:
 private:
     struct Troca;
     std::string executar(Troca& troca, ResultadoWS& resultado);
-    void anexarProtocolo(DocumentoNFe& doc, const ProtocoloNFe& prot, const std::string& protTexto,
+    // Attaches the protocol to `doc` (its text becomes the nfeProc) and saves it.
+    void anexarProtocoloAoDocumento(DocumentoNFe& doc, const ProtocoloNFe& prot, const std::string& protTexto,
                          const std::string& versao, bool digestSemCaixa);
     void salvarDocumento(const DocumentoNFe& doc);
     // <key>-NFeDFe.xml in the document's folder: the nfeProc content and the answer's events.

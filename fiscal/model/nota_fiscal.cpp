@@ -39,6 +39,7 @@ NotaFiscal::NotaFiscal(const Configuracoes& cfg, NFeEngine* engine) : cfg_(cfg),
 }
 
 void NotaFiscal::SetXMLOriginal(std::string xml) {
+    canonico_ = {};
     std::size_t ini = xml.find_first_not_of(" \t\r\n");
     if (ini == std::string::npos) {
         xmlOriginal_.clear();
@@ -67,7 +68,16 @@ std::string NotaFiscal::GerarXML() {
     std::string xml = w.GerarXml();
     Alertas.clear();
     for (const auto& a : w.Alertas()) Alertas += a + "\n";
+    const std::size_t tamanho = xml.size();
     SetXMLOriginal(std::move(xml));
+    canonico_ = w.Canonico();
+    // SetXMLOriginal put the declaration in front: the offsets move by its length.
+    if (canonico_.valido && xmlOriginal_.size() >= tamanho) {
+        canonico_.inicio += xmlOriginal_.size() - tamanho;
+        canonico_.fim += xmlOriginal_.size() - tamanho;
+    } else {
+        canonico_ = {};
+    }
     if (!NomeArq.empty() && NFe.infNFe.ID != idAnterior)
         NomeArq = CalcularNomeArquivoCompleto("", fs::path(NomeArq).parent_path().string());
     return xmlOriginal_;

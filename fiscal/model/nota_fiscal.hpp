@@ -17,10 +17,20 @@
 
 #include "model/configuracoes.hpp"
 #include "model/nfe.hpp"
+#include "xml/nfe_writer.hpp"
 
 namespace tkavlo::fiscal {
 
+namespace exchange {
+class Certificado;
+}
+
 class NFeEngine;
+
+// Raises EFiscalError when the issuer's CNPJ cannot sign with `certificado`: an invalid CNPJ
+// ("Erro CNPJ Documento: ..."), or one of another company than the certificate's ("O CNPJ do
+// Documento é diferente do CNPJ do Certificado Digital"). Nothing is checked unless both are CNPJs.
+void ConferirCNPJDoCertificado(const std::string& cnpjEmitente, const exchange::Certificado& certificado);
 
 inline constexpr const char* kDeclaracaoUtf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
@@ -55,6 +65,14 @@ public:
     // infNFeSupl and regenerates (the signature stays valid). Saved when Arquivos.salvar is
     // on and salvarApenasNFeProcessadas off. Throws EFiscalError.
     void Assinar();
+    // Assinar without the save: the signed text stays in memory (the caller saves it).
+    void AssinarSemGravar();
+    // Signs infNFe as it stands in XMLOriginal with `certificado` and puts the signature into
+    // NFe.signature (XMLOriginal is left as it is: GerarXML writes the Signature from there).
+    // When XMLOriginal is the writer's own output, the canonical form the writer produced is
+    // digested as it is; otherwise (text read or set from outside) the text is parsed and
+    // canonicalised. Throws on a text that cannot be signed.
+    void AssinarInfNFe(const exchange::Certificado& certificado);
     // Validates XMLAssinado (else XMLOriginal) against the schema folder; on failure fills
     // ErroValidacao / ErroValidacaoCompleto and throws "Falha na validação dos dados da nota: ...".
     void Validar();
@@ -67,6 +85,7 @@ private:
     const Configuracoes& cfg_;
     NFeEngine* engine_;
     std::string xmlOriginal_, xmlAssinado_;
+    InfNFeCanonico canonico_;  // infNFe in xmlOriginal_, when the writer produced it
 };
 
 class NotasFiscais {

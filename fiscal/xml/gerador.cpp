@@ -50,7 +50,9 @@ void GeradorXml::Elemento(std::string_view tag, std::string_view v) {
 void GeradorXml::Vazio(std::string_view tag) {
     xml_ += '<';
     xml_ += tag;
-    xml_ += "/>";
+    xml_ += "></";
+    xml_ += tag;
+    xml_ += '>';
 }
 
 void GeradorXml::Alerta(std::string_view id, std::string_view tag, std::string_view desc, std::string_view msg) {
@@ -96,7 +98,7 @@ void GeradorXml::Str(std::string_view id, std::string_view tag, int min, int max
     xml_ += '<';
     xml_ += tag;
     xml_ += '>';
-    AcrescentarEscapado(xml_, v);
+    AcrescentarTextoCanonico(xml_, v);
     xml_ += "</";
     xml_ += tag;
     xml_ += '>';
@@ -190,6 +192,7 @@ void GeradorXml::CData(std::string_view id, std::string_view tag, int min, int m
     VerificarTamanho(id, tag, min, max, v, desc);
     Substituir(v, "]]>", "]]]]><![CDATA[>");
     Elemento(tag, "<![CDATA[" + v + "]]>");
+    ++naoCanonicas_;
 }
 
 }  // namespace tkavlo::fiscal

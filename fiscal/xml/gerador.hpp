@@ -2,6 +2,9 @@
 // GeradorXml: the field writer. Appends elements to a text buffer (no indentation, no
 // declaration), checks each value against its kind, length and occurrence, and collects
 // alerts in the configured format. Alerts never stop the generation.
+// Elements and text are written in canonical form (C14N 1.0: empty elements as start and end
+// tags, text escaped as the canonicaliser does), so a run of them can be digested as written;
+// CData and Bruto are not, and are counted (EscritasNaoCanonicas).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,7 +30,8 @@ public:
     explicit GeradorXml(const ConfigGerador& cfg) : cfg_(cfg) {}
 
     void Reservar(std::size_t n) { xml_.reserve(n); }
-    // Opens a group; `atributos` is written verbatim after the tag (already escaped).
+    // Opens a group; `atributos` is written verbatim after the tag (already escaped, see
+    // AcrescentarAtributoCanonico).
     void Abrir(std::string_view tag, std::string_view atributos = {});
     void Fechar();
 
@@ -57,7 +61,12 @@ public:
     void CData(std::string_view id, std::string_view tag, int min, int max, Oc oc, std::string_view valor,
                std::string_view desc);
     // Raw, already well-formed XML.
-    void Bruto(std::string_view xml) { xml_ += xml; }
+    void Bruto(std::string_view xml) {
+        xml_ += xml;
+        ++naoCanonicas_;
+    }
+    // How many writes so far were not in canonical form (CData, Bruto).
+    std::size_t EscritasNaoCanonicas() const { return naoCanonicas_; }
 
     void Alerta(std::string_view id, std::string_view tag, std::string_view desc, std::string_view msg);
     // Alert when `quantidade` is above `maximo`.
@@ -78,6 +87,7 @@ private:
     std::string xml_;
     std::vector<std::string> grupos_;
     std::vector<std::string> alertas_;
+    std::size_t naoCanonicas_ = 0;
 };
 
 }  // namespace tkavlo::fiscal

@@ -140,22 +140,59 @@ std::string LimparTexto(std::string_view s, bool retirarAcentos, bool retirarEsp
     return b.substr(ini, fim - ini + 1);
 }
 
-void AcrescentarEscapado(std::string& d, std::string_view s) {
+namespace {
+// Appends `s` with each character that `troca` gives a reference for replaced by it.
+template <typename Troca>
+void AcrescentarTrocando(std::string& d, std::string_view s, Troca troca) {
     std::size_t inicio = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        if (c != '&' && c != '<' && c != '>' && c != '"' && c != '\'') continue;
+        const char* ref = troca(s[i]);
+        if (!ref) continue;
         d.append(s.data() + inicio, i - inicio);
+        d += ref;
         inicio = i + 1;
-        switch (c) {
-            case '&': d += "&amp;"; break;
-            case '<': d += "&lt;"; break;
-            case '>': d += "&gt;"; break;
-            case '"': d += "&quot;"; break;
-            default: d += "&#39;"; break;
-        }
     }
     d.append(s.data() + inicio, s.size() - inicio);
+}
+}  // namespace
+
+void AcrescentarEscapado(std::string& d, std::string_view s) {
+    AcrescentarTrocando(d, s, [](char c) -> const char* {
+        switch (c) {
+            case '&': return "&amp;";
+            case '<': return "&lt;";
+            case '>': return "&gt;";
+            case '"': return "&quot;";
+            case '\'': return "&#39;";
+            default: return nullptr;
+        }
+    });
+}
+
+void AcrescentarTextoCanonico(std::string& d, std::string_view s) {
+    AcrescentarTrocando(d, s, [](char c) -> const char* {
+        switch (c) {
+            case '&': return "&amp;";
+            case '<': return "&lt;";
+            case '>': return "&gt;";
+            case '\r': return "&#xD;";
+            default: return nullptr;
+        }
+    });
+}
+
+void AcrescentarAtributoCanonico(std::string& d, std::string_view s) {
+    AcrescentarTrocando(d, s, [](char c) -> const char* {
+        switch (c) {
+            case '&': return "&amp;";
+            case '<': return "&lt;";
+            case '"': return "&quot;";
+            case '\t': return "&#x9;";
+            case '\n': return "&#xA;";
+            case '\r': return "&#xD;";
+            default: return nullptr;
+        }
+    });
 }
 
 std::string EscaparXml(std::string_view s) {

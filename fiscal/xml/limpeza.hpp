@@ -18,6 +18,11 @@ std::string LimparTexto(std::string_view texto, bool retirarAcentos = true, bool
 std::string EscaparXml(std::string_view texto);
 void AcrescentarEscapado(std::string& destino, std::string_view texto);
 
+// Escaping as canonical XML (C14N 1.0) writes it, so that text written this way is already in
+// canonical form: character data escapes & < > and CR; attribute values & < " TAB LF CR.
+void AcrescentarTextoCanonico(std::string& destino, std::string_view texto);
+void AcrescentarAtributoCanonico(std::string& destino, std::string_view valor);
+
 // Decodes one UTF-8 code point at `i` (advancing it); returns -1 for an invalid sequence
 // (advancing one byte).
 int32_t DecodificarUtf8(std::string_view s, std::size_t& i);

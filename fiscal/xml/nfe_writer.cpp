@@ -19,6 +19,24 @@ std::string Dois(int v) {
     return b;
 }
 
+std::string AtributoXCampo(std::string_view valor) {
+    std::string a = "xCampo=\"";
+    AcrescentarAtributoCanonico(a, LimparTexto(valor));
+    a += '"';
+    return a;
+}
+
+// The start tag of infNFe as canonical XML writes it when infNFe is the apex of the signed
+// subset: the default namespace it inherits from NFe declared on it, attributes in order.
+std::string AberturaCanonicaInfNFe(std::string_view id) {
+    std::string a = "<infNFe xmlns=\"";
+    a += kNamespaceNFe;
+    a += "\" Id=\"";
+    AcrescentarAtributoCanonico(a, id);
+    a += "\" versao=\"4.00\">";
+    return a;
+}
+
 bool PISCOFINSSempre(const std::string& cst) {
     static const char* lista[] = {"04", "05", "06", "07", "08", "09", "49", "99"};
     for (const char* c : lista)
@@ -41,6 +59,8 @@ std::string NFeXmlWriter::GerarXml() {
     if (proc) g_.Abrir("nfeProc", std::string("versao=\"4.00\" xmlns=\"") + kNamespaceNFe + "\"");
     g_.Abrir("NFe", std::string("xmlns=\"") + kNamespaceNFe + "\"");
     g_.Abrir("infNFe", "versao=\"4.00\" Id=\"" + n.infNFe.ID + "\"");
+    const std::size_t inicioConteudo = g_.Xml().size();
+    const std::size_t naoCanonicasAntes = g_.EscritasNaoCanonicas();
     GerarIde();
     GerarEmit();
     if (!Trim(n.avulsa.CNPJ).empty()) {
@@ -76,6 +96,9 @@ std::string NFeXmlWriter::GerarXml() {
     GerarInfAdic();
     GerarInfRespTec();
     g_.Fechar();  // infNFe
+    canonico_ = {};
+    if (g_.EscritasNaoCanonicas() == naoCanonicasAntes)
+        canonico_ = {n.infNFe.ID, AberturaCanonicaInfNFe(n.infNFe.ID), inicioConteudo, g_.Xml().size(), true};
     GerarSupl();
     GerarSignature();
     g_.Fechar();  // NFe
@@ -536,13 +559,13 @@ void NFeXmlWriter::GerarInfAdic() {
     g_.Str("Z03", "infCpl", 1, 5000, Oc::Opcional, a.infCpl, "Informações complementares");
     g_.VerificarOcorrencias("Z04", "obsCont", "Grupo do campo de uso livre do contribuinte", a.obsCont.size(), 10);
     for (const auto& o : a.obsCont) {
-        g_.Abrir("obsCont", "xCampo=\"" + EscaparXml(LimparTexto(o.xCampo)) + "\"");
+        g_.Abrir("obsCont", AtributoXCampo(o.xCampo));
         g_.Str("Z06", "xTexto", 1, 60, Oc::Obrigatorio, o.xTexto, "Conteúdo do campo");
         g_.Fechar();
     }
     g_.VerificarOcorrencias("Z07", "obsFisco", "Grupo do campo de uso livre do fisco", a.obsFisco.size(), 10);
     for (const auto& o : a.obsFisco) {
-        g_.Abrir("obsFisco", "xCampo=\"" + EscaparXml(LimparTexto(o.xCampo)) + "\"");
+        g_.Abrir("obsFisco", AtributoXCampo(o.xCampo));
         g_.Str("Z09", "xTexto", 1, 60, Oc::Obrigatorio, o.xTexto, "Conteúdo do campo");
         g_.Fechar();
     }

@@ -19,6 +19,18 @@ inline constexpr const char* kNamespaceDSig = "http://www.w3.org/2000/09/xmldsig
 inline constexpr const char* kTextoHomologacaoDest = "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
 inline constexpr const char* kTextoHomologacaoProd = "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
 
+// Where infNFe sits in the text GerarXml returned, so that it can be digested without
+// parsing: its C14N 1.0 form (as the apex of the signed subset, inheriting the namespace of
+// NFe) is `abertura` followed by the text's bytes [inicio, fim). Not `valido` when something
+// inside infNFe was written in a form the canonicaliser would change.
+struct InfNFeCanonico {
+    std::string id;  // its Id
+    std::string abertura;
+    std::size_t inicio = 0;
+    std::size_t fim = 0;
+    bool valido = false;
+};
+
 class NFeXmlWriter {
 public:
     NFeXmlWriter(NFe& nfe, const ConfigGerador& cfg) : nfe_(nfe), g_(cfg) {}
@@ -26,6 +38,8 @@ public:
     std::string GerarXml();
     const std::vector<std::string>& Alertas() const { return g_.Alertas(); }
     bool SemAlertas() const { return g_.Alertas().empty(); }
+    // infNFe of the last GerarXml.
+    const InfNFeCanonico& Canonico() const { return canonico_; }
 
 private:
     void GerarIde();
@@ -48,6 +62,7 @@ private:
     NFe& nfe_;
     GeradorXml g_;
     std::string chave_;
+    InfNFeCanonico canonico_;
 };
 
 }  // namespace tkavlo::fiscal

@@ -1,21 +1,23 @@
 // The second finalisation and the payment selection over an NFC-e opened by the sale-entry
 // core, offscreen: payment rows from the boxes, the selection and the card console.
 #include "tests/shell/ShellFixture.h"
+#include "tests/support/PagadorTef.h"
 
-#include "checkout/CadNfeFinaliza2.h"
+#include "till/CadNfeFinaliza2.h"
 #include "checkout/EstradaNFCe.h"
-#include "checkout/NfceSelecionaPagamento.h"
-#include "checkout/RegisterCheckout.h"
+#include "tests/support/EstradaDeTeste.h"
+#include "till/NfceSelecionaPagamento.h"
+#include "till/RegisterCheckout.h"
 #include "Finaliza2Kit.h"
 #include "data/Sql.h"
-#include "history/GradeModel.h"
+#include "ui/GradeModel.h"
 #include "settings/IniFile.h"
 #include "settings/InstallFolder.h"
 #include "shell/Principal.h"
 #include "tef/RegisterTef.h"
 #include "tef/TFormPrincipal.h"
 #include "tef/TefDialogos.h"
-#include "till/PainelPagamentos.h"
+#include "ui/PainelPagamentos.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -54,40 +56,8 @@ struct TelaDeTeste : TelaVendaNfce {
     Estado &e;
 };
 
-// A road that keeps the closed sale it was given and fails when told.
-struct EstradaDeTeste : EstradaNFCe {
-    static inline QString falha;
-    static inline std::optional<VendaFechada> recebida;
-    checkout::NfceOutcome emite(QSqlDatabase, const VendaFechada &venda, const ProgressoNfce &progresso) override
-    {
-        progresso.appendLine("enviado");
-        if (!falha.isEmpty())
-            throw std::runtime_error(falha.toStdString());
-        recebida = venda;
-        return {};
-    }
-};
 
-// Answers the card console's add-payment dialog.
-class Pagador : public tef::TefDialogos {
-public:
-    Pagador() { tef::setTefDialogos(this); }
-    ~Pagador() override { tef::setTefDialogos(nullptr); }
-    QList<std::pair<QString, QString>> pagamentos;
-    QStringList sugeridos;  // the payment code each dialog started on
-    int menu(QWidget *, const Menu &, int &) override { return QDialog::Rejected; }
-    int campo(QWidget *, const Campo &, QString &) override { return QDialog::Rejected; }
-    void mensagem(QWidget *, const QString &, int) override {}
-    bool incluirPagamento(QWidget *, QString &codigo, QString &valor) override
-    {
-        sugeridos << codigo;
-        if (pagamentos.isEmpty())
-            return false;
-        std::tie(codigo, valor) = pagamentos.takeFirst();
-        return true;
-    }
-    bool configurarSerial(QWidget *, QString &, tef::DispositivoSerial &) override { return false; }
-};
+using Pagador = PagadorTef;
 
 class CadNfeFinaliza2Test : public ShellFixture {
 protected:
@@ -99,7 +69,7 @@ protected:
         setEstradaNFCe([] { return std::make_unique<EstradaDeTeste>(); });
         EstradaDeTeste::falha.clear();
         EstradaDeTeste::recebida.reset();
-        setTelaVendaNfce([this](TfrmPrincipal &) { return std::make_unique<TelaDeTeste>(estado); });
+        setTelaVendaNfce([this](WindowSession &) { return std::make_unique<TelaDeTeste>(estado); });
         const sql::Row usuario = sql::select(db(), "select * from USUARIOS where COD_USUARIO = 1").value(0);
         principal = std::make_unique<TfrmPrincipal>(db(), usuario);
         principal->show();

@@ -3,9 +3,10 @@
 #include "settings/IniFile.h"
 #include "settings/InstallFolder.h"
 #include "settings/LocalSettings.h"
-#include "checkout/CadNfeFinaliza.h"
+#include "till/CadNfeFinaliza.h"
 #include "checkout/EstradaNFCe.h"
-#include "checkout/RegisterCheckout.h"
+#include "tests/support/EstradaDeTeste.h"
+#include "till/RegisterCheckout.h"
 #include "checkout/SaleBookkeeping.h"
 #include "PrintTestKit.h"
 #include "reports/ReportPreviewDialog.h"
@@ -41,22 +42,6 @@ struct RecibosGravados : ImpressoraRecibos {
     bool falha = false;
 };
 
-// An NFC-e road that writes a progress line and fails or reports a printing error as told.
-struct EstradaDeTeste : EstradaNFCe {
-    static inline QString falha;          // thrown: the NFC-e was not issued
-    static inline QString erroImpressao;  // returned: issued, then the printing failed
-    static inline int emitidas = 0;
-    checkout::NfceOutcome emite(QSqlDatabase, const VendaFechada &, const ProgressoNfce &progresso) override
-    {
-        ++emitidas;
-        progresso.appendLine("enviado");
-        if (!falha.isEmpty())
-            throw std::runtime_error(falha.toStdString());
-        checkout::NfceOutcome o;
-        o.erroImpressao = erroImpressao;
-        return o;
-    }
-};
 
 class CadNfeFinalizaTest : public SaleFixture {
 protected:
@@ -216,6 +201,26 @@ TEST_F(CadNfeFinalizaTest, PaymentBoxesAreNormalisedAndGiveTheChange)
     EXPECT_TRUE(recibos.chamadas.isEmpty());
     EXPECT_TRUE(fluxo().isEmpty());
     EXPECT_FALSE(frmCadNfeFinaliza.isNull());
+}
+
+// The sale screen hands its own sale to the finalisation: the finalisation does not look for a
+// sale screen, so it concludes the sale it was handed also when no screen is known by name.
+TEST_F(CadNfeFinalizaTest, TheSaleScreenHandsItsSaleToTheFinalisation)
+{
+    vendaDeDoisItens(0);
+    const int cupom = tela->venda().codCupom();
+    frmCadNFCe = nullptr;
+    TfrmCadNfeFinaliza *f = finaliza();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(&f->telaVenda(), tela.data());
+    paga(f->edtDinheiro, "50");
+    f->btnFinalizar->click();
+    frmCadNFCe = tela.data();
+    EXPECT_EQ(recibos.chamadas, QStringList{QStringLiteral("pprCupom")});
+    const QList<sql::Row> lancamentos = fluxo();
+    ASSERT_EQ(lancamentos.size(), 1);
+    EXPECT_EQ(lancamentos[0].value("COMPLEMENTO").toString(), QStringLiteral("Venda Cupom Nº:%1").arg(cupom));
+    esperaReinicio();
 }
 
 TEST_F(CadNfeFinalizaTest, TipoCupomZeroPrintsTheRollLowersStockAndWritesTheCashFlow)

@@ -1,7 +1,7 @@
 #pragma once
 // Steps of a cashier in the second finalisation, shared by its window and end-to-end tests.
-#include "checkout/NfceSelecionaPagamento.h"
-#include "history/GradeModel.h"
+#include "till/NfceSelecionaPagamento.h"
+#include "ui/GradeModel.h"
 
 #include <QLineEdit>
 #include <QTableView>

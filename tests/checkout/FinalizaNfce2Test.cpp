@@ -5,20 +5,20 @@
 
 #include "NfceFixture.h"
 #include "PrintTestKit.h"
-#include "checkout/CadNfeFinaliza2.h"
+#include "till/CadNfeFinaliza2.h"
 #include "checkout/EmissaoNFCe.h"
 #include "checkout/EstradaNFCe.h"
-#include "checkout/NfceSelecionaPagamento.h"
-#include "checkout/RegisterCheckout.h"
+#include "till/NfceSelecionaPagamento.h"
+#include "till/RegisterCheckout.h"
 #include "Finaliza2Kit.h"
 #include "data/Conecta.h"
-#include "history/GradeModel.h"
+#include "ui/GradeModel.h"
 #include "shell/Principal.h"
-#include "shell/ProcessValues.h"
-#include "shell/ScriptedDialogs.h"
+#include "ui/ProcessValues.h"
+#include "ui/ScriptedDialogs.h"
 #include "tests/support/FirebirdServer.h"
 #include "till/CadNFCe2.h"
-#include "till/PainelPagamentos.h"
+#include "ui/PainelPagamentos.h"
 #include "till/RegisterLookups.h"
 #include "till/RegisterSale.h"
 
@@ -37,12 +37,6 @@ namespace {
 
 using Kind = ScriptedDialogs::Kind;
 
-FirebirdServer &servidor()
-{
-    static FirebirdServer s;
-    return s;
-}
-
 class FinalizaNfce2Test : public ::testing::Test {
 protected:
     void SetUp() override
@@ -50,7 +44,7 @@ protected:
         QString why;
         if (!FirebirdServer::available(&why))
             GTEST_SKIP() << why.toStdString();
-        FirebirdServer &fb = servidor();
+        FirebirdServer &fb = servidorFirebird();
         qputenv("ISC_USER", "SYSDBA");
         qputenv("ISC_PASSWORD", fb.password().toUtf8());
         inst = instalacaoNoServidor(fb);

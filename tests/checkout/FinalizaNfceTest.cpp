@@ -4,13 +4,14 @@
 
 #include "NfceFixture.h"
 #include "PrintTestKit.h"
-#include "checkout/CadNfeFinaliza.h"
+#include "till/CadNfeFinaliza.h"
 #include "checkout/EmissaoNFCe.h"
 #include "checkout/EstradaNFCe.h"
 #include "checkout/ModoContingencia.h"
 #include "checkout/NfceIssue.h"
 #include "checkout/SaleNfceState.h"
-#include "checkout/RegisterCheckout.h"
+#include "till/RegisterCheckout.h"
+#include "app/AfterLogin.h"
 #include "fiscal/exchange/Validador.h"
 #include "reports/ReportError.h"
 #include "reports/ReportPageView.h"
@@ -291,6 +292,7 @@ TEST_F(FinalizaNfceTest, AposOLoginATransmissaoDeContingenciaNaoEsperaPelaSefaz)
     };
     nfce->sim().definirCenario("lento-antes");  // holds the send past the client's time-out
 
+    registerAfterLogin();
     abrePrincipal();
     dlg.clear();
     runAfterLogin(*principal);

@@ -499,10 +499,8 @@ const Linha kLinhas[] = {
     // there is space again.
     {"disco cheio antes do envio: falha local, o número nunca enviado é uma lacuna", "100",
      [](Cenario &c) {
-         if (geteuid() != 0) {
-             std::cout << "skipped (needs root to mount a small file system)" << std::endl;
-             return;
-         }
+         // A server row runs only where the private server can, i.e. as root: mounting cannot be refused.
+         ASSERT_EQ(geteuid(), 0u) << "needs root to mount a small file system";
          const int cupom = c.venda();
          const DiscoPequeno disco(c.inst.home() + "/Danfes/" + QDate::currentDate().toString("yyyyMM"));
          ASSERT_TRUE(disco.montado);
@@ -745,14 +743,13 @@ const Linha kLinhas[] = {
 
 } // namespace
 
-TEST(NfceSobFalhas, UmaNfcePorVendaETodaAutorizadaGravadaUmaVez)
+// The rows of the table on one kind of database: the embedded engine or the private server.
+static void rodaLinhas(bool noServidor)
 {
     for (const Linha &linha : kLinhas) {
-        SCOPED_TRACE(linha.nome);
-        if (linha.noServidor && !test::FirebirdServer::available()) {
-            std::cout << "skipped (needs root and firebird3.0-server): " << linha.nome << std::endl;
+        if (linha.noServidor != noServidor)
             continue;
-        }
+        SCOPED_TRACE(linha.nome);
         if (linha.noServidor) {
             ASSERT_TRUE(servidor().started()) << "the private Firebird server did not start";
         }
@@ -762,4 +759,19 @@ TEST(NfceSobFalhas, UmaNfcePorVendaETodaAutorizadaGravadaUmaVez)
         linha.passos(c);
         confereUmaNfcePorVenda(c);
     }
+}
+
+TEST(NfceSobFalhas, UmaNfcePorVendaETodaAutorizadaGravadaUmaVez)
+{
+    rodaLinhas(false);
+}
+
+// The rows that need a server (another process's connection, a lost database) are skipped, and
+// shown as skipped, only where no server can run; a server that cannot start fails them.
+TEST(NfceSobFalhas, NoServidorUmaNfcePorVendaETodaAutorizadaGravadaUmaVez)
+{
+    QString why;
+    if (!test::FirebirdServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    rodaLinhas(true);
 }

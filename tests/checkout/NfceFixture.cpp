@@ -5,6 +5,7 @@
 #include "receipt/TDANFCeReport.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include "checkout/ServiceOverride.h"
 #include "data/DatabaseFile.h"
 #include "data/DemoData.h"
@@ -63,6 +64,8 @@ std::unique_ptr<TestInstallation> instalacaoNoServidor()
 
 std::unique_ptr<TestInstallation> instalacaoNoServidor(FirebirdServer &fb)
 {
+    if (!fb.started())
+        throw std::runtime_error("the private Firebird server did not start");
     static int n = 0;
     auto inst = std::make_unique<TestInstallation>(TestInstallation::Database::None);
     const QString pasta = fb.folder() + QStringLiteral("/banco%1-%2/").arg(QCoreApplication::applicationPid()).arg(++n);

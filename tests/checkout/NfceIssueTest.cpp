@@ -6,6 +6,10 @@
 #include "checkout/NfceIssue.h"
 #include "checkout/ReservaNfce.h"
 #include "checkout/TransmissorContingencia.h"
+#include "data/FbStatements.h"
+#include "sale/FechamentoVenda.h"
+#include "sale/ItemCupom.h"
+#include "sale/SaleEntry.h"
 #include "checkout/ServiceOverride.h"
 #include "settings/TechnicalLog.h"
 #include "data/DemoData.h"
@@ -14,6 +18,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <thread>
 
@@ -285,6 +290,115 @@ TEST(NfceEmissao, CadastroRuimParaAntesDeGravarQualquerCoisa)
     EXPECT_NE(road.erro(comCpfErrado, 18.9).find("CPF/CNPJ do consumidor"), std::string::npos);
     EXPECT_TRUE(nfcesDaVenda(inst, comCpfErrado).isEmpty());
     EXPECT_EQ(inst.sim().requisicoes("enviNFe"), 0);
+}
+
+// The certificate must be the issuer's: one of another company is refused before the sale
+// draws a number, so the next sale issued takes the first one.
+TEST(NfceEmissao, CertificadoDeOutraEmpresaRecusadoAntesDeTirarONumero)
+{
+    NfceInstallation inst("100");
+    const int cupom = inst.novaVenda({{1, 1, 18.9}});
+    const sql::Row original = inst.gerenciador();
+    // A valid CNPJ, of a company other than the certificate's.
+    sql::updateRows(inst.db(), "GERENCIADOR", {{"CNPJ", "11444777000161"}}, {{"COD_GERENCIADOR", kEmpresa}});
+    {
+        Road road(inst);
+        const std::string erro = road.erro(cupom, 18.9);
+        EXPECT_EQ(erro.rfind("O certificado digital da empresa não pôde ser usado", 0), 0u) << erro;
+        EXPECT_NE(erro.find("O CNPJ do Documento é diferente do CNPJ do Certificado Digital"), std::string::npos) << erro;
+    }
+    EXPECT_EQ(inst.contar("select count(*) from NFCE where COD_GERENCIADOR = ?", {kEmpresa}), 0);
+    EXPECT_EQ(inst.sim().requisicoes("enviNFe"), 0);
+
+    sql::updateRows(inst.db(), "GERENCIADOR", {{"CNPJ", original.value("CNPJ")}}, {{"COD_GERENCIADOR", kEmpresa}});
+    Road road(inst);
+    const NfceOutcome out = road.emitir(cupom, 18.9);
+    EXPECT_TRUE(out.autorizada);
+    EXPECT_EQ(out.codNfce, 1);
+}
+
+// The buyer's document goes into the QR code (layout 1 of the QR code carries it) with digits
+// only, however the sale screen kept it.
+TEST(NfceEmissao, QrCodeLevaODocumentoDoCompradorSoComDigitos)
+{
+    NfceInstallation inst("100");
+    const int cupom = inst.novaVenda({{1, 1, 18.9}}, QDate::currentDate(), QStringLiteral("529.982.247-25"));
+    ASSERT_EQ(sql::scalar(inst.db(), "select CPF from CUPOM where COD_CUPOM = ? and COD_GERENCIADOR = ?", {cupom, kEmpresa})
+                  .toString(),
+              QStringLiteral("529.982.247-25"));
+    // The first layout of the QR code, with its address in the installation's service table.
+    QFile tabela(inst.home() + "/NFeServicos.ini");
+    ASSERT_TRUE(tabela.open(QIODevice::ReadOnly));
+    QByteArray texto = tabela.readAll();
+    tabela.close();
+    ASSERT_TRUE(texto.contains("[NFCe_RS_H]"));
+    texto.replace("[NFCe_RS_H]", "[NFCe_RS_H]\nURL-QRCode_1.00=https://www.sefaz.rs.gov.br/NFCE/NFCE-COM.aspx\n"
+                                 "URL-ConsultaNFCe_1.00=https://www.sefaz.rs.gov.br/NFCE/NFCE-COM.aspx");
+    ASSERT_TRUE(tabela.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    tabela.write(texto);
+    tabela.close();
+    Road road(inst);
+    road.issue->engine().Configuracoes.Geral.versaoQRCode = fiscal::VersaoQRCode::veqr100;
+    const std::string erro = road.erro(cupom, 18.9);  // whatever the authority makes of the layout
+    SCOPED_TRACE(erro);
+    const QString chave = sql::scalar(inst.db(), "select NOTA_FISCAL_CHAVE from NFCE where COD_CUPOM = ? and COD_GERENCIADOR = ?",
+                                      {cupom, kEmpresa})
+                              .toString()
+                              .trimmed();
+    ASSERT_EQ(chave.size(), 44);
+    const QString xml = sql::scalar(inst.db(), "select XML_NFCE from NFCE where NOTA_FISCAL_CHAVE = ?", {chave}).toString();
+    const qsizetype inicio = xml.indexOf("<qrCode>");
+    ASSERT_GE(inicio, 0) << xml.toStdString();
+    const QString qrCode = xml.mid(inicio, xml.indexOf("</qrCode>") - inicio);
+    EXPECT_TRUE(qrCode.contains("cDest=52998224725")) << qrCode.toStdString();
+}
+
+// The road takes the closed sale as the finalisation hands it: on the way to the authorised
+// NFC-e the CUPOM row is read at most once (its identity is given by the statement that writes it).
+TEST(NfceEmissao, VendaFechadaLeOCupomNoMaximoUmaVez)
+{
+    NfceInstallation inst("100");
+    const sql::Row g = inst.gerenciador();
+    const Sessao sessao{inst.db(), g, {}, 1, true};
+    SaleEntry entrada(sessao, TipoDocumento::Cupom);
+    entrada.inicia(QStringLiteral("529.982.247-25"));
+    for (const int produto : {1, 6}) {
+        const sql::Row p = sql::select(inst.db(), "select * from PRODUTOS where COD_PRODUTO = ?", {produto}).first();
+        entrada.insereItem(itemcupom::doProduto(p, g, entrada.codCupom(), 2, 9.49,
+                                                itemcupom::aliquotaAproximada(inst.db(), produto, p.value("NCM"))));
+    }
+    FechamentoVenda fechamento(entrada);
+    Pagamentos pagamentos(fechamento.prepara());
+    pagamentos.define(MeioPagamento::Dinheiro, 40);
+    const VendaFechada venda = fechamento.fecha(pagamentos, QStringLiteral("529.982.247-25"));
+
+    QStringList comandos;
+    NfceOutcome out;
+    {
+        Road road(inst);
+        const fb::ObservaComandos observa([&](const QString &c) { comandos << c.simplified(); });
+        out = road.issue->emitir(venda);
+    }
+    ASSERT_TRUE(out.autorizada);
+    // A select from the row, or the update that hands back what it wrote.
+    static const QRegularExpression leCupom(QStringLiteral("\\bfrom CUPOM\\b|\\bupdate CUPOM\\b.*\\breturning\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QStringList leituras = comandos.filter(leCupom);
+    EXPECT_LE(leituras.size(), 1) << leituras.join('\n').toStdString();
+    // What the NFC-e row took from the sale is the closed sale's.
+    const sql::Row nfce = sql::select(inst.db(), "select * from NFCE where COD_NFCE = ? and COD_GERENCIADOR = ?",
+                                      {out.codNfce, kEmpresa})
+                              .first();
+    const sql::Row cupom = sql::select(inst.db(), "select * from CUPOM where COD_CUPOM = ? and COD_GERENCIADOR = ?",
+                                       {entrada.codCupom(), kEmpresa})
+                               .first();
+    EXPECT_EQ(nfce.value("ID_VENDA").toString(), cupom.value("ID_VENDA").toString());
+    EXPECT_FALSE(nfce.value("ID_VENDA").toString().isEmpty());
+    EXPECT_EQ(nfce.value("CPF").toString(), QStringLiteral("529.982.247-25"));
+    EXPECT_DOUBLE_EQ(nfce.value("VALOR_TOTAL_NFCE").toDouble(), cupom.value("VALOR_TOTAL").toDouble());
+    EXPECT_EQ(inst.contar("select count(*) from NFCE_PRODUTOS where COD_NFCE = ? and COD_GERENCIADOR = ?",
+                          {out.codNfce, kEmpresa}),
+              2);
 }
 
 TEST(NfceEmissao, SemConexaoAMesmaNumeracaoVaiEmContingenciaETransmitidaDepois)

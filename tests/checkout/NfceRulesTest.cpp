@@ -3,11 +3,14 @@
 
 #include "checkout/IdentificacaoConsumidor.h"
 #include "checkout/NfceConfigurator.h"
+#include "checkout/NfceFalha.h"
+#include "checkout/NfceTransmitter.h"
 #include "checkout/NfcePagamentos.h"
 #include "checkout/NfceTaxRules.h"
 #include "core/gtin.hpp"
 #include "sale/PagamentosDaNfce.h"
 #include "engine.hpp"
+#include "fiscal/exchange/Erro.h"
 #include "KitTeste.h"
 
 #include <QFile>
@@ -335,4 +338,44 @@ TEST(NfceConfiguracao, ConfiguracaoLocalAmbiguaEhRecusada)
         SCOPED_TRACE(a.resto.toStdString());
         EXPECT_EQ(ler(a.resto).ambiente, a.ambiente);
     }
+}
+
+// What the till does after a failed exchange (contingency, or a query before anything else)
+// follows the kind the transport reported: a message worded differently, or one that looks
+// like another kind's, changes nothing.
+TEST(NfceFalhas, FalhaDeTransporteClassificadaPeloTipoNaoPeloTexto)
+{
+    using K = fiscal::exchange::FalhaTransporte;
+    using T = FalhaTransmissao::Tipo;
+    using C = FalhaNfce::Classe;
+    const struct {
+        K tipo;
+        T transmissao;
+        C classe;
+    } casos[] = {
+        {K::SemConexao, T::SemConexao, C::SemConexao},       {K::Certificado, T::Certificado, C::Certificado},
+        {K::TempoEsgotado, T::Indefinida, C::Indefinida},    {K::Interrompida, T::Indefinida, C::Indefinida},
+        {K::Http, T::Indefinida, C::Indefinida},             {K::RespostaInvalida, T::Indefinida, C::Indefinida},
+    };
+    const std::string textos[] = {"\nErro Interno: 7\nErro HTTP: 0\nURL: https://sefaz/", "\nErro Interno: 60\n",
+                                  "\nErro Interno: 28\n", "Erro ao obter resposta do webservice.", "", "mensagem nova"};
+    for (const auto &c : casos)
+        for (const std::string &texto : textos) {
+            SCOPED_TRACE(static_cast<int>(c.tipo));
+            SCOPED_TRACE(texto);
+            const FalhaTransmissao f = falhaDoTransporte(fiscal::exchange::ErroTransporte(texto, c.tipo, 35, 0));
+            EXPECT_EQ(f.tipo, c.transmissao);
+            EXPECT_TRUE(f.doTransporte);
+            EXPECT_EQ(f.codigoCurl, 35);
+            const FalhaNfce n = falhaDaTransmissao(f, 12);
+            EXPECT_EQ(n.classe, c.classe);
+            // The cashier reads the till's sentence, never the transport's text.
+            if (!texto.empty()) {
+                EXPECT_EQ(std::string(n.what()).find(texto), std::string::npos) << n.what();
+            }
+        }
+    // A certificate this side could not open is told with its reason.
+    const FalhaNfce local = falhaDaTransmissao(FalhaTransmissao(T::Certificado, QStringLiteral("PIN incorreto")), 0);
+    EXPECT_EQ(local.classe, C::Certificado);
+    EXPECT_NE(std::string(local.what()).find("(PIN incorreto)"), std::string::npos) << local.what();
 }

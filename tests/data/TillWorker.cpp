@@ -2,7 +2,8 @@
 // against one Firebird server. Each sale goes through the units of work of the sale
 // screen and the NFC-e road: the sale started, each scan (item + totals), the totals
 // stored at "Finalizar", the NFC-e with its items, the authorisation with stock and
-// cash flow. Prints the duration of every unit that draws numbers ("ms <value>").
+// cash flow. Prints the duration of every unit that draws numbers ("ms <value>"), and at the
+// end how many units were run again after meeting another till ("repetidas <n>").
 //   till_worker SETTINGS_FILE COMPANY SALES ITEMS [PAUSE_MS]
 // PAUSE_MS: a cashier's pause before each scan (none by default).
 #include "checkout/NfceRecords.h"
@@ -11,6 +12,7 @@
 #include "data/DbError.h"
 #include "data/SaleTotals.h"
 #include "data/Sql.h"
+#include "data/UnitOfWork.h"
 #include "sale/ItemCupom.h"
 #include "sale/SaleEntry.h"
 
@@ -101,6 +103,7 @@ int main(int argc, char *argv[])
             throw DbError("no product to sell");
         for (int s = 0; s < sales; ++s)
             sell(db, gerenciador, barcodes, s, items, int(app.applicationPid() % 1000), pauseMs);
+        out << "repetidas " << unidadesRepetidas() << '\n';
     } catch (const std::exception &e) {
         out.flush();
         QTextStream(stderr) << "failed unit: " << e.what() << Qt::endl;

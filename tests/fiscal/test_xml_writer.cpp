@@ -153,7 +153,7 @@ TEST_F(Escritor, AlertasNoFormatoConfigurado) {
     nf.NFe.emit.xNome = "L";
     nf.NFe.det[0].prod.cEAN = "7891000315508";  // wrong GTIN check digit
     std::string xml = nf.GerarXML();
-    EXPECT_TRUE(Tem(xml, "<cProd/>"));
+    EXPECT_TRUE(Tem(xml, "<cProd></cProd>"));
     EXPECT_TRUE(Tem(nf.Alertas, "TAG:<det><prod> ID:I02/cProd(Código do produto) - Nenhum valor informado.\n"));
     EXPECT_TRUE(Tem(nf.Alertas, "TAG:<emit> ID:C03/xNome(Razão social ou nome do emitente) - Tamanho menor que o mínimo permitido [L].\n"));
     EXPECT_TRUE(Tem(nf.Alertas, "ID:I05/NCM(Código NCM) - Conteúdo inválido [123]."));

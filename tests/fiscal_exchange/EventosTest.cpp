@@ -68,7 +68,7 @@ protected:
         d.xmlAssinado = assinarXml(nfceExemplo(p), *cert_);
         d.digestValue = lerAssinatura(d.xmlAssinado).digestValue;
         std::vector<DocumentoNFe> docs{d};
-        if (ws_->enviar(docs, "1")) return docs[0].procNFe;
+        if (ws_->pedirAutorizacao(docs, "1")) return docs[0].procNFe;
         ProtocoloNFe recusa;
         recusa.cStat = ws_->resultadoEnviar().cStat;
         return recusa;

@@ -168,10 +168,10 @@ protected:
     // no protocol.
     void confereVeredito(std::vector<DocumentoNFe>& docs, const std::string& erro) {
         if (erro.empty()) {
-            EXPECT_TRUE(ws_->envia(docs, "1"));
+            EXPECT_TRUE(ws_->autorizarOuFalhar(docs, "1"));
             EXPECT_EQ(docs[0].procNFe.cStat, 100);
         } else {
-            EXPECT_EQ(erroDe([&] { ws_->envia(docs, "1"); }), erro);
+            EXPECT_EQ(erroDe([&] { ws_->autorizarOuFalhar(docs, "1"); }), erro);
             EXPECT_TRUE(docs[0].procNFe.nProt.empty());
         }
     }
@@ -199,7 +199,7 @@ protected:
 TEST_F(WebServices, Autorizado100ViraNfeProcEConsultaConfirma) {
     iniciar("100");
     std::vector<DocumentoNFe> docs{documento()};
-    ASSERT_TRUE(ws_->envia(docs, "1"));
+    ASSERT_TRUE(ws_->autorizarOuFalhar(docs, "1"));
     const DocumentoNFe& d = docs[0];
     EXPECT_EQ(d.procNFe.cStat, 100);
     EXPECT_EQ(ws_->resultadoEnviar().Protocolo, d.procNFe.nProt);
@@ -232,7 +232,7 @@ TEST_F(WebServices, Autorizado100ViraNfeProcEConsultaConfirma) {
     // The same key again is a duplicate, naming the earlier protocol.
     sim_->definirCenario("100");
     std::vector<DocumentoNFe> repetido{documento()};
-    std::string erro = erroDe([&] { ws_->envia(repetido, "1"); });
+    std::string erro = erroDe([&] { ws_->autorizarOuFalhar(repetido, "1"); });
     EXPECT_NE(erro.find("Duplicidade de NF-e"), std::string::npos) << erro;
     EXPECT_NE(erro.find(d.procNFe.nProt), std::string::npos) << erro;
 }
@@ -259,11 +259,11 @@ TEST_F(WebServices, VereditosDoLote) {
         std::vector<DocumentoNFe> docs{documento(p)};
         const std::string assinado = docs[0].xmlAssinado;
         if (caso.confirmado) {
-            EXPECT_TRUE(ws_->envia(docs, "1"));
+            EXPECT_TRUE(ws_->autorizarOuFalhar(docs, "1"));
             EXPECT_TRUE(statusConfirmado(docs[0].procNFe.cStat));
             EXPECT_TRUE(ler(docs[0].nomeArq).find("<nfeProc") != std::string::npos);
         } else {
-            EXPECT_EQ(erroDe([&] { ws_->envia(docs, "1"); }), caso.erro);
+            EXPECT_EQ(erroDe([&] { ws_->autorizarOuFalhar(docs, "1"); }), caso.erro);
             EXPECT_EQ(ler(docs[0].nomeArq), assinado);  // the signed XML stays, without protocol
             EXPECT_TRUE(docs[0].procNFe.nProt.empty());
         }
@@ -286,7 +286,7 @@ TEST_F(WebServices, Recibo103SegueParaAConsultaDoRecibo) {
     ws_->config().aguardarConsultaRet = 250;
     ws_->config().intervaloTentativas = 10;  // raised to 1000
     std::vector<DocumentoNFe> docs{documento()};
-    ASSERT_TRUE(ws_->envia(docs, "1"));
+    ASSERT_TRUE(ws_->autorizarOuFalhar(docs, "1"));
     EXPECT_EQ(docs[0].procNFe.cStat, 100);
     EXPECT_EQ(sim_->requisicoes("consReciNFe"), 3);
     EXPECT_EQ(esperas_, (std::vector<int>{250, 1000, 1000}));
@@ -300,7 +300,7 @@ TEST_F(WebServices, TentativasCincoFazSeisConsultasDeRecibo) {
     iniciar("recibo:99");
     ws_->config().tentativas = 5;
     std::vector<DocumentoNFe> docs{documento()};
-    std::string erro = erroDe([&] { ws_->envia(docs, "1"); });
+    std::string erro = erroDe([&] { ws_->autorizarOuFalhar(docs, "1"); });
     EXPECT_EQ(erro, "Lote em processamento");
     EXPECT_EQ(sim_->requisicoes("consReciNFe"), 6);
     EXPECT_EQ(esperas_, (std::vector<int>{0, 1000, 1000, 1000, 1000, 1000}));
@@ -309,15 +309,15 @@ TEST_F(WebServices, TentativasCincoFazSeisConsultasDeRecibo) {
 TEST_F(WebServices, ErrosAntesDaRede) {
     iniciar();
     std::vector<DocumentoNFe> dois{documento(), documento()};
-    EXPECT_EQ(erroDe([&] { ws_->envia(dois, "1"); }),
+    EXPECT_EQ(erroDe([&] { ws_->autorizarOuFalhar(dois, "1"); }),
               "ERRO: Conjunto de NFC-e transmitidas (máximo de 1 NFC-e) excedido. Quantidade atual: 2");
     std::vector<DocumentoNFe> nenhum;
-    EXPECT_EQ(erroDe([&] { ws_->envia(nenhum, "1"); }), "ERRO: Nenhuma NF-e adicionada ao Lote");
+    EXPECT_EQ(erroDe([&] { ws_->autorizarOuFalhar(nenhum, "1"); }), "ERRO: Nenhuma NF-e adicionada ao Lote");
     ParametrosNFe producao;
     producao.tpAmb = 1;
     std::vector<DocumentoNFe> outroAmbiente{documento(producao)};
     outroAmbiente[0].tpAmb = 1;
-    EXPECT_EQ(erroDe([&] { ws_->envia(outroAmbiente, "1"); }),
+    EXPECT_EQ(erroDe([&] { ws_->autorizarOuFalhar(outroAmbiente, "1"); }),
               "Ambiente do XML (tpAmb) é diferente do configurado no Componente (Configuracoes.WebServices.Ambiente)");
     EXPECT_EQ(erroDe([&] { std::vector<DocumentoNFe> v; ws_->consulta(v, "4326011122233300018165001000000001112345678"); }),
               "Chave \"4326011122233300018165001000000001112345678\" inválida.");
@@ -335,7 +335,7 @@ TEST_F(WebServices, ErrosAntesDaRede) {
     auto certVelho = Certificado::abrirArquivo(expirado, "1234");
     ws_->config().transporte.certificado = certVelho;
     std::vector<DocumentoNFe> docs{documento()};
-    EXPECT_EQ(erroDe([&] { ws_->envia(docs, "1"); }),
+    EXPECT_EQ(erroDe([&] { ws_->autorizarOuFalhar(docs, "1"); }),
               "Data de Validade do Certificado já expirou: " + certVelho->validadeTexto());
     EXPECT_EQ(sim_->requisicoes("enviNFe"), 0);
 }
@@ -359,7 +359,7 @@ TEST_F(WebServices, RespostasDefeituosasTerminamNaMensagemEDeixamOsArquivos) {
         ParametrosNFe p;
         p.nNF = 100 + ++n;
         std::vector<DocumentoNFe> docs{documento(p)};
-        std::string erro = erroDe([&] { ws_->envia(docs, "1"); });
+        std::string erro = erroDe([&] { ws_->autorizarOuFalhar(docs, "1"); });
         EXPECT_TRUE(erro.starts_with(caso.inicio)) << erro;
         EXPECT_EQ(erro.find(certificados().pin), std::string::npos);
         EXPECT_TRUE(docs[0].procNFe.nProt.empty());
@@ -374,7 +374,7 @@ TEST_F(WebServices, RespostaPerdidaPorTempoLimiteEConsultaDepois) {
     iniciar("lento-depois", 3000);
     ws_->config().transporte.timeoutMs = 1000;
     std::vector<DocumentoNFe> docs{documento()};
-    std::string erro = erroDe([&] { ws_->envia(docs, "1"); });
+    std::string erro = erroDe([&] { ws_->autorizarOuFalhar(docs, "1"); });
     EXPECT_TRUE(erro.starts_with("\nErro Interno: 28\nErro HTTP: 0\nURL: ")) << erro;
     EXPECT_TRUE(fs::exists(arquivo(docs[0].chave + "-env-lot.xml")));
     EXPECT_TRUE(fs::exists(arquivo(docs[0].chave + "-env-lot-soap.xml")));
@@ -402,7 +402,7 @@ TEST_F(WebServices, DigestDiferenteNaoAnexaOProtocolo) {
     std::vector<DocumentoNFe> docs{documento()};
     docs[0].digestValue[0] = docs[0].digestValue[0] == 'A' ? 'B' : 'A';
     const std::string antes = ler(docs[0].nomeArq);
-    EXPECT_EQ(erroDe([&] { ws_->envia(docs, "1"); }), "DigestValue do documento " + docs[0].chave + " não confere.");
+    EXPECT_EQ(erroDe([&] { ws_->autorizarOuFalhar(docs, "1"); }), "DigestValue do documento " + docs[0].chave + " não confere.");
     EXPECT_EQ(docs[0].procNFe.cStat, 0);
     EXPECT_EQ(ler(docs[0].nomeArq), antes);
 }
@@ -436,7 +436,7 @@ TEST_F(WebServices, SimuladorRecusaAssinaturaSchemaEChaveInvalidos) {
         SCOPED_TRACE(caso.nome);
         std::vector<DocumentoNFe> docs{documento()};
         docs[0].xmlAssinado = caso.estragar(docs[0]);
-        EXPECT_TRUE(erroDe([&] { ws_->envia(docs, "1"); }).starts_with(caso.erro));
+        EXPECT_TRUE(erroDe([&] { ws_->autorizarOuFalhar(docs, "1"); }).starts_with(caso.erro));
     }
 }
 
@@ -586,11 +586,11 @@ TEST_F(WebServices, SimuladorAplicaAsRegrasDaChaveDosCnpjsEDoGrupoDeCartoes) {
         docs[0].xmlAssinado = assinarXml(caso.alterar(nfceExemplo(p)), assinante);
         docs[0].digestValue = lerAssinatura(docs[0].xmlAssinado).digestValue;
         if (caso.cStat == 100) {
-            EXPECT_TRUE(ws_->envia(docs, "1"));
+            EXPECT_TRUE(ws_->autorizarOuFalhar(docs, "1"));
             EXPECT_EQ(docs[0].procNFe.cStat, 100);
             continue;
         }
-        const std::string erro = erroDe([&] { ws_->envia(docs, "1"); });
+        const std::string erro = erroDe([&] { ws_->autorizarOuFalhar(docs, "1"); });
         EXPECT_TRUE(erro.starts_with("Rejeicao: ")) << erro;
         const ResultadoRetorno& r = ws_->resultadoRetorno();
         const int cStat = r.protocolos.empty() ? ws_->resultadoEnviar().cStat : r.protocolos.front().cStat;
@@ -620,7 +620,7 @@ TEST_F(WebServices, CenarioDesconhecidoEhErroESimValeEmQualquerItem) {
         p.descricaoItem = homologacao;
         p.descricaoUltimoItem = caso.ultimoItem;
         std::vector<DocumentoNFe> docs{documento(p)};
-        EXPECT_EQ(erroDe([&] { ws_->envia(docs, "1"); }), caso.erro);
+        EXPECT_EQ(erroDe([&] { ws_->autorizarOuFalhar(docs, "1"); }), caso.erro);
         sim_->definirCenario("100");
         EXPECT_FALSE(ws_->consulta(docs, docs[0].chave));  // nothing was authorised
         EXPECT_EQ(ws_->resultadoConsulta().cStat, 217);
@@ -674,7 +674,7 @@ TEST_F(WebServices, TlsRecusaCertificadosDeOutraAutoridade) {
     std::string pinOutro = ler(outra / "cliente.pin");
     ws_->config().transporte.certificado = Certificado::abrirArquivo(outra / "cliente.pfx", pinOutro);
     std::vector<DocumentoNFe> docs{documento()};
-    std::string erro = erroDe([&] { ws_->envia(docs, "1"); });
+    std::string erro = erroDe([&] { ws_->autorizarOuFalhar(docs, "1"); });
     EXPECT_TRUE(erro.starts_with("\nErro Interno: ")) << erro;
     EXPECT_FALSE(erro.starts_with("\nErro Interno: 0")) << erro;
     EXPECT_EQ(sim_->requisicoes("enviNFe"), 0);
@@ -682,7 +682,7 @@ TEST_F(WebServices, TlsRecusaCertificadosDeOutraAutoridade) {
     // Server certificate of a CA the client does not trust.
     ProcessoSimulador estranho(pasta_ / "sim-estranho", "100", 8000, outra / "servidor.pem", outra / "servidor.key");
     WebServicesNFe ws(configuracao(estranho.url()));
-    erro = erroDe([&] { ws.envia(docs, "1"); });
+    erro = erroDe([&] { ws.autorizarOuFalhar(docs, "1"); });
     EXPECT_TRUE(erro.starts_with("\nErro Interno: 60\n")) << erro;  // peer certificate cannot be authenticated
     EXPECT_EQ(estranho.requisicoes("enviNFe"), 0);
 }

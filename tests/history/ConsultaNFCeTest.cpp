@@ -5,9 +5,9 @@
 
 #include "checkout/NfceFalha.h"
 #include "checkout/NfceIssue.h"
-#include "history/GradeModel.h"
+#include "ui/GradeModel.h"
 #include "history/ConsultaNFCe.h"
-#include "history/GradeModel.h"
+#include "ui/GradeModel.h"
 #include "history/XmlArmazenado.h"
 #include "key/chave.hpp"
 #include "PrintTestKit.h"

@@ -170,35 +170,42 @@ TEST_F(HistoricoConsultas, CodeBoxesNameOnlyRegisteredWholeNumbers)
     EXPECT_FALSE(nomeFormaPagamento(db(), 1, "99"));
 }
 
+// The history labels the till's own classification of a row.
 TEST(SituacaoNfce, UnresolvedDocumentsAskForAttention)
 {
+    using checkout::SituacaoNfce;
     struct Caso {
         sql::Row row;
         SituacaoNfce esperado;
+        QString rotulo;
     };
     const QString chave = kChave1;
     const QList<Caso> casos{
-        {{{"STATUS", 1}, {"CSTAT", 100}, {"NOTA_FISCAL_CHAVE", chave}}, SituacaoNfce::Autorizada},
-        {{{"STATUS", 0}, {"NOTA_FISCAL_CHAVE", chave}}, SituacaoNfce::Pendente},
-        {{{"STATUS", 3}, {"NOTA_FISCAL_CHAVE", chave}}, SituacaoNfce::Pendente},
-        {{{"STATUS", 0}, {"CSTAT", 110}, {"NOTA_FISCAL_CHAVE", chave}}, SituacaoNfce::Denegada},
-        {{{"STATUS", 0}, {"CSTAT", 302}, {"NOTA_FISCAL_CHAVE", chave}}, SituacaoNfce::Denegada},
-        {{{"STATUS", 0}, {"CSTAT", 778}, {"NOTA_FISCAL_CHAVE", chave}}, SituacaoNfce::Rejeitada},
-        {{{"STATUS", 0}, {"NOTA_FISCAL_CHAVE", QVariant()}}, SituacaoNfce::NaoTransmitida},
-        {{{"STATUS", 2}, {"CSTAT", 101}, {"NOTA_FISCAL_CHAVE", chave}}, SituacaoNfce::Cancelada},
+        {{{"STATUS", 1}, {"CSTAT", 100}, {"NOTA_FISCAL_CHAVE", chave}}, SituacaoNfce::Autorizada, "Autorizada"},
+        {{{"STATUS", 0}, {"NOTA_FISCAL_CHAVE", chave}}, SituacaoNfce::Indefinida, "Pendente"},
+        {{{"STATUS", 3}, {"NOTA_FISCAL_CHAVE", chave}}, SituacaoNfce::Indefinida, "Pendente"},
+        {{{"STATUS", 3}, {"CSTAT", 301}, {"NOTA_FISCAL_CHAVE", chave}}, SituacaoNfce::Denegada, "Denegada"},
+        {{{"STATUS", 0}, {"CSTAT", 110}, {"NOTA_FISCAL_CHAVE", chave}}, SituacaoNfce::Denegada, "Denegada"},
+        {{{"STATUS", 0}, {"CSTAT", 302}, {"NOTA_FISCAL_CHAVE", chave}}, SituacaoNfce::Denegada, "Denegada"},
+        {{{"STATUS", 0}, {"CSTAT", 778}, {"NOTA_FISCAL_CHAVE", chave}}, SituacaoNfce::Rejeitada, "Rejeitada"},
+        {{{"STATUS", 0}, {"NOTA_FISCAL_CHAVE", QVariant()}}, SituacaoNfce::NaoEnviada, "Não transmitida"},
+        {{{"STATUS", 2}, {"CSTAT", 101}, {"NOTA_FISCAL_CHAVE", chave}}, SituacaoNfce::Cancelada, "Cancelada"},
         // Issued offline: concluded (STATUS 1) but authorised only once transmitted.
-        {{{"STATUS", 1}, {"CONTINGENCIA", 1}, {"NOTA_FISCAL_CHAVE", chave}}, SituacaoNfce::Contingencia},
+        {{{"STATUS", 1}, {"CONTINGENCIA", 1}, {"NOTA_FISCAL_CHAVE", chave}}, SituacaoNfce::Contingencia, "Contingência"},
         {{{"STATUS", 1}, {"CONTINGENCIA", 3}, {"CSTAT", 778}, {"NOTA_FISCAL_CHAVE", chave}},
-         SituacaoNfce::ContingenciaRejeitada},
-        {{{"STATUS", 1}, {"CONTINGENCIA", 2}, {"CSTAT", 100}, {"NOTA_FISCAL_CHAVE", chave}}, SituacaoNfce::Autorizada},
+         SituacaoNfce::ContingenciaRejeitada, "Contingência rejeitada"},
+        {{{"STATUS", 1}, {"CONTINGENCIA", 2}, {"CSTAT", 100}, {"NOTA_FISCAL_CHAVE", chave}}, SituacaoNfce::Autorizada,
+         "Autorizada"},
     };
-    for (const Caso &c : casos)
-        EXPECT_EQ(situacao(c.row), c.esperado) << textoSituacao(c.esperado).toStdString();
-    EXPECT_TRUE(pedeAtencao(SituacaoNfce::Pendente));
+    for (const Caso &c : casos) {
+        EXPECT_EQ(checkout::situacaoDaLinha(c.row), c.esperado) << c.rotulo.toStdString();
+        EXPECT_EQ(textoSituacao(checkout::situacaoDaLinha(c.row)), c.rotulo);
+    }
+    EXPECT_TRUE(pedeAtencao(SituacaoNfce::Indefinida));
     EXPECT_TRUE(pedeAtencao(SituacaoNfce::Denegada));
     EXPECT_TRUE(pedeAtencao(SituacaoNfce::ContingenciaRejeitada)) << "to be corrected and sent again";
     EXPECT_FALSE(pedeAtencao(SituacaoNfce::Autorizada));
-    EXPECT_FALSE(pedeAtencao(SituacaoNfce::NaoTransmitida));
+    EXPECT_FALSE(pedeAtencao(SituacaoNfce::NaoEnviada));
     EXPECT_FALSE(pedeAtencao(SituacaoNfce::Rejeitada)) << "final: the sale is finalised again";
 }
 

@@ -2,7 +2,7 @@
 #include "HistoricoFixture.h"
 
 #include "history/CampoCodigo.h"
-#include "history/GradeModel.h"
+#include "ui/GradeModel.h"
 #include "reports/ReportPageView.h"
 
 #include <QDateEdit>

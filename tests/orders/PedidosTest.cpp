@@ -273,6 +273,85 @@ TEST_F(PedidosTest, EntryRulesOfBothKinds)
     }
 }
 
+// F5 and F8 go through the entry window base: with nothing open they say so, and an item the
+// document does not have is named instead of passing for done.
+TEST_F(PedidosTest, ItemActionsSayWhenThereIsNothingToChange)
+{
+    struct Caso {
+        const char *nome;
+        Qt::Key tecla;
+        QStringList respostas;
+    };
+    const QList<Caso> casos{{"F5", Qt::Key_F5, {"9"}}, {"F8", Qt::Key_F8, {"9", "1,00"}}};
+    for (bool orcamento : {false, true}) {
+        principal.reset();
+        flushDeletes();
+        TelaPedido *t = abreTela(orcamento);
+        ASSERT_NE(t, nullptr);
+        for (const Caso &c : casos) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(orcamento ? "orçamento" : "pedido", c.nome).toStdString());
+            dlg.clear();
+            QTest::keyClick(t->edtCodigoBarras, c.tecla);
+            EXPECT_EQ(dlg.texts(Kind::Message), QStringList{QStringLiteral("Venda não inicializada!")});
+        }
+        dlg.clear();
+        doisItens(t);
+        const int numero = t->venda().numero();
+        const QString tabela = orcamento ? "ORCAMENTOS_PRODUTOS" : "PEDIDOS_PRODUTOS";
+        const QString coluna = orcamento ? "COD_ORCAMENTO" : "COD_PEDIDO";
+        for (const Caso &c : casos) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(orcamento ? "orçamento" : "pedido", c.nome).toStdString());
+            dlg.clear();
+            for (const QString &r : c.respostas)
+                dlg.answerInput(r);
+            QTest::keyClick(t->edtCodigoBarras, c.tecla);
+            EXPECT_EQ(dlg.texts(Kind::Information), QStringList{QStringLiteral("O item 9 não existe nesta venda.")});
+            const QList<sql::Row> itens = linhas(tabela, coluna, numero);
+            ASSERT_EQ(itens.size(), 2);
+            EXPECT_NEAR(itens[0].value("VALOR_TOTAL").toDouble() + itens[1].value("VALOR_TOTAL").toDouble(), 43.80, 0.001);
+        }
+    }
+}
+
+// The customer and the representative typed on an order are looked up by the sale-entry core:
+// an unknown code is refused when its field is left and never reaches the stored order.
+TEST_F(PedidosTest, AnUnknownCustomerOrRepresentativeNeverReachesTheOrder)
+{
+    struct Caso {
+        const char *campo;
+        QString aviso;
+        const char *coluna;
+    };
+    const QList<Caso> casos{{"edtCliente", QStringLiteral("Cliente Não Cadastrado"), "COD_CLIENTE"},
+                            {"edtRepresentante", QStringLiteral("Representante Não Cadastrado"), "COD_REPRESENTANTE"}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.campo);
+        principal.reset();
+        flushDeletes();
+        dlg.clear();
+        TelaPedido *t = abreTela(false);
+        ASSERT_NE(t, nullptr);
+        QTest::keyClick(t->edtCodigoBarras, Qt::Key_F2);
+        escaneia(t, kCafe);
+        const int numero = t->venda().numero();
+        const QString antes = t->venda().cabecalho().value(QLatin1String(c.coluna)).toString();
+        auto *campo = t->findChild<QLineEdit *>(QLatin1String(c.campo));
+        ASSERT_NE(campo, nullptr);
+        campo->setFocus();
+        campo->setText(QStringLiteral("999"));
+        t->edtCodigoBarras->setFocus();
+        EXPECT_EQ(dlg.texts(Kind::Message), QStringList{c.aviso});
+        FinalizaPedido *f = finalizacao(t);
+        ASSERT_NE(f, nullptr);
+        f->btnFinalizar->click();
+        EXPECT_TRUE(dlg.texts(Kind::Error).isEmpty()) << dlg.texts(Kind::Error).join(' ').toStdString();
+        const sql::Row pedido =
+            sql::select(db(), "select * from PEDIDOS where COD_PEDIDO = ? and COD_GERENCIADOR = 1", {numero}).value(0);
+        ASSERT_FALSE(pedido.isEmpty());
+        EXPECT_EQ(pedido.value(QLatin1String(c.coluna)).toString(), antes);
+    }
+}
+
 TEST_F(PedidosTest, AQuotationBecomesAnOrderAndTheOrderASale)
 {
     TelaPedido *o = abreTela(true);

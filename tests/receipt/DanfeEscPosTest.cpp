@@ -5,7 +5,7 @@
 
 #include "NfceAutorizada.h"
 #include "engine.hpp"
-#include "tef/TefError.h"
+#include "device/TefError.h"
 
 #include <QFile>
 #include <QStringDecoder>

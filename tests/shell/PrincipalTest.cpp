@@ -4,8 +4,9 @@
 #include "settings/LocalSettings.h"
 #include "data/Sql.h"
 #include "shell/Brand.h"
-#include "shell/FormRegistry.h"
+#include "ui/FormRegistry.h"
 #include "shell/Principal.h"
+#include "ui/WindowSession.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -14,6 +15,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QToolBar>
+
+#include <iterator>
 
 namespace tkavlo::test {
 namespace {
@@ -38,9 +41,9 @@ protected:
     void registra(const QString &name, int *count)
     {
         registered << name;
-        FormRegistry::add(name, [count](TfrmPrincipal &principal) -> QWidget * {
+        FormRegistry::add(name, [count](WindowSession &principal) -> QWidget * {
             ++*count;
-            return new QWidget(&principal); // a child window of the main window
+            return new QWidget(principal.widget()); // a child window of the main window
         });
     }
     void TearDown() override
@@ -134,13 +137,45 @@ TEST_F(PrincipalTest, AWindowThatCannotBeCreatedIsReportedAndTheMainWindowGoesOn
     auto w = abre();
     registered << QStringLiteral("frmFalha") << QStringLiteral("frmNulo");
     FormRegistry::add(QStringLiteral("frmFalha"),
-                      [](TfrmPrincipal &) -> QWidget * { throw std::runtime_error("sem memória"); });
-    FormRegistry::add(QStringLiteral("frmNulo"), [](TfrmPrincipal &) -> QWidget * { return nullptr; });
+                      [](WindowSession &) -> QWidget * { throw std::runtime_error("sem memória"); });
+    FormRegistry::add(QStringLiteral("frmNulo"), [](WindowSession &) -> QWidget * { return nullptr; });
     EXPECT_EQ(w->CriaForm(QStringLiteral("frmFalha")), nullptr);
     EXPECT_EQ(w->CriaForm(QStringLiteral("frmNulo")), nullptr);
     EXPECT_EQ(w->CriaForm(QStringLiteral("frmNaoRegistrado")), nullptr);
     EXPECT_EQ(dlg.texts(Kind::Error), QStringList(3, kNaoCriado));
     EXPECT_TRUE(w->mdiArea()->subWindowList().isEmpty());
+}
+
+// The commands the windows run through their WindowSession, by name, and the window each opens:
+// a command renamed in the main window would leave a window's key doing nothing.
+TEST_F(PrincipalTest, TheCommandsWindowsRunByNameOpenTheirWindows)
+{
+    const struct {
+        const char *comando;
+        const char *janela;
+    } casos[] = {
+        {"actFinalizaVenda", "frmCadNfeFinaliza"},
+        {"actConsultaNFCe", "frmConsultaNFCe"},
+        {"actSelecionaPagamento", "frmNfceSelecionaPagamento"},
+        {"actProdutoSemCodigo", "frmPesquisaProdutos"},
+        {"actPesquisaEmpresas", "frmPesquisaEmpresas"},
+        {"actPesquisaFormasDePagamento", "frmPesquisaFormasDePagamento"},
+        {"actPesquisaProdutos", "frmConsultaDePrecos"},
+    };
+    sql::updateRows(db(), QStringLiteral("GERENCIADOR"), {{"TIPO_CUPOM", 1}}, {{"COD_GERENCIADOR", 1}});
+    int feitas[std::size(casos)] = {};
+    for (size_t i = 0; i < std::size(casos); ++i)
+        registra(QString::fromLatin1(casos[i].janela), &feitas[i]);
+    auto w = abre();
+    WindowSession &sessao = *w;
+    for (size_t i = 0; i < std::size(casos); ++i) {
+        sessao.runCommand(QString::fromLatin1(casos[i].comando));
+        EXPECT_EQ(feitas[i], 1) << casos[i].comando;
+        EXPECT_NE(sessao.findForm(QString::fromLatin1(casos[i].janela)), nullptr) << casos[i].comando;
+    }
+    const int abertas = w->mdiArea()->subWindowList().size();
+    sessao.runCommand(QStringLiteral("actNaoExiste"));  // no such command: nothing happens
+    EXPECT_EQ(w->mdiArea()->subWindowList().size(), abertas);
 }
 
 TEST_F(PrincipalTest, TipoCupomThreeOpensTheSecondLayout)

@@ -1,6 +1,6 @@
 #pragma once
-#include "shell/ProcessValues.h"
-#include "shell/ScriptedDialogs.h"
+#include "ui/ProcessValues.h"
+#include "ui/ScriptedDialogs.h"
 #include "tests/support/TestInstallation.h"
 
 #include "data/Conecta.h"

@@ -1,7 +1,7 @@
 #include "shell/Autenticacao.h"
 #include "shell/Principal.h"
-#include "shell/ProcessValues.h"
-#include "shell/ScriptedDialogs.h"
+#include "ui/ProcessValues.h"
+#include "ui/ScriptedDialogs.h"
 #include "shell/StartUp.h"
 #include "tests/support/TestInstallation.h"
 

@@ -2,7 +2,7 @@
 #include "tef/TFormPrincipal.h"
 
 #include "data/Sql.h"
-#include "shell/FormRegistry.h"
+#include "ui/FormRegistry.h"
 #include "shell/Principal.h"
 #include "tests/shell/ShellFixture.h"
 

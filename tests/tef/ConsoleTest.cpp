@@ -1,7 +1,7 @@
 #include "tef/TFormPrincipal.h"
 #include "tef/TefDialogos.h"
 
-#include "shell/ScriptedDialogs.h"
+#include "ui/ScriptedDialogs.h"
 #include "shell/TillApplication.h"
 #include "settings/TechnicalLog.h"
 #include "tests/support/TestInstallation.h"

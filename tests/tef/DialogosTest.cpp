@@ -2,10 +2,10 @@
 #include "tef/TFormIncluirPagamento.h"
 #include "tef/TFormMenuTEF.h"
 #include "tef/TFormObtemCampo.h"
-#include "tef/TefError.h"
+#include "device/TefError.h"
 #include "tef/TfrConfiguraSerial.h"
 
-#include "shell/ScriptedDialogs.h"
+#include "ui/ScriptedDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

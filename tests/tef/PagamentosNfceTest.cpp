@@ -4,6 +4,7 @@
 
 #include "data/Sql.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/support/PagadorTef.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -14,24 +15,7 @@ namespace tkavlo::test {
 
 namespace {
 
-// The finalisation window's side of the hand-over: answers the add-payment dialog.
-class Pagador : public tef::TefDialogos {
-public:
-    Pagador() { tef::setTefDialogos(this); }
-    ~Pagador() override { tef::setTefDialogos(nullptr); }
-    QList<std::pair<QString, QString>> pagamentos;
-    int menu(QWidget *, const Menu &, int &) override { return QDialog::Rejected; }
-    int campo(QWidget *, const Campo &, QString &) override { return QDialog::Rejected; }
-    void mensagem(QWidget *, const QString &, int) override {}
-    bool incluirPagamento(QWidget *, QString &codigo, QString &valor) override
-    {
-        if (pagamentos.isEmpty())
-            return false;
-        std::tie(codigo, valor) = pagamentos.takeFirst();
-        return true;
-    }
-    bool configurarSerial(QWidget *, QString &, tef::DispositivoSerial &) override { return false; }
-};
+using Pagador = PagadorTef;
 
 class PagamentosNfceTest : public ShellFixture {
 protected:

@@ -1,7 +1,7 @@
 // The printer's ports against real endpoints of this machine: a pseudo-terminal for the
 // serial line, a named pipe for a printer device, a stand-in `lp` for CUPS.
-#include "tef/PortaImpressora.h"
-#include "tef/TefError.h"
+#include "device/PortaImpressora.h"
+#include "device/TefError.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "tef/DispositivoSerial.h"
-#include "tef/TPosPrinter.h"
-#include "tef/TefError.h"
+#include "device/DispositivoSerial.h"
+#include "device/TPosPrinter.h"
+#include "device/TefError.h"
 
 #include <QFile>
 #include <QTcpServer>

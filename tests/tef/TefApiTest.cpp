@@ -1,5 +1,5 @@
 #include "tef/TTEFAPI.h"
-#include "tef/TefError.h"
+#include "device/TefError.h"
 #include "tef/TefSimulador.h"
 
 #include <QFile>

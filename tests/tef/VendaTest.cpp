@@ -1,4 +1,4 @@
-#include "tef/TefError.h"
+#include "device/TefError.h"
 #include "tef/VendaClass.h"
 
 #include <QFile>

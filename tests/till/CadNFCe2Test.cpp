@@ -2,8 +2,9 @@
 
 #include "settings/IniFile.h"
 #include "settings/LocalSettings.h"
-#include "shell/FormRegistry.h"
+#include "ui/FormRegistry.h"
 #include "till/CadNFCe2.h"
+#include "ui/Finalizacoes.h"
 
 #include <QComboBox>
 #include <QMdiSubWindow>
@@ -25,7 +26,7 @@ protected:
     {
         empresa("TIPO_CUPOM", 3);
         empresa("TIPO_ATENDIMENTO", atendimento);
-        FormRegistry::remove(QStringLiteral("frmCadNfeFinaliza2"));
+        Finalizacoes::remove(QStringLiteral("frmCadNfeFinaliza2"));
         abrePrincipal();
         principal->actNFCe->trigger();
         tela2 = frmCadNFCe2;
@@ -321,14 +322,17 @@ TEST_F(CadNFCe2Test, F9PostsTheNfceAndOpensTheFinalisationWhenThereIsOne)
     EXPECT_TRUE(dlg.texts(Kind::Error).first().contains(QStringLiteral("não está disponível")));
     EXPECT_FLOAT_EQ(nfce().value("VALOR_TOTAL_NFCE").toFloat(), 18.9f) << "posted for the finalisation";
 
-    FormRegistry::add(QStringLiteral("frmCadNfeFinaliza2"), [](TfrmPrincipal &p) -> QWidget * {
-        auto *w = new QWidget(&p);
+    TelaEntradaVenda *entregue = nullptr;
+    Finalizacoes::registra(QStringLiteral("frmCadNfeFinaliza2"), [&entregue](WindowSession &p, TelaEntradaVenda &tela) -> QWidget * {
+        entregue = &tela;
+        auto *w = new QWidget(p.widget());
         w->setObjectName(QStringLiteral("frmCadNfeFinaliza2"));
         return w;
     });
     dlg.clear();
     QTest::keyClick(tela2->edtCodigoBarras, Qt::Key_F9);
-    FormRegistry::remove(QStringLiteral("frmCadNfeFinaliza2"));
+    Finalizacoes::remove(QStringLiteral("frmCadNfeFinaliza2"));
+    EXPECT_EQ(entregue, static_cast<TelaEntradaVenda *>(tela2.data())) << "the screen hands its own NFC-e over";
     EXPECT_EQ(dlg.texts(Kind::Error), QStringList());
     EXPECT_NE(principal->findForm(QStringLiteral("frmCadNfeFinaliza2")), nullptr);
 }

@@ -1,7 +1,7 @@
 #include "tests/shell/ShellFixture.h"
 
 #include "data/Sql.h"
-#include "shell/FormRegistry.h"
+#include "ui/FormRegistry.h"
 #include "shell/Principal.h"
 #include "till/PesquisaEmpresas.h"
 #include "till/PesquisaFormasDePagamento.h"

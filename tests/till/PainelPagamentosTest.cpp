@@ -1,5 +1,5 @@
-#include "shell/ScriptedDialogs.h"
-#include "till/PainelPagamentos.h"
+#include "ui/ScriptedDialogs.h"
+#include "ui/PainelPagamentos.h"
 
 #include <QCoreApplication>
 #include <QLabel>

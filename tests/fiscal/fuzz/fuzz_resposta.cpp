@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho) {
     WebServicesNFe& ws = servicos();
     executar([&] {
         std::vector<DocumentoNFe> docs{documento()};
-        ws.envia(docs, "1");
+        ws.autorizarOuFalhar(docs, "1");
     });
     executar([&] {
         std::vector<DocumentoNFe> docs{documento()};

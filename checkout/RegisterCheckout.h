@@ -1,8 +1,0 @@
-#pragma once
-
-namespace tkavlo {
-
-// Registers the finalisation window "frmCadNfeFinaliza" with the main window's opener.
-void registerCheckoutForms();
-
-} // namespace tkavlo
