@@ -22,10 +22,19 @@ namespace tkavlo {
 
 namespace {
 
-// Every minute while the main window is open: pending contingency documents sent as soon as the
-// authority answers. The exchange runs off the interface thread, on its own connection, so an
-// unreachable authority never freezes the sale screen; what is found is told in a notice that
-// leaves the focus where it is. Rejections are told at once, deadline warnings at most once an hour.
+// A summary for the operator, in a notice that leaves the focus where it is (a barcode scanned
+// meanwhile still reaches the sale); nothing when there is nothing to tell.
+void avisa(const QString &resumo, const QString &caption)
+{
+    if (!resumo.isEmpty())
+        dialogs().notice(resumo, caption);
+}
+
+// Right after login, then every minute while the main window is open: the company's NFC-e left
+// without an answer settled (after login only) and its pending contingency documents sent as soon
+// as the authority answers. The exchanges run off the interface thread, on a connection of their
+// own, so an unreachable authority never freezes the login or the sale screen. Rejections are told
+// at once, deadline warnings at most once an hour.
 void vigiaContingencias(TfrmPrincipal &principal)
 {
     if (principal.findChild<QTimer *>(QStringLiteral("vigiaContingencias")))
@@ -33,24 +42,28 @@ void vigiaContingencias(TfrmPrincipal &principal)
     auto *timer = new QTimer(&principal);
     timer->setObjectName(QStringLiteral("vigiaContingencias"));
     auto *segundoPlano = new TrabalhoEmSegundoPlano(principal.qryTemp(), timer);
+    segundoPlano->setObjectName(QStringLiteral("transmissaoNfce"));
     auto ultimoAviso = std::make_shared<QDateTime>();
-    QObject::connect(timer, &QTimer::timeout, &principal, [&principal, segundoPlano, ultimoAviso] {
+    const auto transmite = [&principal, segundoPlano, ultimoAviso](bool reconciliaAntes) {
         const int empresa = principal.gerenciador().value(QStringLiteral("COD_GERENCIADOR")).toInt();
-        segundoPlano->inicia([empresa, ultimoAviso](QSqlDatabase db) -> TrabalhoEmSegundoPlano::Continuacao {
+        segundoPlano->inicia([empresa, ultimoAviso, reconciliaAntes](QSqlDatabase db) -> TrabalhoEmSegundoPlano::Continuacao {
+            const QString reconciliadas =
+                reconciliaAntes ? checkout::NfceReconciliation::resumo(reconciliaNfce(db, empresa)) : QString();
             checkout::ResultadoContingencia r = transmiteContingencias(db, empresa);
-            return [r, ultimoAviso]() mutable {
+            return [reconciliadas, r, ultimoAviso]() mutable {
                 const QDateTime agora = QDateTime::currentDateTimeUtc();
                 if (!r.avisosDePrazo.isEmpty() && ultimoAviso->isValid() && ultimoAviso->secsTo(agora) < 3600)
                     r.avisosDePrazo.clear();
                 else if (!r.avisosDePrazo.isEmpty())
                     *ultimoAviso = agora;
-                const QString resumo = checkout::TransmissorContingencia::resumo(r);
-                if (!resumo.isEmpty())
-                    dialogs().notice(resumo, QStringLiteral("TRAVEK - NFC-e em contingência"));
+                avisa(reconciliadas, QStringLiteral("TRAVEK - NFC-e pendentes"));
+                avisa(checkout::TransmissorContingencia::resumo(r), QStringLiteral("TRAVEK - NFC-e em contingência"));
             };
         });
-    });
+    };
+    QObject::connect(timer, &QTimer::timeout, &principal, [transmite] { transmite(false); });
     timer->start(60 * 1000);
+    transmite(true);
 }
 
 
@@ -76,18 +89,9 @@ void avisaAliquotasIbsCbs(TfrmPrincipal &principal)
 
 void registerAfterLogin()
 {
-    // After login the company's NFC-e left without an answer are settled before any new sale.
-    setAfterLogin([](TfrmPrincipal &principal) {
-        const QString resumo = checkout::NfceReconciliation::resumo(
-            reconciliaNfce(principal.qryTemp(), principal.gerenciador().value(QStringLiteral("COD_GERENCIADOR")).toInt()));
-        if (!resumo.isEmpty())
-            dialogs().information(resumo, QStringLiteral("TRAVEK - NFC-e pendentes"));
-        vigiaContingencias(principal);
-        const QString contingencia = checkout::TransmissorContingencia::resumo(transmiteContingencias(
-            principal.qryTemp(), principal.gerenciador().value(QStringLiteral("COD_GERENCIADOR")).toInt()));
-        if (!contingencia.isEmpty())
-            dialogs().information(contingencia, QStringLiteral("TRAVEK - NFC-e em contingência"));
-    });
+    // After login the company's NFC-e left without an answer are settled and the offline ones
+    // sent, in the background.
+    setAfterLogin(vigiaContingencias);
     addAfterLogin(avisaAliquotasIbsCbs);
     addAfterLogin([](TfrmPrincipal &principal) { lembraLacunas(principal, QDate::currentDate()); });
 }

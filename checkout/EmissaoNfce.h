@@ -43,8 +43,9 @@ std::optional<checkout::NfceReconciliada> reconciliaUmaNfce(QSqlDatabase db, int
 
 // Sends the NFC-e issued in contingency of one company (every company with pending ones when none
 // is given) once the authority answers, and returns normal issuing when it does; their DANFE
-// written as PDF, nothing printed. After login, and then every minute while the till is open,
-// the operator is told of rejected documents and of those near the 24-hour deadline.
+// written as PDF, nothing printed. After login, and then every minute while the till is open (off
+// the interface thread, on a connection of its own), the operator is told in a notice of rejected
+// documents and of those near the 24-hour deadline.
 checkout::ResultadoContingencia transmiteContingencias(QSqlDatabase db, std::optional<int> codGerenciador = std::nullopt);
 
 } // namespace tkavlo

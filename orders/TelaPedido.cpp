@@ -1,4 +1,5 @@
 #include "orders/TelaPedido.h"
+#include "ui/LargurasDaGrade.h"
 
 #include "sale/NumeroDigitado.h"
 #include "ui/Dialogs.h"
@@ -89,10 +90,8 @@ void TelaPedido::montaTela(const QString &titulo)
     grdItens->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdItens->verticalHeader()->hide();
     grdItens->setFocusPolicy(Qt::NoFocus);
-    for (int c = 0; c < m_itens.colunas().size(); ++c)
-        grdItens->setColumnWidth(c, m_itens.colunas()[c].largura);
     // The description takes the room a maximised window has to spare.
-    grdItens->horizontalHeader()->setSectionResizeMode(m_itens.colunaDe(QStringLiteral("DESCRICAO")), QHeaderView::Stretch);
+    instalaLarguras(grdItens, m_itens.larguras(), m_itens.colunaDe(QStringLiteral("DESCRICAO")));
 
     // Customer, representative, notes, freight.
     edtCliente = new QLineEdit(this);

@@ -148,6 +148,12 @@ void SaleEntry::inicia(const QString &cpf)
         m_cabecalho["OBSERVACOES"] = observacao.toString().left(2000);
 }
 
+void SaleEntry::retoma(const sql::Row &cabecalho)
+{
+    m_cabecalho = cabecalho;
+    m_acumulado.reset();  // read again at its first item
+}
+
 void SaleEntry::cancela()
 {
     if (!aberta())

@@ -84,6 +84,9 @@ public:
     void inicia(const QString &cpf);
     // Forgets the open document (nothing is written).
     void fecha() { m_cabecalho.clear(); }
+    // Takes a stored header of this kind (a sale left open, say) as the open document, with the
+    // items it has stored; nothing is written.
+    void retoma(const sql::Row &cabecalho);
     // Deletes the open document's items and header together and forgets it, so a later
     // document given the same number starts empty.
     void cancela();

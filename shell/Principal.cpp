@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
@@ -205,7 +206,10 @@ void TfrmPrincipal::criaBarraDeStatus()
     auto panel = [this](const QString &name, int width) {
         auto *l = new QLabel(this);
         l->setObjectName(name);
-        l->setMinimumWidth(width); // grows when the text needs more room
+        // Grows when the text needs more room; narrower on a narrower screen.
+        const QScreen *tela = QGuiApplication::primaryScreen();
+        const int larguraTela = tela ? tela->availableGeometry().width() : 1366;
+        l->setMinimumWidth(width * qMin(larguraTela, 1366) / 1366);
         l->setContentsMargins(4, 0, 4, 0);
         statusBar()->addWidget(l);
         return l;
@@ -257,6 +261,8 @@ QString TfrmPrincipal::textoData(const QDate &date)
 void TfrmPrincipal::mostraStatus()
 {
     pnlData->setText(textoData(QDate::currentDate()));
+    for (QLabel *inteiro : {pnlContato, pnlData})  // never cut
+        inteiro->setMinimumWidth(qMax(inteiro->minimumWidth(), inteiro->sizeHint().width()));
     pnlEmpresa->setText(campoGerenciador(QStringLiteral("RAZAO_SOCIAL")).toString());
 }
 

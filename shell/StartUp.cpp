@@ -65,6 +65,17 @@ void addAfterLogin(std::function<void(TfrmPrincipal &)> hook)
     };
 }
 
+void runAfterLogin(TfrmPrincipal &principal)
+{
+    if (!afterLogin())
+        return;
+    try {
+        afterLogin()(principal);
+    } catch (const std::exception &e) {
+        dialogs().error(QString::fromUtf8(e.what()));
+    }
+}
+
 int runTill()
 {
     applyTillStyle();
@@ -88,14 +99,7 @@ int runTill()
     if (QScreen *screen = QGuiApplication::primaryScreen())
         principal.setGeometry(screen->availableGeometry());
     principal.showMaximized();
-    if (afterLogin())
-        QTimer::singleShot(0, &principal, [&principal] {
-            try {
-                afterLogin()(principal);
-            } catch (const std::exception &e) {
-                dialogs().error(QString::fromUtf8(e.what()));
-            }
-        });
+    QTimer::singleShot(0, &principal, [&principal] { runAfterLogin(principal); });
     const int code = QApplication::exec();
     // Working windows go before the data module closes the connection.
     QList<QPointer<QWidget>> floating;

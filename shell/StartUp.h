@@ -10,6 +10,8 @@ class TfrmPrincipal;
 void setAfterLogin(std::function<void(TfrmPrincipal &)> hook);
 // One more piece of such work, run after what was set before it.
 void addAfterLogin(std::function<void(TfrmPrincipal &)> hook);
+// Runs that work for the main window just shown; an error it raises is shown to the operator.
+void runAfterLogin(TfrmPrincipal &principal);
 
 // The till's start-up sequence: look and feel, title, data module, the login
 // window shown modally, the main window after a successful login, the message

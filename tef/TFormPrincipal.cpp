@@ -5,6 +5,7 @@
 #include "device/TefError.h"
 
 #include "settings/InstallFolder.h"
+#include "settings/TechnicalLog.h"
 #include "ui/Dialogs.h"
 #include "ui/UnhandledErrors.h"
 
@@ -74,7 +75,9 @@ TFormPrincipal::TFormPrincipal(QWidget *parent)
     InstallFolder::ensureExists();
     setObjectName(QStringLiteral("FormPrincipal"));
     setWindowTitle(QStringLiteral("TEF API - Demo"));
-    setMinimumSize(1110, 500);
+    const QSize espaco = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry().size()
+                                                        : QSize(1110, 640);
+    setMinimumSize(QSize(1110, 500).boundedTo(espaco));
 
     m_paginas = new QStackedWidget(this);
     m_paginas->addWidget(criarPaginaConfiguracao());
@@ -82,9 +85,17 @@ TFormPrincipal::TFormPrincipal(QWidget *parent)
     mLog = new QPlainTextEdit(this);
     mLog->setReadOnly(true);
     mLog->setObjectName(QStringLiteral("mLog"));
+    mLog->setToolTip(QStringLiteral("Registro técnico das operações, para o suporte."));
     btLimparLog = new QPushButton(QStringLiteral("Limpar"), this);
+    lSituacao = new QLabel(situacaoParaOperador(m_venda->Status), this);
+    lSituacao->setObjectName(QStringLiteral("lSituacao"));
+    lSituacao->setWordWrap(true);
+    QFont destaque = lSituacao->font();
+    destaque.setBold(true);
+    lSituacao->setFont(destaque);
     auto *esquerda = new QVBoxLayout;
     esquerda->addWidget(m_paginas, 3);
+    esquerda->addWidget(lSituacao);
     auto *logLinha = new QHBoxLayout;
     logLinha->addWidget(mLog, 1);
     logLinha->addWidget(btLimparLog, 0, Qt::AlignTop);
@@ -92,7 +103,7 @@ TFormPrincipal::TFormPrincipal(QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->addLayout(esquerda, 1);
     layout->addWidget(criarColunaSaida());
-    resize(1110, 640);
+    resize(QSize(1110, 640).boundedTo(espaco));
     if (const QScreen *tela = QGuiApplication::primaryScreen())
         move(tela->availableGeometry().center() - rect().center());
 
@@ -455,6 +466,12 @@ bool TFormPrincipal::paginaOperacao() const { return m_paginas->currentIndex() =
 
 void TFormPrincipal::AdicionarLinhaLog(const QString &linha) { mLog->appendPlainText(linha); }
 
+void TFormPrincipal::tecnico(const QString &linha)
+{
+    AdicionarLinhaLog(linha);
+    TechnicalLog::write(QStringLiteral("tef"), linha);
+}
+
 void TFormPrincipal::TratarException(const char *classe, const QString &mensagem)
 {
     AdicionarLinhaLog(QString());
@@ -533,7 +550,8 @@ void TFormPrincipal::SetStatusVenda(TStatusVenda status)
 {
     if (status == m_venda->Status)
         return;
-    AdicionarLinhaLog(QStringLiteral("- StatusOperacao: ") + nomeStatusVenda(status));
+    tecnico(QStringLiteral("- StatusOperacao: ") + nomeStatusVenda(status));
+    lSituacao->setText(situacaoParaOperador(status));
     gbValores->setEnabled(status == stsLivre || status == stsIniciada);
     gbPagamentos->setEnabled(status == stsEmPagamento);
     btAdministrativo->setEnabled(status == stsLivre);
@@ -583,7 +601,7 @@ void TFormPrincipal::SetStatusVenda(TStatusVenda status)
 
 void TFormPrincipal::AtualizarCaixaLivreNaInterface()
 {
-    AdicionarLinhaLog(QStringLiteral("- AtualizarCaixaLivreNaInterface"));
+    tecnico(QStringLiteral("- AtualizarCaixaLivreNaInterface"));
     MensagemTEF(QString(), QString()); // clears both panels
     mImpressao->clear();
     m_venda->Clear();

@@ -60,6 +60,8 @@ public:
     void LerConfiguracao();
     void GravarConfiguracao();
     void AdicionarLinhaLog(const QString &linha);
+    // A line for support staff: in the console's log and in the technical log.
+    void tecnico(const QString &linha);
     void AdicionarLinhaImpressao(const QString &linha);
     void TratarException(const char *classe, const QString &mensagem);
 
@@ -128,6 +130,8 @@ public:
     QLabel *pQRCode;
     QLabel *lURLTEF;
     QPlainTextEdit *mLog;
+    // The state of the operation in the cashier's words, beside the technical log.
+    QLabel *lSituacao;
     QPushButton *btLimparLog;
 
 protected:

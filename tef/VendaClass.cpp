@@ -35,6 +35,20 @@ QString nomeStatusVenda(TStatusVenda status)
     return QString::fromLatin1(nomes[status]);
 }
 
+QString situacaoParaOperador(TStatusVenda status)
+{
+    switch (status) {
+    case stsLivre: return QStringLiteral("Caixa livre: informe o valor da próxima venda.");
+    case stsIniciada: return QStringLiteral("Venda em andamento: confira o valor e clique em \"Pagamentos\".");
+    case stsEmPagamento: return QStringLiteral("Recebendo os pagamentos: inclua cada forma de pagamento da venda.");
+    case stsCancelada: return QStringLiteral("Venda cancelada: pressione ESC para liberar o caixa.");
+    case stsAguardandoTEF: return QStringLiteral("Aguardando o cartão: siga as instruções da maquininha (pinpad).");
+    case stsOperacaoTEF: return QStringLiteral("Operação com cartão em andamento: aguarde.");
+    case stsFinalizada: return QStringLiteral("Venda concluída: pressione ESC para liberar o caixa.");
+    }
+    return {};
+}
+
 void TPagamento::Clear()
 {
     TipoPagamento = QStringLiteral("01");

@@ -26,6 +26,8 @@ QString TextoFormaPagamento(const QString &codigo);
 
 enum TStatusVenda { stsLivre, stsIniciada, stsEmPagamento, stsCancelada, stsAguardandoTEF, stsOperacaoTEF, stsFinalizada };
 QString nomeStatusVenda(TStatusVenda status);
+// The same state in the words of the cashier: what the till is doing and what comes next.
+QString situacaoParaOperador(TStatusVenda status);
 
 class TPagamento {
 public:

@@ -5,6 +5,7 @@
 #include "till/RegisterLookups.h"
 
 #include "sale/NumeroDigitado.h"
+#include "sale/VendaDeixadaAberta.h"
 
 #include "settings/IniFile.h"
 #include "settings/InstallFolder.h"
@@ -55,9 +56,9 @@ void TfrmCadNFCe::montaTela()
 {
     defineModelo(m_itens);
     grdItens->horizontalHeader()->setStretchLastSection(true);
-    const int larguras[] = {60, 356, 110, 110, 100, 120};
-    for (int c = 0; c < ItensCupomModel::NumColunas; ++c)
-        grdItens->setColumnWidth(c, larguras[c]);
+    ajustaColunas();
+    connect(&m_itens, &QAbstractItemModel::rowsInserted, this, &TfrmCadNFCe::ajustaColunas);
+    connect(&m_itens, &QAbstractItemModel::modelReset, this, &TfrmCadNFCe::ajustaColunas);
 
     const QList<QPushButton *> botoes = botoesDeComando(Qt::Key_F9);
     btnIniciarVenda = botoes.at(0);
@@ -81,19 +82,67 @@ int TfrmCadNFCe::larguraDescricao(int larguraJanela)
 void TfrmCadNFCe::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    grdItens->setColumnWidth(ItensCupomModel::Descricao, larguraDescricao(width()));
+    ajustaColunas();
     if (m_mostrada)
         return; // brought back from minimised: the open sale stays
     m_mostrada = true;
     statusVenda = QStringLiteral("N");
     mostraStatus(m_principal.campoGerenciador(QStringLiteral("TIPO_CUPOM")).toInt() == 1 ? 17 : 18);
     edtCodigoBarras->setFocus();
+    protegido([this] { ofereceVendaDeixadaAberta(); });
+}
+
+// A sale this till left open when the program closed: resumed, or cancelled (with the
+// authorisation "Cancelar Venda" asks for) as the cashier decides.
+void TfrmCadNFCe::ofereceVendaDeixadaAberta()
+{
+    const std::optional<sql::Row> aberta = vendaDeixadaAberta(m_principal.sessao());
+    if (!aberta)
+        return;
+    m_venda.retoma(*aberta);
+    const QString pergunta =
+        QStringLiteral("Este caixa tem uma venda em aberto, deixada quando o programa foi fechado: "
+                       "cupom nº %1, com %2 item(ns).\n\nDeseja continuar essa venda?\n"
+                       "Sim: continua a venda.  Não: cancela a venda.")
+            .arg(m_venda.codCupom())
+            .arg(m_venda.quantidadeDeItens());
+    if (!dialogs().confirm(pergunta, QStringLiteral("TRAVEK - Venda em aberto")) && autoriza()) {
+        m_venda.cancela();
+        return;
+    }
+    const QString cpf = m_venda.cupom().value(QStringLiteral("CPF")).toString();
+    lblCPF->setText(cpf.isEmpty() ? QStringLiteral("Sem Identificação") : cpf);
+    lblCupom->setText(QString::number(m_venda.codCupom()));
+    recarregaItens();
+    atualizaTotais();
+    statusVenda = QStringLiteral("S");
 }
 
 void TfrmCadNFCe::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    grdItens->setColumnWidth(ItensCupomModel::Descricao, larguraDescricao(width()));
+    ajustaColunas();
+}
+
+void TfrmCadNFCe::ajustaColunas()
+{
+    static const int larguras[] = {60, 356, 110, 110, 100, 120};
+    for (int c = 0; c < ItensCupomModel::NumColunas; ++c)
+        grdItens->setColumnWidth(c, c == ItensCupomModel::Descricao ? larguraDescricao(width()) : larguras[c]);
+    // In a narrow window the columns give way, down to their captions and the figures they show, before the
+    // grid scrolls sideways; the description keeps its rule.
+    QHeaderView *cabecalho = grdItens->horizontalHeader();
+    int excesso = cabecalho->length() - grdItens->viewport()->width();
+    for (int c : {0, 2, 3, 4, 5}) {
+        if (excesso <= 0)
+            break;
+        const int minimo = qMax(cabecalho->sectionSizeHint(c), static_cast<QAbstractItemView *>(grdItens)->sizeHintForColumn(c));
+        const int corte = qMin(excesso, cabecalho->sectionSize(c) - minimo);
+        if (corte > 0) {
+            grdItens->setColumnWidth(c, cabecalho->sectionSize(c) - corte);
+            excesso -= corte;
+        }
+    }
 }
 
 void TfrmCadNFCe::closeEvent(QCloseEvent *event)

@@ -76,6 +76,9 @@ protected:
 
 private:
     void montaTela();
+    // The columns' widths for the window's width (the description's by larguraDescricao).
+    void ajustaColunas();
+    void ofereceVendaDeixadaAberta();
     void limpaEntrada();
 
     ItensCupomModel m_itens;

@@ -1,5 +1,6 @@
 #include "till/CadNFCe2.h"
 #include "ui/Finalizacoes.h"
+#include "ui/LargurasDaGrade.h"
 
 #include "ui/Dialogs.h"
 #include "ui/WindowSession.h"
@@ -54,10 +55,7 @@ TfrmCadNFCe2::~TfrmCadNFCe2() = default;
 void TfrmCadNFCe2::montaTela()
 {
     defineModelo(m_itens);
-    for (int c = 0; c < m_itens.colunas().size(); ++c)
-        grdItens->setColumnWidth(c, m_itens.colunas()[c].largura);
-    grdItens->horizontalHeader()->setSectionResizeMode(m_itens.colunaDe(QStringLiteral("DESCRICAO_PRODUTO")),
-                                                       QHeaderView::Stretch);
+    instalaLarguras(grdItens, m_itens.larguras(), m_itens.colunaDe(QStringLiteral("DESCRICAO_PRODUTO")));
 
     // Customer, representative, buyer presence.
     edtCliente = new QLineEdit(this);
@@ -88,8 +86,8 @@ void TfrmCadNFCe2::montaTela()
                                  QStringLiteral("2 - Presencial - Sem PIN pad")});
     usaCliente({edtCliente, btnCliente, edtNomeCliente});
     usaRepresentante({edtRepresentante, btnRepresentante, edtNomeRepresentante});
-    edtNomeCliente->setMinimumWidth(220);
-    edtNomeRepresentante->setMinimumWidth(180);
+    edtNomeCliente->setMinimumWidth(140);
+    edtNomeRepresentante->setMinimumWidth(110);
     auto *painel = new QHBoxLayout;
     painel->addWidget(new QLabel(QStringLiteral("Cliente"), this));
     painel->addWidget(edtCliente);

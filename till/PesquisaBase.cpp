@@ -110,6 +110,9 @@ TfrmPesquisaBase::TfrmPesquisaBase(WindowSession &principal, const QString &obje
     grdPesquisa->verticalHeader()->hide();
     grdPesquisa->verticalHeader()->setDefaultSectionSize(22);
     grdPesquisa->horizontalHeader()->setStretchLastSection(false);
+    for (int i = 0; i < m_colunas.size(); ++i)  // the grid filled from the start
+        if (m_colunas.at(i).estica)
+            grdPesquisa->horizontalHeader()->setSectionResizeMode(i, QHeaderView::Stretch);
     body->addWidget(grdPesquisa, 1);
 
     btnCancelar = new QPushButton(QStringLiteral("Cancelar"), this);

@@ -30,4 +30,6 @@ echo "SEFAZ local (sefaz-sim) em https://127.0.0.1:$porta (pid $sim_pid)"
 # TKAVLO_DEMO_TERMICA=PORTA (e.g. /dev/usb/lp0, TCP:host:9100 or a file) prints the DANFE there in ESC/POS.
 "$root/build/tools/nfce-demo/tkavlo-nfce-demo" --certificados "$demo/certs" --porta "$porta" \
   ${TKAVLO_DEMO_TERMICA:+--termica "$TKAVLO_DEMO_TERMICA"}
-"$root/build/app/tkavlo" "$@"
+# TKAVLO_DEMO_PROGRAMA runs another program of the build on this installation instead of the till
+# (tools/screenshots.sh).
+"${TKAVLO_DEMO_PROGRAMA:-$root/build/app/tkavlo}" "$@"

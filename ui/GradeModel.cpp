@@ -82,9 +82,17 @@ void GradeModel::instala(QTableView *view)
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->verticalHeader()->setDefaultSectionSize(20);
     view->verticalHeader()->hide();
-    for (int i = 0; i < m_colunas.size(); ++i)
+    // Every caption whole; the widest column takes the room the window gains when maximised.
+    QHeaderView *cabecalho = view->horizontalHeader();
+    int larga = -1;
+    for (int i = 0; i < m_colunas.size(); ++i) {
         if (m_colunas.at(i).largura > 0)
-            view->setColumnWidth(i, m_colunas.at(i).largura);
+            view->setColumnWidth(i, qMax(m_colunas.at(i).largura, cabecalho->sectionSizeHint(i)));
+        if (larga < 0 || m_colunas.at(i).largura > m_colunas.at(larga).largura)
+            larga = i;
+    }
+    if (larga >= 0)
+        cabecalho->setSectionResizeMode(larga, QHeaderView::Stretch);
 }
 
 } // namespace tkavlo::history

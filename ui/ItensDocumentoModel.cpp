@@ -9,6 +9,14 @@ ItensDocumentoModel::ItensDocumentoModel(QList<Coluna> colunas, QObject *parent)
 {
 }
 
+QList<int> ItensDocumentoModel::larguras() const
+{
+    QList<int> l;
+    for (const Coluna &c : m_colunas)
+        l << c.largura;
+    return l;
+}
+
 int ItensDocumentoModel::colunaDe(const QString &campo) const
 {
     for (int i = 0; i < m_colunas.size(); ++i)

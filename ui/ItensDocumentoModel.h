@@ -18,6 +18,8 @@ public:
     explicit ItensDocumentoModel(QList<Coluna> colunas, QObject *parent = nullptr);
 
     const QList<Coluna> &colunas() const { return m_colunas; }
+    // The columns' designed widths, in order.
+    QList<int> larguras() const;
     int colunaDe(const QString &campo) const;
 
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

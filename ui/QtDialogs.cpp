@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFont>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -41,8 +43,14 @@ std::optional<QString> QtDialogs::inputQuery(const QString &caption, const QStri
     dlg.setOkButtonText(QStringLiteral("OK"));
     dlg.setCancelButtonText(QStringLiteral("Cancelar"));
     // Wide enough for the whole caption ("TRAVEK - Cancelamento de Item ") in the title bar.
-    const int larguraTitulo = dlg.fontMetrics().horizontalAdvance(caption) + 120;
+    // Window managers draw titles in bold, beside their own buttons.
+    QFont titulo = dlg.font();
+    titulo.setBold(true);
+    const int larguraTitulo = QFontMetrics(titulo).horizontalAdvance(caption) + 180;
     dlg.setMinimumWidth(qMax(360, larguraTitulo));
+    // The box's layout sizes it from its field: the field carries the width.
+    if (auto *edit = dlg.findChild<QLineEdit *>())
+        edit->setMinimumWidth(qMax(360, larguraTitulo) - 40);
     if (!passwordChar.isNull()) {
         dlg.setTextEchoMode(QLineEdit::Password);
         if (auto *edit = dlg.findChild<QLineEdit *>())

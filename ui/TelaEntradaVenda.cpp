@@ -238,7 +238,7 @@ QPushButton *TelaEntradaVenda::botaoDeComando(const char *nome, const QString &t
 {
     auto *b = new QPushButton(texto + QLatin1Char('\n') + tecla, this);
     b->setObjectName(QString::fromLatin1(nome));
-    b->setMinimumSize(150, 58);
+    b->setMinimumSize(150, 50); // two lines of text; five rows leave the bottom row in sight at 768 lines
     b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     bool ok = false;
     const int f = tecla.mid(2, tecla.size() - 3).toInt(&ok); // "(F10)" -> 10

@@ -7,12 +7,18 @@
 #include "till/CadNfeFinaliza.h"
 #include "checkout/EmissaoNfce.h"
 #include "checkout/EstradaNfce.h"
+#include "checkout/ModoContingencia.h"
+#include "checkout/NfceIssue.h"
+#include "checkout/SaleNfceState.h"
 #include "till/RegisterCheckout.h"
+#include "app/AfterLogin.h"
 #include "fiscal/exchange/Validador.h"
 #include "reports/ReportError.h"
 #include "reports/ReportPageView.h"
 #include "reports/ReportPreviewDialog.h"
 #include "settings/IniFile.h"
+#include "data/TrabalhoEmSegundoPlano.h"
+#include "shell/StartUp.h"
 
 #include <QApplication>
 #include <QDir>
@@ -265,6 +271,59 @@ TEST_F(FinalizaNfceTest, RejeicaoImpressoraAusenteEImpressoraQueFalhaPelaJanela)
         EXPECT_EQ(tela->itens().isEmpty(), c.autorizada);
         EXPECT_EQ(QFileInfo::exists(pastaNfce() + chave + "-nfe.pdf"), c.autorizada);
     }
+}
+
+// Right after login an authority that does not answer keeps nobody waiting: the offline document
+// still pending is handed to the background transmission (the main window is back before any
+// answer), and once the authority answers the minute's run sends it and tells the operator in a
+// notice that leaves the focus where it is.
+TEST_F(FinalizaNfceTest, AposOLoginATransmissaoDeContingenciaNaoEsperaPelaSefaz)
+{
+    checkout::ModoContingencia::doProcesso().sair(1);
+    nfce->sim().definirCenario("fora-do-ar");
+    const int cupom = nfce->novaVenda({{1, 1, 10.0}});
+    checkout::NfceCallbacks cb;
+    cb.writePdf = gravaDanfeEmPdf;
+    const checkout::NfceOutcome out = checkout::NfceIssue(db(), nfce->gerenciador(), nfce->local(), cb).emitir({1, cupom, 10.0});
+    ASSERT_TRUE(out.contingencia);
+    const auto situacao = [&] {
+        return checkout::situacaoDaLinha(
+            sql::select(db(), "select * from NFCE where NOTA_FISCAL_CHAVE = ?", {out.chave}).value(0));
+    };
+    nfce->sim().definirCenario("lento-antes");  // holds the send past the client's time-out
+
+    registerAfterLogin();
+    abrePrincipal();
+    dlg.clear();
+    runAfterLogin(*principal);
+    auto *segundoPlano = principal->findChild<TrabalhoEmSegundoPlano *>(QStringLiteral("transmissaoNfce"));
+    ASSERT_NE(segundoPlano, nullptr);
+    EXPECT_TRUE(segundoPlano->ocupado());
+    EXPECT_EQ(situacao(), checkout::SituacaoNfce::Contingencia);
+    EXPECT_TRUE(dlg.shown().isEmpty());
+    const auto aguarda = [&] {
+        for (int i = 0; i < 600 && segundoPlano->ocupado(); ++i)
+            QTest::qWait(100);
+        ASSERT_FALSE(segundoPlano->ocupado());
+    };
+    aguarda();
+    EXPECT_EQ(situacao(), checkout::SituacaoNfce::Contingencia);
+    EXPECT_GE(nfce->sim().requisicoes("enviNFe"), 1);  // the first run did try
+
+    nfce->sim().definirCenario("100");
+    auto *minuto = principal->findChild<QTimer *>(QStringLiteral("vigiaContingencias"));
+    ASSERT_NE(minuto, nullptr);
+    minuto->start(0);
+    for (int i = 0; i < 600 && !segundoPlano->ocupado(); ++i)
+        QTest::qWait(10);
+    minuto->stop();
+    aguarda();
+    EXPECT_EQ(situacao(), checkout::SituacaoNfce::Autorizada);
+    const QStringList avisos = dlg.texts(Kind::Notice);
+    ASSERT_EQ(avisos.size(), 1);
+    EXPECT_TRUE(avisos[0].contains("agora autorizadas pela SEFAZ: 1")) << avisos[0].toStdString();
+    EXPECT_TRUE(dlg.texts(Kind::Information).isEmpty());
+    checkout::ModoContingencia::doProcesso().sair(1);
 }
 
 } // namespace

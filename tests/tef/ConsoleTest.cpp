@@ -3,6 +3,7 @@
 
 #include "ui/ScriptedDialogs.h"
 #include "shell/TillApplication.h"
+#include "settings/TechnicalLog.h"
 #include "tests/support/TestInstallation.h"
 
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -393,4 +395,45 @@ TEST_F(TefConsole, QRCodeNaTelaOuImpresso)
     EXPECT_TRUE(c->mImpressao->toPlainText().contains(
         QStringLiteral("</zera></ce><qrcode_largura>8</qrcode_largura><qrcode>PIX-IMPRESSO</qrcode></lf></lf></corte_total>")));
     EXPECT_TRUE(impresso().contains("PIX-IMPRESSO"));
+}
+
+// Through a sale the cashier reads what the console is doing in plain words; the console's log
+// keeps its technical lines, which also reach the technical log for support staff.
+TEST_F(TefConsole, OOperadorLeASituacaoEmPalavrasEOSuporteODetalheTecnico)
+{
+    const QRegularExpression jargao(QStringLiteral("sts[A-Z]|Interface|StatusOperacao"));
+    struct Passo {
+        const char *nome;
+        std::function<void(TFormPrincipal &)> acao;
+        QString situacao;  // the start of the status line
+    };
+    const Passo passos[] = {
+        {"aberto", [](TFormPrincipal &) {}, QStringLiteral("Caixa livre")},
+        {"valor digitado", [](TFormPrincipal &c) { digitarValor(c, QStringLiteral("1000")); },
+         QStringLiteral("Venda em andamento")},
+        {"pago em dinheiro",
+         [this](TFormPrincipal &c) {
+             tef.pagamentos.push_back(std::pair{QStringLiteral("01"), QStringLiteral("10,00")});
+             c.btEfetuarPagamentos->click();
+         },
+         QStringLiteral("Caixa livre")},
+    };
+    auto c = abrir();
+    for (const Passo &p : passos) {
+        SCOPED_TRACE(p.nome);
+        p.acao(*c);
+        const QString situacao = c->lSituacao->text();
+        EXPECT_TRUE(situacao.startsWith(p.situacao)) << situacao.toStdString();
+        EXPECT_FALSE(situacao.contains(jargao)) << situacao.toStdString();
+        EXPECT_TRUE(c->lSituacao->isVisible());
+    }
+    const QString log = c->mLog->toPlainText();
+    QFile tecnico(TechnicalLog::filePath());
+    ASSERT_TRUE(tecnico.open(QIODevice::ReadOnly));
+    const QString registro = QString::fromUtf8(tecnico.readAll());
+    for (const QString &linha : {QStringLiteral("- StatusOperacao: stsIniciada"), QStringLiteral("- StatusOperacao: stsEmPagamento"),
+                                 QStringLiteral("- AtualizarCaixaLivreNaInterface")}) {
+        EXPECT_TRUE(log.contains(linha)) << linha.toStdString();
+        EXPECT_TRUE(registro.contains(QStringLiteral("[tef] ") + linha)) << linha.toStdString();
+    }
 }

@@ -566,5 +566,55 @@ TEST_F(CadNFCeTest, TheProductSearchAddsTheChosenProduct)
     EXPECT_TRUE(produtoSemCodigo.isEmpty());
 }
 
+// A sale left open when the till closed (header and items stored, never finalised) is offered at
+// the next opening of the sale screen: "Sim" resumes it where it stopped, "Não" cancels it
+// (header and items gone).
+TEST_F(CadNFCeTest, ASaleLeftOpenIsResumedOrCancelledAtTheNextOpening)
+{
+    struct Caso {
+        const char *nome;
+        bool retoma;
+    };
+    for (const Caso &c : {Caso{"resume", true}, Caso{"cancel", false}}) {
+        SCOPED_TRACE(c.nome);
+        sql::exec(db(), "delete from CUPOM_ITENS");
+        sql::exec(db(), "delete from CUPOM");
+        abre();
+        inicia(QStringLiteral("52998224725"));
+        escaneia(kCafe);
+        escaneia(kArroz);
+        const int cupom = tela->venda().codCupom();
+        ASSERT_EQ(itensNoBanco(cupom).size(), 2);
+        principal.reset();  // the till closes with the sale open
+        flushDeletes();
+
+        dlg.clear();
+        dlg.answerConfirm(c.retoma);
+        abre();
+        ASSERT_EQ(dlg.texts(Kind::Confirm).size(), 1);
+        EXPECT_TRUE(dlg.texts(Kind::Confirm)[0].contains(QStringLiteral("cupom nº %1, com 2 item(ns)").arg(cupom)))
+            << dlg.texts(Kind::Confirm)[0].toStdString();
+        EXPECT_EQ(dlg.unexpected(), 0);
+        if (c.retoma) {
+            EXPECT_EQ(statusVenda, QStringLiteral("S"));
+            EXPECT_EQ(tela->lblCupom->text(), QString::number(cupom));
+            EXPECT_EQ(tela->lblCPF->text(), QStringLiteral("52998224725"));
+            EXPECT_EQ(numerosNaGrade(), (QList<int>{1, 2}));
+            EXPECT_EQ(tela->lblTotal->text(), QStringLiteral("43,80"));
+            escaneia(kCafePo);  // the sale goes on under its number
+            EXPECT_EQ(numerosNoBanco(), (QList<int>{1, 2, 3}));
+            EXPECT_EQ(contagem("CUPOM"), 1);
+        } else {
+            EXPECT_EQ(statusVenda, QStringLiteral("N"));
+            EXPECT_FALSE(tela->venda().aberta());
+            EXPECT_EQ(contagem("CUPOM"), 0);
+            EXPECT_EQ(contagem("CUPOM_ITENS"), 0);
+            EXPECT_TRUE(tela->itens().isEmpty());
+        }
+        principal.reset();
+        flushDeletes();
+    }
+}
+
 } // namespace
 } // namespace tkavlo::test
