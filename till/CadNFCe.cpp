@@ -56,9 +56,8 @@ void TfrmCadNFCe::montaTela()
 {
     defineModelo(m_itens);
     grdItens->horizontalHeader()->setStretchLastSection(true);
+    // Widths follow the window, not the rows: a scan does not lay the grid out again.
     ajustaColunas();
-    connect(&m_itens, &QAbstractItemModel::rowsInserted, this, &TfrmCadNFCe::ajustaColunas);
-    connect(&m_itens, &QAbstractItemModel::modelReset, this, &TfrmCadNFCe::ajustaColunas);
 
     const QList<QPushButton *> botoes = botoesDeComando(Qt::Key_F9);
     btnIniciarVenda = botoes.at(0);
@@ -129,14 +128,15 @@ void TfrmCadNFCe::ajustaColunas()
     static const int larguras[] = {60, 356, 110, 110, 100, 120};
     for (int c = 0; c < ItensCupomModel::NumColunas; ++c)
         grdItens->setColumnWidth(c, c == ItensCupomModel::Descricao ? larguraDescricao(width()) : larguras[c]);
-    // In a narrow window the columns give way, down to their captions and the figures they show, before the
-    // grid scrolls sideways; the description keeps its rule.
+    // In a narrow window the columns give way, down to their captions and the widest figure they may show
+    // ("0.000,000"), before the grid scrolls sideways; the description keeps its rule.
     QHeaderView *cabecalho = grdItens->horizontalHeader();
+    const int figura = grdItens->fontMetrics().horizontalAdvance(QStringLiteral("0.000,000")) + 12;
     int excesso = cabecalho->length() - grdItens->viewport()->width();
     for (int c : {0, 2, 3, 4, 5}) {
         if (excesso <= 0)
             break;
-        const int minimo = qMax(cabecalho->sectionSizeHint(c), static_cast<QAbstractItemView *>(grdItens)->sizeHintForColumn(c));
+        const int minimo = qMax(cabecalho->sectionSizeHint(c), qMin(figura, larguras[c]));
         const int corte = qMin(excesso, cabecalho->sectionSize(c) - minimo);
         if (corte > 0) {
             grdItens->setColumnWidth(c, cabecalho->sectionSize(c) - corte);
