@@ -56,8 +56,17 @@ void TfrmCadNFCe::montaTela()
 {
     defineModelo(m_itens);
     grdItens->horizontalHeader()->setStretchLastSection(true);
-    // Widths follow the window, not the rows: a scan does not lay the grid out again.
+    // Widths follow the window; a row only lays the grid out again when one of its figures does not fit
+    // (a scan is not slowed by it).
     ajustaColunas();
+    connect(&m_itens, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int primeira, int ultima) {
+        if (mediuFigurasMaiores(primeira, ultima, false))
+            ajustaColunas();
+    });
+    connect(&m_itens, &QAbstractItemModel::modelReset, this, [this] {
+        if (mediuFigurasMaiores(0, m_itens.rowCount() - 1, true))
+            ajustaColunas();
+    });
 
     const QList<QPushButton *> botoes = botoesDeComando(Qt::Key_F9);
     btnIniciarVenda = botoes.at(0);
@@ -128,21 +137,34 @@ void TfrmCadNFCe::ajustaColunas()
     static const int larguras[] = {60, 356, 110, 110, 100, 120};
     for (int c = 0; c < ItensCupomModel::NumColunas; ++c)
         grdItens->setColumnWidth(c, c == ItensCupomModel::Descricao ? larguraDescricao(width()) : larguras[c]);
-    // In a narrow window the columns give way, down to their captions and the widest figure they may show
-    // ("0.000,000"), before the grid scrolls sideways; the description keeps its rule.
+    // In a narrow window the columns give way, down to their captions and the figures they show, before the
+    // grid scrolls sideways; the description keeps its rule.
     QHeaderView *cabecalho = grdItens->horizontalHeader();
-    const int figura = grdItens->fontMetrics().horizontalAdvance(QStringLiteral("0.000,000")) + 12;
     int excesso = cabecalho->length() - grdItens->viewport()->width();
     for (int c : {0, 2, 3, 4, 5}) {
         if (excesso <= 0)
             break;
-        const int minimo = qMax(cabecalho->sectionSizeHint(c), qMin(figura, larguras[c]));
+        const int minimo = qMax(cabecalho->sectionSizeHint(c), static_cast<QAbstractItemView *>(grdItens)->sizeHintForColumn(c));
         const int corte = qMin(excesso, cabecalho->sectionSize(c) - minimo);
         if (corte > 0) {
             grdItens->setColumnWidth(c, cabecalho->sectionSize(c) - corte);
             excesso -= corte;
         }
     }
+}
+
+bool TfrmCadNFCe::mediuFigurasMaiores(int primeira, int ultima, bool desdeOInicio)
+{
+    const QFontMetrics medida = grdItens->fontMetrics();
+    QList<int> larguras = desdeOInicio ? QList<int>(m_figuraMaisLarga.size(), 0) : m_figuraMaisLarga;
+    for (int r = primeira; r <= ultima; ++r)
+        for (qsizetype c = 0; c < larguras.size(); ++c)
+            if (c != ItensCupomModel::Descricao) // the description keeps its rule
+                larguras[c] = qMax(larguras[c], medida.horizontalAdvance(m_itens.data(m_itens.index(r, int(c))).toString()));
+    if (larguras == m_figuraMaisLarga)
+        return false;
+    m_figuraMaisLarga = larguras;
+    return true;
 }
 
 void TfrmCadNFCe::closeEvent(QCloseEvent *event)

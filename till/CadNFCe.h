@@ -78,6 +78,10 @@ private:
     void montaTela();
     // The columns' widths for the window's width (the description's by larguraDescricao).
     void ajustaColunas();
+    // Measures the texts of rows `primeira`..`ultima` (all rows when `desdeOInicio`); true when the widest
+    // text of a column changed, so the columns are fitted again.
+    bool mediuFigurasMaiores(int primeira, int ultima, bool desdeOInicio);
+    QList<int> m_figuraMaisLarga = QList<int>(ItensCupomModel::NumColunas, 0);
     void ofereceVendaDeixadaAberta();
     void limpaEntrada();
 
