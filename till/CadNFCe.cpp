@@ -56,8 +56,8 @@ void TfrmCadNFCe::montaTela()
 {
     defineModelo(m_itens);
     grdItens->horizontalHeader()->setStretchLastSection(true);
-    // Widths follow the window; a row only lays the grid out again when one of its figures does not fit
-    // (a scan is not slowed by it).
+    // Widths follow the window; rows lay the grid out again only when they bring a figure wider than any
+    // before (a scan is not slowed by it).
     ajustaColunas();
     connect(&m_itens, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int primeira, int ultima) {
         if (mediuFigurasMaiores(primeira, ultima, false))
