@@ -69,8 +69,7 @@ Sessao sessaoDo(QSqlDatabase db, const RoteiroVenda &r, const std::optional<QStr
     return s;
 }
 
-// The script's items, one by one as the sale screen rings them up.
-void registraItens(SaleEntry &venda, const RoteiroVenda &r)
+void registraCadaItem(SaleEntry &venda, const RoteiroVenda &r)
 {
     int n = 0;
     for (const RoteiroVenda::Item &i : r.itens) {
@@ -89,6 +88,14 @@ void registraItens(SaleEntry &venda, const RoteiroVenda &r)
             falha(QStringLiteral("Item %1: produto sem valor; informe \"valor\" no roteiro.").arg(n));
         venda.adicionaItem(p.produto, SaleEntry::quantidadeDigitada(i.quantidade), SaleEntry::precoDigitado(i.valor));
     }
+}
+
+// The script's items, one by one as the sale screen rings them up, stored together: a script
+// has no cashier between its scans, so one commit for the whole list loses nothing, and a
+// refused item leaves none of them behind.
+void registraItens(SaleEntry &venda, const RoteiroVenda &r)
+{
+    venda.lancaEmUmaUnidade([&] { registraCadaItem(venda, r); });
 }
 
 Pagamentos pagamentosDo(const RoteiroVenda &r, double devido)

@@ -69,6 +69,49 @@ bool hasSequence(QSqlDatabase db, const QString &name)
     return found;
 }
 
+// The row numbers of a document's items (a scan stores one row) are drawn from their
+// sequence a block at a time, per connection: moving a sequence rewrites its page, which with
+// forced writes is one more synchronous write in the commit of every scan. Item rows are
+// ordered by their item number, never by this key, so numbers of two tills' blocks may
+// interleave. A block starts small and doubles up to kMaiorBloco, so a process that stores
+// one row leaves no large gap; numbers left unused when the process ends or a unit rolls
+// back are only a gap in a row key. Other rows (documents, cash flow) keep one number per
+// draw, in the order they were stored.
+constexpr qint64 kMaiorBloco = 64;
+
+struct BlocoDeNumeros {
+    qint64 proximo = 0, ultimo = -1, tamanho = 1;
+};
+
+thread_local QHash<QString, BlocoDeNumeros> t_blocos; // connections belong to one thread
+
+QString chaveDoBloco(const QSqlDatabase &db, const QString &sequence)
+{
+    return db.connectionName() + QLatin1Char('/') + db.databaseName() + QLatin1Char('/') + sequence;
+}
+
+bool numeraEmBlocos(const QString &table)
+{
+    const TableDef *t = schemaTable(table);
+    return t && !t->parentTable.isEmpty();
+}
+
+qint64 numeroDoBloco(QSqlDatabase db, const QString &sequence)
+{
+    BlocoDeNumeros &b = t_blocos[chaveDoBloco(db, sequence)];
+    if (b.proximo > b.ultimo) {
+        b.tamanho = std::min(kMaiorBloco, b.tamanho * 2);
+        b.ultimo = sql::scalar(db, QStringLiteral("select gen_id(%1, %2) from RDB$DATABASE").arg(sequence).arg(b.tamanho))
+                       .toLongLong();
+        b.proximo = b.ultimo - b.tamanho + 1;
+    }
+    return b.proximo++;
+}
+
+// After a number of the block was met already taken, the next insert draws a fresh block
+// (past the highest stored value, once syncSequence moved the sequence there).
+void descartaBloco(const QSqlDatabase &db, const QString &sequence) { t_blocos.remove(chaveDoBloco(db, sequence)); }
+
 } // namespace
 
 QString sequenceFor(const QString &table, const QString &field)
@@ -127,12 +170,23 @@ sql::Row insertNumbered(QSqlDatabase db, const QString &table, sql::Row values,
         params << it.value();
     }
     QStringList sequenced;
+    QList<int> sequencedAt; // where each sequenced number is bound
     for (const NumberRule &rule : rules) {
         cols << rule.field;
         const QString seq = rule.scope.isEmpty() ? sequenceFor(table, rule.field) : QString();
         if (!seq.isEmpty() && hasSequence(db, seq)) {
-            exprs << QStringLiteral("next value for ") + seq;
             sequenced << rule.field;
+            if (numeraEmBlocos(table)) {
+                exprs << QStringLiteral("?");
+                sequencedAt << int(params.size());
+                params << QVariant(); // drawn on each attempt of the unit, below
+            } else {
+                exprs << QStringLiteral("next value for ") + seq;
+                sequencedAt << -1;
+            }
+        } else if (rule.known.isValid()) {
+            exprs << QStringLiteral("?");
+            params << rule.known;
         } else {
             exprs << QLatin1Char('(') + nextNumberQuery(table, rule, values, params) + QLatin1Char(')');
         }
@@ -151,14 +205,20 @@ sql::Row insertNumbered(QSqlDatabase db, const QString &table, sql::Row values,
     // same moment makes it run again on fresh data, as any unit does.
     tudoOuNada(db, [&] {
         sql::Row returned;
+        QVariantList bound = params;
+        for (int i = 0; i < sequenced.size(); ++i)
+            if (sequencedAt[i] >= 0)
+                bound[sequencedAt[i]] = numeroDoBloco(db, sequenceFor(table, sequenced[i]));
         try {
-            returned = sql::execReturning(db, statement, params);
+            returned = sql::execReturning(db, statement, bound);
         } catch (const DbError &e) {
             // A number another program took as "highest + 1": the sequence moves past it
             // and the unit runs again.
             if (e.isUniqueViolation())
-                for (const QString &field : sequenced)
+                for (const QString &field : sequenced) {
+                    descartaBloco(db, sequenceFor(table, field));
                     syncSequence(db, table, field);
+                }
             throw;
         }
         for (const QString &field : returning)

@@ -16,6 +16,9 @@ struct NumberRule {
     // Numbers up to the highest `aboveField` of `aboveTable` (same scope) are skipped too.
     QString aboveTable = {};
     QString aboveField = {};
+    // The number itself, when the caller knows it (the highest it stored + 1): no read of the
+    // highest value. Another writer that took it meanwhile makes the unique key refuse the insert.
+    QVariant known = {};
 };
 
 // Inserts `values` into `table` after filling each rule's field with its next

@@ -103,6 +103,16 @@ std::optional<double> aliquotaAproximada(QSqlDatabase db, const QVariant &codPro
     return aliquotaIbpt(db, ncm);
 }
 
+std::optional<double> aliquotaDoProduto(QSqlDatabase db, const sql::Row &produto)
+{
+    const auto propria = produto.constFind(QStringLiteral("VLR_APROX_TRIBUTOS"));
+    if (propria == produto.constEnd())
+        return aliquotaAproximada(db, produto.value("COD_PRODUTO"), produto.value("NCM"));
+    if (!propria->isNull() && propria->toDouble() > 0)
+        return propria->toDouble();
+    return aliquotaIbpt(db, produto.value("NCM"));
+}
+
 sql::Row doProduto(const sql::Row &produto, const sql::Row &gerenciador, int codCupom, double quantidade,
                    double valorUnitario, const std::optional<double> &aliquota)
 {

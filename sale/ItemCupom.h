@@ -37,6 +37,9 @@ std::optional<double> aliquotaIbpt(QSqlDatabase db, const QVariant &ncm);
 // order import and a discount all take it from here, so an item's tax never depends on
 // which of them wrote it last.
 std::optional<double> aliquotaAproximada(QSqlDatabase db, const QVariant &codProduto, const QVariant &ncm);
+// The same for a product row already read: its own rate when the row carries the column
+// (no second read of the product), else as aliquotaAproximada.
+std::optional<double> aliquotaDoProduto(QSqlDatabase db, const sql::Row &produto);
 
 // Item of a scanned or searched product; COD_ITEM and SEQUENCIAL are numbered on insert.
 // `aliquota` is the product's approximate-tax rate (aliquotaAproximada).

@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 #include <stdexcept>
@@ -267,7 +268,7 @@ sql::Row SaleEntry::gravaItem(const sql::Row &produto, double quantidade, double
         throw ErroConversao(QStringLiteral("O total do item arredonda para zero: confira a quantidade e o valor."));
     acumulado(); // read before the insert, when not kept yet
     garanteLimite(1);
-    const auto aliquota = itemcupom::aliquotaAproximada(m_sessao.db, produto.value("COD_PRODUTO"), produto.value("NCM"));
+    const auto aliquota = itemcupom::aliquotaDoProduto(m_sessao.db, produto);
     return insereItem(linhas::doProduto(m_regras, produto, m_sessao.gerenciador, quantidade, valorUnitario, aliquota));
 }
 
@@ -275,7 +276,11 @@ sql::Row SaleEntry::adicionaItem(const sql::Row &produto, double quantidade, dou
 {
     sql::Row item;
     const bool propria = !dentroDeUnidade(m_sessao.db);
-    tudoOuNada(m_sessao.db, [&] { item = gravaItem(produto, quantidade, valorUnitario); });
+    tudoOuNada(m_sessao.db, [&] {
+        if (m_conferencia)
+            m_conferencia();
+        item = gravaItem(produto, quantidade, valorUnitario);
+    });
     somaItem(item, propria);
     return item;
 }
@@ -285,6 +290,8 @@ SaleEntry::Registro SaleEntry::registra(const ChaveProduto &chave, const QString
     Registro r;
     const bool propria = !dentroDeUnidade(m_sessao.db);
     tudoOuNada(m_sessao.db, [&] {
+        if (m_conferencia)
+            m_conferencia();
         r = Registro{verificaProduto(chave), std::nullopt};
         if (!r.verificacao.aceito())
             return;
@@ -297,9 +304,28 @@ SaleEntry::Registro SaleEntry::registra(const ChaveProduto &chave, const QString
     return r;
 }
 
+void SaleEntry::lancaEmUmaUnidade(const std::function<void()> &lancamentos)
+{
+    struct Lote {
+        bool &emLote;
+        explicit Lote(bool &b) : emLote(b) { emLote = true; }
+        ~Lote() { emLote = false; }
+    } lote(m_emLote);
+    try {
+        tudoOuNada(m_sessao.db, [&] {
+            m_acumulado = somaNoBanco(); // each attempt starts from what is stored
+            lancamentos();
+        });
+    } catch (...) {
+        m_acumulado.reset();
+        throw;
+    }
+    aplicaTotais(acumulado());
+}
+
 void SaleEntry::somaItem(const sql::Row &item, bool unidadePropria)
 {
-    if (unidadePropria) {
+    if (unidadePropria || m_emLote) {
         soma(item);
         return;
     }
@@ -314,10 +340,19 @@ sql::Row SaleEntry::insereItem(sql::Row item)
 {
     item[m_regras.numero] = numero();
     item["COD_GERENCIADOR"] = codGerenciador();
-    return insertNumbered(m_sessao.db, m_regras.itens, item,
-                          {wholeTable(QStringLiteral("SEQUENCIAL")),
-                           {m_regras.numeroItem, {QStringLiteral("COD_GERENCIADOR"), m_regras.numero}}},
-                          colunasSomadas(m_regras));
+    NumberRule numeroItem{m_regras.numeroItem, {QStringLiteral("COD_GERENCIADOR"), m_regras.numero}};
+    // The running totals know the highest item number: reading it from the items is a walk
+    // over every item of the sale, on every scan.
+    if (m_acumulado && m_acumulado->sequencial == m_cabecalho.value(QStringLiteral("SEQUENCIAL")))
+        numeroItem.known = m_acumulado->ultimoItem + 1;
+    try {
+        return insertNumbered(m_sessao.db, m_regras.itens, item, {wholeTable(QStringLiteral("SEQUENCIAL")), numeroItem},
+                              colunasSomadas(m_regras));
+    } catch (const DbError &e) {
+        if (e.isUniqueViolation())
+            m_acumulado.reset(); // another window numbered an item: read again when the unit runs again
+        throw;
+    }
 }
 
 void SaleEntry::insereItens(const QList<sql::Row> &itens)
@@ -356,13 +391,14 @@ SaleEntry::Acumulado SaleEntry::somaNoBanco() const
     const sql::Row r =
         sql::select(m_sessao.db,
                     QStringLiteral("select count(*) as ITENS, %1 as QUANTIDADE, %2 as PRODUTOS, %3 as DESCONTO, "
-                                   "%4 as DESPESAS, %5 as IMPOSTOS, %6 as LIQUIDO from %7 where %8 = ? and COD_GERENCIADOR = ?")
+                                   "%4 as DESPESAS, %5 as IMPOSTOS, %6 as LIQUIDO, coalesce(max(%9), 0) as ULTIMO "
+                                   "from %7 where %8 = ? and COD_GERENCIADOR = ?")
                         .arg(soma(QStringLiteral("QUANTIDADE")), soma(produtos), soma(QStringLiteral("DESCONTO")),
                              soma(m_regras.despesas), soma(m_regras.impostos), soma(m_regras.valorLiquido),
-                             m_regras.itens, m_regras.numero),
+                             m_regras.itens, m_regras.numero, m_regras.numeroItem),
                     {numero(), codGerenciador()})
             .value(0);
-    Acumulado a{m_cabecalho.value(QStringLiteral("SEQUENCIAL")), r.value("ITENS").toInt()};
+    Acumulado a{m_cabecalho.value(QStringLiteral("SEQUENCIAL")), r.value("ITENS").toInt(), r.value("ULTIMO").toInt()};
     a.quantidade = centavos(r.value("QUANTIDADE"));
     a.produtos = centavos(r.value("PRODUTOS"));
     a.desconto = centavos(r.value("DESCONTO"));
@@ -385,6 +421,7 @@ void SaleEntry::soma(const sql::Row &item)
     const QString produtos = m_regras.valorProdutos.isEmpty() ? m_regras.valorLiquido : m_regras.valorProdutos;
     auto valor = [&](const QString &coluna) { return coluna.isEmpty() ? 0 : centavos(item.value(coluna)); };
     a.itens += 1;
+    a.ultimoItem = std::max(a.ultimoItem, item.value(m_regras.numeroItem).toInt());
     a.quantidade += valor(QStringLiteral("QUANTIDADE"));
     a.produtos += valor(produtos);
     a.desconto += valor(QStringLiteral("DESCONTO"));

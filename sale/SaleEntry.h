@@ -7,6 +7,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace tkavlo {
@@ -115,6 +116,14 @@ public:
         std::optional<sql::Row> item;  // empty: refused, or no price
     };
     Registro registra(const ChaveProduto &chave, const QString &quantidadeTexto);
+    // A check run first inside the unit of work of every item stored by adicionaItem or
+    // registra (a window refuses items for a sale that may no longer change): one transaction
+    // per scan, not one for the check and one for the item. It refuses by throwing.
+    void defineConferencia(std::function<void()> confere) { m_conferencia = std::move(confere); }
+    // Runs `lancamentos` (calls of registra and adicionaItem) as one unit of work: all of its
+    // items stored with one commit, or none. The running totals are kept in memory from the sums
+    // read when the unit starts; if it fails they are read again when next needed.
+    void lancaEmUmaUnidade(const std::function<void()> &lancamentos);
     // Stores one prepared item with the document's next item number; returns the row as stored.
     sql::Row insereItem(sql::Row item);
     // Stores several items, all or none.
@@ -189,6 +198,7 @@ private:
     struct Acumulado {
         QVariant sequencial;
         int itens = 0;
+        int ultimoItem = 0; // the highest item number
         qint64 quantidade = 0, produtos = 0, desconto = 0, despesas = 0, impostos = 0, liquido = 0;
         bool operator==(const Acumulado &) const = default;
     };
@@ -202,6 +212,8 @@ private:
     sql::Row m_cabecalho;
     TotaisDocumento m_totais;
     mutable std::optional<Acumulado> m_acumulado;
+    std::function<void()> m_conferencia;
+    bool m_emLote = false; // inside lancaEmUmaUnidade: items are summed in memory
 };
 
 } // namespace tkavlo

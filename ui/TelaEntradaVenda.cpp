@@ -43,6 +43,8 @@ TelaEntradaVenda::TelaEntradaVenda(WindowSession &principal, TipoDocumento tipo)
     lblTotal->setObjectName(QStringLiteral("lblTotal"));
     Label7 = new QLabel(this);
     Label7->setObjectName(QStringLiteral("Label7"));
+    // The scan's own unit of work checks that the sale may still change.
+    m_venda.defineConferencia([this] { confereAlteravel(); });
     carregaUsuario();
 }
 
@@ -58,14 +60,19 @@ void TelaEntradaVenda::carregaUsuario()
     });
 }
 
+void TelaEntradaVenda::confereAlteravel()
+{
+    // A sale whose NFC-e is authorised or may be is neither cancelled nor changed.
+    if (m_venda.aberta() && m_venda.regras().tipo == TipoDocumento::Cupom)
+        checkout::exigirVendaAlteravel(m_principal.qryTemp(), m_venda.codGerenciador(), m_venda.codCupom());
+    if (m_venda.aberta() && m_venda.regras().tipo == TipoDocumento::Nfce)
+        checkout::exigirNfceAlteravel(m_principal.qryTemp(), m_venda.codGerenciador(), m_venda.numero());
+}
+
 bool TelaEntradaVenda::protegido(const std::function<void()> &acao)
 {
     return executaProtegido([&] {
-        // A sale whose NFC-e is authorised or may be is neither cancelled nor changed.
-        if (m_venda.aberta() && m_venda.regras().tipo == TipoDocumento::Cupom)
-            checkout::exigirVendaAlteravel(m_principal.qryTemp(), m_venda.codGerenciador(), m_venda.codCupom());
-        if (m_venda.aberta() && m_venda.regras().tipo == TipoDocumento::Nfce)
-            checkout::exigirNfceAlteravel(m_principal.qryTemp(), m_venda.codGerenciador(), m_venda.numero());
+        confereAlteravel();
         acao();
     });
 }
@@ -349,7 +356,8 @@ void TelaEntradaVenda::adicionaProduto(const ChaveProduto &chave)
     if (m_lendo)
         return;
     m_lendo = true; // dialogs shown from here must not re-read the field
-    protegido([&] {
+    // The check that the sale may still change runs inside the item's unit of work.
+    executaProtegido([&] {
         if (!documentoAberto()) {
             dialogs().error(kNaoInicializada);
             edtCodigoBarras->clear();

@@ -103,6 +103,8 @@ protected:
     QWidget *moldura();
     // Runs an action; an error it raises is shown in an error box and ends it.
     bool protegido(const std::function<void()> &acao);
+    // Refuses (throws) when the open sale's NFC-e forbids changing it.
+    void confereAlteravel();
     // The administrator authorisation with the logged-in user's kind.
     bool autoriza();
     void mostraTotais(double quantidade, double total);
