@@ -1,5 +1,6 @@
 #include "data/Conecta.h"
 #include "data/DbError.h"
+#include "data/FbStatements.h"
 #include "data/NumberedInsert.h"
 #include "data/SchemaBuilder.h"
 #include "data/SchemaDefinition.h"
@@ -7,6 +8,7 @@
 #include "data/UnitOfWork.h"
 #include "tests/support/TestInstallation.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <gtest/gtest.h>
@@ -202,6 +204,33 @@ TEST_F(SchemaTest, RowNumbersDrawFromASequenceStartedPastTheRowsAndSkipNumbersOt
         throw std::runtime_error("desiste");
     }));
     EXPECT_EQ(cupom().value("COD_CUPOM").toInt(), 6);
+}
+
+TEST_F(SchemaTest, ItemRowNumbersComeFromTheSequenceInBlocksAndSkipNumbersOtherProgramsTook)
+{
+    // An item is a scan: its row number must not move the sequence (a page written in the
+    // scan's commit) each time, yet never meet a number another program took as "highest + 1".
+    applySchema(db);
+    const QList<NumberRule> rules{wholeTable("SEQUENCIAL"), {"COD_ITEM", {"COD_GERENCIADOR", "COD_CUPOM"}}};
+    auto item = [&] { return insertNumbered(db, "CUPOM_ITENS", {{"COD_GERENCIADOR", 1}, {"COD_CUPOM", 7}}, rules); };
+    int movimentos = 0;
+    QList<int> sequenciais;
+    {
+        fb::ObservaComandos observa([&](const QString &c) { movimentos += c.contains("GEN_CUPOM_ITENS") ? 1 : 0; });
+        for (int i = 0; i < 10; ++i)
+            sequenciais << item().value("SEQUENCIAL").toInt();
+    }
+    EXPECT_LE(movimentos, 4) << "10 items";
+    // Another program numbers a row as "highest + 1", inside this connection's block.
+    const int tomado = sql::scalar(db, "select max(SEQUENCIAL) + 1 from CUPOM_ITENS").toInt();
+    sql::insertRow(db, "CUPOM_ITENS", {{"SEQUENCIAL", tomado}, {"COD_ITEM", 11}, {"COD_CUPOM", 7}, {"COD_GERENCIADOR", 1}});
+    for (int i = 0; i < 3; ++i)
+        sequenciais << item().value("SEQUENCIAL").toInt();
+    sequenciais << tomado;
+    EXPECT_EQ(QSet<int>(sequenciais.cbegin(), sequenciais.cend()).size(), sequenciais.size()) << "row numbers unique";
+    EXPECT_EQ(sql::scalar(db, "select count(*) from CUPOM_ITENS where COD_CUPOM = 7").toInt(), 14);
+    EXPECT_EQ(sql::scalar(db, "select max(COD_ITEM) from CUPOM_ITENS where COD_CUPOM = 7").toInt(), 14)
+        << "item numbers stay highest + 1";
 }
 
 // The plan Firebird chose for a statement, as "set plan on" shows it in isql.

@@ -231,6 +231,61 @@ TEST_P(SaleEntryTest, RunningTotalsOfScansEqualTheServerSumsAtFinalisation)
                                     .arg(col(c.itens), col(c.numero)), {v.numero()}).toInt(), 4);
 }
 
+TEST_P(SaleEntryTest, ItemNumbersStayHighestPlusOneWhenAnotherWriterNumbersAnItem)
+{
+    // The next item number comes from the kept totals; an item stored behind their back (another
+    // window on the same document) must neither be refused nor leave the document with a gap.
+    const Caso &c = GetParam();
+    SaleEntry v(sessao, c.tipo);
+    v.inicia(QString());
+    adiciona(v, QStringLiteral("7891000000014"), 1);
+    adiciona(v, QStringLiteral("7891000000021"), 1);
+    const QString extra = c.tipo == TipoDocumento::Nfce ? QStringLiteral(", COD_CUPOM") : QString();
+    const QString extraValor = c.tipo == TipoDocumento::Nfce ? QStringLiteral(", 1") : QString();
+    sql::exec(db(), QStringLiteral("insert into %1 (SEQUENCIAL, COD_GERENCIADOR, %2, %3, COD_PRODUTO, QUANTIDADE%4) "
+                                   "values (900000, 1, ?, 3, 1, 1%5)")
+                        .arg(col(c.itens), col(c.numero), col(c.numeroItem), extra, extraValor),
+              {v.numero()});
+    EXPECT_EQ(adiciona(v, QStringLiteral("7891000000014"), 1).value(col(c.numeroItem)).toInt(), 4);
+    // The highest item cancelled: its number is the next one again, as "highest + 1" gives.
+    ASSERT_TRUE(v.cancelaItem(4));
+    EXPECT_EQ(adiciona(v, QStringLiteral("7891000000021"), 1).value(col(c.numeroItem)).toInt(), 4);
+    EXPECT_EQ(v.quantidadeDeItens(), 4);
+}
+
+TEST_P(SaleEntryTest, ItemsEnteredAsOneUnitAreStoredAllOrNone)
+{
+    const Caso &c = GetParam();
+    SaleEntry v(sessao, c.tipo);
+    v.inicia(QString());
+    adiciona(v, QStringLiteral("7891000000014"), 1);
+    const auto guardados = [&] {
+        return sql::scalar(db(), QStringLiteral("select count(*) from %1 where %2 = ? and COD_GERENCIADOR = 1")
+                                     .arg(col(c.itens), col(c.numero)), {v.numero()}).toInt();
+    };
+    // The third entry fails: the two before it are not left behind, and the kept count is not
+    // left counting them.
+    EXPECT_THROW(v.lancaEmUmaUnidade([&] {
+        adiciona(v, QStringLiteral("7891000000021"), 2);
+        adiciona(v, QStringLiteral("7891000000014"), 1);
+        v.registra({QStringLiteral("7891000000014"), {}}, QStringLiteral("x"));
+    }), std::exception);
+    EXPECT_EQ(guardados(), 1);
+    EXPECT_EQ(v.quantidadeDeItens(), 1);
+    v.lancaEmUmaUnidade([&] {
+        adiciona(v, QStringLiteral("7891000000021"), 2);
+        ASSERT_TRUE(v.registra({QStringLiteral("7891000000014"), {}}, QStringLiteral("0,5")).item.has_value());
+    });
+    EXPECT_EQ(guardados(), 3);
+    EXPECT_EQ(item(v, 3).value(QStringLiteral("QUANTIDADE")).toDouble(), 0.5);
+    const TotaisDocumento mantidos = v.ultimosTotais();
+    const TotaisDocumento banco = v.totais();
+    EXPECT_EQ(v.quantidadeDeItens(), 3);
+    EXPECT_DOUBLE_EQ(mantidos.quantidade, banco.quantidade);
+    EXPECT_DOUBLE_EQ(mantidos.total, banco.total);
+    EXPECT_GT(banco.total, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(QuatroDocumentos, SaleEntryTest, ::testing::ValuesIn(kCasos),
                          [](const ::testing::TestParamInfo<Caso> &i) {
                              return std::string(i.param.cabecalho);

@@ -5,11 +5,14 @@
 #include "sale/ItemCupom.h"
 #include "till/PesquisaProdutos.h"
 #include "data/SaleTotals.h"
+#include "data/FbStatements.h"
+#include "data/UnitOfWork.h"
 
 #include <QHeaderView>
 #include <QImage>
 #include <QMdiSubWindow>
 
+#include <algorithm>
 #include <functional>
 #include <QPushButton>
 #include <QTableView>
@@ -140,6 +143,27 @@ TEST_F(CadNFCeTest, QuantityTimesPriceIsRoundedHalfUpAndTheQuantityReturnsToOne)
     EXPECT_EQ(tela->lblTotal->text(), QStringLiteral("9,98"));
     EXPECT_EQ(tela->edtCodigoBarras->text(), QString());
     EXPECT_TRUE(dlg.shown().size() == 1) << "only the CPF prompt";
+}
+
+TEST_F(CadNFCeTest, AScanIsOneTransactionThatAlsoChecksTheSaleMayChange)
+{
+    // Every statement of a scan, the check of the sale's NFC-e included, runs inside the scan's
+    // unit of work: one transaction and one commit per scan.
+    abre();
+    inicia();
+    QStringList fora, todos;
+    {
+        fb::ObservaComandos observa([&](const QString &comando) {
+            todos << comando;
+            if (!dentroDeUnidade(db()))
+                fora << comando;
+        });
+        escaneia(kCafe);
+    }
+    EXPECT_TRUE(fora.isEmpty()) << fora.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(std::any_of(todos.cbegin(), todos.cend(), [](const QString &c) { return c.contains(QStringLiteral("ID_VENDA")); }))
+        << "the check that the sale may change ran";
+    EXPECT_EQ(itensNoBanco().size(), 1);
 }
 
 TEST_F(CadNFCeTest, TheItemRecordColumnByColumn)
