@@ -16,6 +16,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
 #include <cstdio>
 
 using namespace tkavlo;
@@ -54,6 +56,7 @@ void BM_EightTills(benchmark::State &state)
         bench::upgradeSchema(dados.Connection());
     }
     std::vector<double> ms;
+    std::map<std::string, std::vector<double>> porUnidade; // venda, item, nfce, autorizacao
     int falhas = 0, repetidas = 0;
     for (auto _ : state) {
         QList<QProcess *> tills;
@@ -70,8 +73,11 @@ void BM_EightTills(benchmark::State &state)
                 std::fprintf(stderr, "%s\n", p->readAllStandardError().constData());
             }
             for (const QByteArray &line : p->readAllStandardOutput().split('\n'))
-                if (line.startsWith("ms "))
-                    ms.push_back(line.mid(3).toDouble());
+                if (line.startsWith("ms ")) {
+                    const QList<QByteArray> campos = line.split(' ');
+                    ms.push_back(campos.value(1).toDouble());
+                    porUnidade[campos.value(2).toStdString()].push_back(campos.value(1).toDouble());
+                }
                 else if (line.startsWith("repetidas "))
                     repetidas += line.mid(10).toInt();
             delete p;
@@ -82,6 +88,8 @@ void BM_EightTills(benchmark::State &state)
     state.counters["retried_units"] = repetidas;
     state.counters["p50_ms"] = percentil(ms, 0.50);
     state.counters["p99_ms"] = percentil(ms, 0.99);
+    for (const auto &[unidade, tempos] : porUnidade)
+        state.counters["p99_" + unidade] = percentil(tempos, 0.99);
 }
 
 BENCHMARK(BM_EightTills)

@@ -40,8 +40,13 @@ private:
 
 void pausa(int tentativa)
 {
-    // Random, growing pauses keep the tills that met from meeting again at once.
-    const int teto = std::min(2 << std::min(tentativa, 5), 64);
+    // Statements wait for the rows another transaction holds, so a unit only meets another
+    // till once that one has ended: the first run again starts at once, on data that now
+    // shows the other till's rows. Random, growing pauses from the second on keep tills that
+    // keep meeting from meeting again at once.
+    if (tentativa <= 1)
+        return;
+    const int teto = std::min(2 << std::min(tentativa - 1, 5), 64);
     QThread::msleep(QRandomGenerator::global()->bounded(1, teto + 1));
 }
 

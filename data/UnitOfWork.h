@@ -11,7 +11,8 @@ namespace tkavlo {
 // taken as "highest + 1" inside one cannot see a number another till stored meanwhile.
 // When a statement meets such a till (a unique key already taken, a row another
 // transaction changed or holds), the whole unit is rolled back and run again on fresh
-// data, after a short random pause; `work` must therefore be safe to run again.
+// data (at once the first time: the other till has ended by then; after short random pauses
+// if it meets one again); `work` must therefore be safe to run again.
 // A unit that still cannot be stored after a while fails whole with a Portuguese message.
 //
 // Called while a unit is already running on the same connection, `work` simply joins it

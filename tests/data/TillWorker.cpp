@@ -2,7 +2,8 @@
 // against one Firebird server. Each sale goes through the units of work of the sale
 // screen and the NFC-e road: the sale started, each scan (item + totals), the totals
 // stored at "Finalizar", the NFC-e with its items, the authorisation with stock and
-// cash flow. Prints the duration of every unit that draws numbers ("ms <value>"), and at the
+// cash flow. Prints the duration of every unit that draws numbers ("ms <value> <unit>", the unit
+// one of venda, item, nfce, autorizacao), and at the
 // end how many units were run again after meeting another till ("repetidas <n>").
 //   till_worker SETTINGS_FILE COMPANY SALES ITEMS [PAUSE_MS]
 // PAUSE_MS: a cashier's pause before each scan (none by default).
@@ -31,12 +32,12 @@ namespace {
 QTextStream out(stdout);
 
 template <typename F>
-auto timed(F &&unit)
+auto timed(const char *name, F &&unit)
 {
     QElapsedTimer t;
     t.start();
     auto result = unit();
-    out << "ms " << double(t.nsecsElapsed()) / 1e6 << '\n';
+    out << "ms " << double(t.nsecsElapsed()) / 1e6 << ' ' << name << '\n';
     return result;
 }
 
@@ -46,13 +47,13 @@ void sell(QSqlDatabase db, const sql::Row &gerenciador, const QStringList &barco
     const int company = gerenciador.value("COD_GERENCIADOR").toInt();
     const Sessao sessao{db, gerenciador, {}, caixa, true};
     SaleEntry venda(sessao, TipoDocumento::Cupom);
-    timed([&] { venda.inicia(QString()); return 0; });
+    timed("venda", [&] { venda.inicia(QString()); return 0; });
     for (int i = 0; i < items; ++i) {
         if (pauseMs > 0)
             QThread::msleep(pauseMs);
         // The scan as the sale screen makes it: look-up, checks and item in one unit.
         const SaleEntry::Registro r =
-            timed([&] { return venda.registra({barcodes[(sale + i) % barcodes.size()], {}}, QStringLiteral("1")); });
+            timed("item", [&] { return venda.registra({barcodes[(sale + i) % barcodes.size()], {}}, QStringLiteral("1")); });
         if (!r.item)
             throw DbError("a scan was refused");
     }
@@ -62,9 +63,9 @@ void sell(QSqlDatabase db, const sql::Row &gerenciador, const QStringList &barco
     venda.cupom()["SUBTOTAL"] = double(std::llround((t.valorTotal + t.desconto) * 100.0)) / 100.0;
     venda.cupom()["STATUS"] = 0;
     venda.grava();
-    const sql::Row nfce = timed([&] { return checkout::NfceRecords(db).criarNfce(company, venda.codCupom()); });
+    const sql::Row nfce = timed("nfce", [&] { return checkout::NfceRecords(db).criarNfce(company, venda.codCupom()); });
     const QString chave = QStringLiteral("%1").arg(nfce.value("SEQUENCIAL").toInt(), 44, 10, QLatin1Char('0'));
-    timed([&] {
+    timed("autorizacao", [&] {
         // As the road does: the key stored before the send, then the authorisation recorded.
         checkout::NfceRecords(db).gravarChave(nfce.value("SEQUENCIAL").toInt(), chave, QString());
         checkout::SaleBookkeeping(db).registrarAutorizacao(nfce, chave, QStringLiteral("143000000000001"), 100);
