@@ -4,6 +4,7 @@
 #include "checkout/NfceSettings.h"
 #include "fiscal/core/arquivo.hpp"
 
+#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -18,12 +19,26 @@ namespace {
 // process's write in progress.
 constexpr qint64 kIdadeMinimaSegundos = 10;
 
+// Whether a folder of the installation may hold a temporary file a killed run left. The
+// documents, exchange files and PDFs go to month folders ("Danfes/202612", "Recibos/202612"):
+// only this month's and last month's are written (a sale finished just after midnight of the
+// first), and walking years of past months would make every start slower as the shop sells.
+bool podeTerTemporarios(const std::filesystem::path &pasta)
+{
+    static const QRegularExpression mes(QStringLiteral("^\\d{6}$"));
+    const QString nome = QString::fromStdString(pasta.filename().string());
+    if (!mes.match(nome).hasMatch())
+        return true;
+    const QDate hoje = QDate::currentDate();
+    return nome >= hoje.addMonths(-1).toString(QStringLiteral("yyyyMM"));
+}
+
 void removerTemporariosAbandonados()
 {
     // Everything the till writes lives in the installation folder (documents, exchange files,
     // DANFE and receipt PDFs, logs, INI files); the durable writer names the process in its
     // temporaries, so only those of a process that is gone are removed.
-    fiscal::RemoverTemporariosAbandonados(InstallFolder::path().toStdString());
+    fiscal::RemoverTemporariosAbandonados(InstallFolder::path().toStdString(), podeTerTemporarios);
     static const QRegularExpression salvamentoIni(QStringLiteral("^.+\\.ini\\.[A-Za-z0-9]{6}$"));
     const QDateTime limite = QDateTime::currentDateTime().addSecs(-kIdadeMinimaSegundos);
     const QDir pasta(InstallFolder::path());

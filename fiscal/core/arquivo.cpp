@@ -111,12 +111,17 @@ bool TemporarioAbandonado(const fs::path& arquivo) {
     return !processoVivo(std::strtol(pid.c_str(), nullptr, 10));
 }
 
-std::size_t RemoverTemporariosAbandonados(const fs::path& pasta) {
+std::size_t RemoverTemporariosAbandonados(const fs::path& pasta,
+                                          const std::function<bool(const fs::path&)>& descer) {
     std::size_t removidos = 0;
     std::error_code ec;
     fs::recursive_directory_iterator it(pasta, fs::directory_options::skip_permission_denied, ec);
     for (const fs::recursive_directory_iterator fim; !ec && it != fim; it.increment(ec)) {
         std::error_code ecTipo;
+        if (descer && it->is_directory(ecTipo) && !descer(it->path())) {
+            it.disable_recursion_pending();
+            continue;
+        }
         if (!it->is_regular_file(ecTipo) || !TemporarioAbandonado(it->path())) continue;
         std::error_code ecRemover;
         if (fs::remove(it->path(), ecRemover)) ++removidos;

@@ -3,6 +3,7 @@
 // files, the documents and the receipt PDFs.
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace tkavlo::fiscal {
@@ -18,7 +19,10 @@ void GravarArquivoDuravel(const std::filesystem::path& arquivo, std::string_view
 bool TemporarioAbandonado(const std::filesystem::path& arquivo);
 
 // Removes, in `pasta` and its sub-folders, the temporary files left by processes killed while
-// writing. Returns how many were removed; a missing folder removes nothing.
-std::size_t RemoverTemporariosAbandonados(const std::filesystem::path& pasta);
+// writing. Returns how many were removed; a missing folder removes nothing. `descer`, when
+// given, says which sub-folders are walked (a folder it refuses is skipped with its contents).
+std::size_t RemoverTemporariosAbandonados(
+    const std::filesystem::path& pasta,
+    const std::function<bool(const std::filesystem::path& subpasta)>& descer = {});
 
 }  // namespace tkavlo::fiscal

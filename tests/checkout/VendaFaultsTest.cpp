@@ -17,6 +17,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
@@ -186,12 +187,18 @@ const Linha kLinhas[] = {
          const QString vivo = QString::number(::getpid());
          QDir().mkpath(c.pastaRecibos());
          QDir().mkpath(c.inst.home() + "/Logs");
+         const QString mesPassado = QDate::currentDate().addMonths(-1).toString("yyyyMM");
          const QStringList abandonados{c.pastaRecibos() + "/.recibo-1-7.pdf." + morto + ".a1B2c3.tmp",
                                        c.inst.home() + "/Logs/.tkavlo.log." + morto + ".zZ9yY8.tmp",
+                                       c.inst.home() + "/Danfes/" + mesPassado + "/NFCe/.x-nfe.pdf." + morto + ".b2C3d4.tmp",
                                        c.inst.home() + "/NFCe.ini.Xy12Ab"};
+         // A month long past is not walked at every start (years of documents); nothing there
+         // is being written.
          const QStringList emUso{c.pastaRecibos() + "/.recibo-1-8.pdf." + vivo + ".q1W2e3.tmp",
+                                 c.inst.home() + "/Danfes/202301/NFCe/.x-nfe.pdf." + morto + ".c3D4e5.tmp",
                                  c.inst.home() + "/travek.ini.Qw34Er"};  // a write in progress: just made
          for (const QString &f : abandonados + emUso) {
+             QDir().mkpath(QFileInfo(f).absolutePath());
              QFile arquivo(f);
              ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly)) << f.toStdString();
              arquivo.write("meio");
