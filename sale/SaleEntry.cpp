@@ -15,6 +15,7 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -306,11 +307,8 @@ SaleEntry::Registro SaleEntry::registra(const ChaveProduto &chave, const QString
 
 void SaleEntry::lancaEmUmaUnidade(const std::function<void()> &lancamentos)
 {
-    struct Lote {
-        bool &emLote;
-        explicit Lote(bool &b) : emLote(b) { emLote = true; }
-        ~Lote() { emLote = false; }
-    } lote(m_emLote);
+    m_emLote = true;
+    const auto fim = qScopeGuard([this] { m_emLote = false; });
     try {
         tudoOuNada(m_sessao.db, [&] {
             m_acumulado = somaNoBanco(); // each attempt starts from what is stored
