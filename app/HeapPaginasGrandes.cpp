@@ -17,21 +17,32 @@ constexpr std::uintptr_t kPaginaGrande = std::uintptr_t(2) << 20;
 // (128 KiB, raised as blocks are freed) would give each larger block its own small pages.
 constexpr int kLimiteMapeamento = 4 << 20;
 
+// Room left below a 2 MiB boundary for the header glibc writes after a block.
+constexpr std::uintptr_t kFolga = 64;
+
+std::uintptr_t acima(std::uintptr_t endereco) { return (endereco + kPaginaGrande - 1) & ~(kPaginaGrande - 1); }
+std::uintptr_t abaixo(std::uintptr_t endereco) { return endereco & ~(kPaginaGrande - 1); }
+
 } // namespace
 
 std::size_t reservaHeapEmPaginasGrandes(std::size_t bytes)
 {
-    // The heap grows by the reserve at once: one mapping the advice below can cover, instead
-    // of the many small steps that would each come without it.
+    // The heap grows by the reserve at once, in one mapping the advice below covers.
     if (mallopt(M_MMAP_THRESHOLD, kLimiteMapeamento) == 0 || mallopt(M_TOP_PAD, static_cast<int>(bytes)) == 0)
         return 0;
-    const auto inicio = reinterpret_cast<std::uintptr_t>(sbrk(0));
-    // Through a volatile pointer: the compiler may drop an allocation freed unused.
-    void *volatile bloco = std::malloc(kLimiteMapeamento / 2);
-    std::free(bloco);
-    const auto fim = reinterpret_cast<std::uintptr_t>(sbrk(0));
-    const std::uintptr_t de = (inicio + kPaginaGrande - 1) & ~(kPaginaGrande - 1), ate = fim & ~(kPaginaGrande - 1);
-    if (ate <= de || madvise(reinterpret_cast<void *>(de), ate - de, MADV_HUGEPAGE) != 0)
+    // A 2 MiB page is only given to a range no byte of which was touched. The free top of the
+    // heap runs up to the program break: one block from its start up to the first boundary
+    // past the break makes the heap grow and leaves every later block above the boundary.
+    // It is never freed (freeing it would bring the next blocks back below the boundary) and
+    // never written: it costs address space only.
+    static void *enchimento = nullptr;
+    if (enchimento)
+        return 0;
+    const auto quebra = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    const std::uintptr_t topo = quebra - mallinfo2().keepcost, de = acima(quebra + kFolga);
+    enchimento = std::malloc(de - topo - kFolga);
+    const std::uintptr_t ate = abaixo(reinterpret_cast<std::uintptr_t>(sbrk(0)));
+    if (!enchimento || ate <= de || madvise(reinterpret_cast<void *>(de), ate - de, MADV_HUGEPAGE) != 0)
         return 0;
     return ate - de;
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-// Heap reserve of a command-line process: a 1-item sale peaks near 10 MiB.
+// Heap reserve of a command-line process: a 1-item sale fills a few MiB of it.
 constexpr std::size_t kReservaHeapComando = std::size_t(32) << 20;
 
 // "tkavlo --init-db": prepares the installation and its database, no windows.
