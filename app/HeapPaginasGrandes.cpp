@@ -17,7 +17,12 @@ constexpr std::uintptr_t kPaginaGrande = std::uintptr_t(2) << 20;
 // (128 KiB, raised as blocks are freed) would give each larger block its own small pages.
 constexpr int kLimiteMapeamento = 4 << 20;
 
-// Room left below a 2 MiB boundary for the header glibc writes after a block.
+// glibc keeps 16 bytes of header before each block and asks 8 of them from the request: a
+// request this much shorter than the distance to the boundary ends its block where the header
+// of the next one begins, and that next block on the boundary itself.
+constexpr std::uintptr_t kPedidoMenor = 24;
+
+// Room past the program break before the boundary: the block must not fit the free top.
 constexpr std::uintptr_t kFolga = 64;
 
 std::uintptr_t acima(std::uintptr_t endereco) { return (endereco + kPaginaGrande - 1) & ~(kPaginaGrande - 1); }
@@ -40,7 +45,7 @@ std::size_t reservaHeapEmPaginasGrandes(std::size_t bytes)
         return 0;
     const auto quebra = reinterpret_cast<std::uintptr_t>(sbrk(0));
     const std::uintptr_t topo = quebra - mallinfo2().keepcost, de = acima(quebra + kFolga);
-    enchimento = std::malloc(de - topo - kFolga);
+    enchimento = std::malloc(de - topo - kPedidoMenor);
     const std::uintptr_t ate = abaixo(reinterpret_cast<std::uintptr_t>(sbrk(0)));
     if (!enchimento || ate <= de || madvise(reinterpret_cast<void *>(de), ate - de, MADV_HUGEPAGE) != 0)
         return 0;
