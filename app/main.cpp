@@ -1,4 +1,5 @@
 #include "app/ComandosFiscais.h"
+#include "app/HeapPaginasGrandes.h"
 #include "app/InitCommand.h"
 #include "app/ReconcileCommand.h"
 #include "app/RegisterForms.h"
@@ -16,6 +17,9 @@
 
 namespace {
 
+// Heap reserve of a command-line process: a 1-item sale fills a few MiB of it.
+constexpr std::size_t kReservaHeapComando = std::size_t(32) << 20;
+
 // "tkavlo --init-db": prepares the installation and its database, no windows.
 int initDb(int argc, char *argv[])
 {
@@ -32,27 +36,33 @@ int initDb(int argc, char *argv[])
     }
 }
 
+struct Comando {
+    const char *nome;
+    int (*executa)(int argc, char *argv[]);
+};
+
+const Comando kComandos[] = {
+    {"--init-db", initDb},
+    {"--reconciliar", tkavlo::runReconcileCommand},
+    {"--vender", tkavlo::runVenderCommand},
+    {"--cancelar", tkavlo::runCancelarCommand},
+    {"--inutilizar", tkavlo::runInutilizarCommand},
+    {"--lacunas", tkavlo::runLacunasCommand},
+    {"--tipo-cupom", tkavlo::runTipoCupomCommand},
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     // Command-line entries, without windows.
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--init-db") == 0)
-            return initDb(argc, argv);
-        if (std::strcmp(argv[i], "--reconciliar") == 0)
-            return tkavlo::runReconcileCommand(argc, argv);
-        if (std::strcmp(argv[i], "--vender") == 0)
-            return tkavlo::runVenderCommand(argc, argv);
-        if (std::strcmp(argv[i], "--cancelar") == 0)
-            return tkavlo::runCancelarCommand(argc, argv);
-        if (std::strcmp(argv[i], "--inutilizar") == 0)
-            return tkavlo::runInutilizarCommand(argc, argv);
-        if (std::strcmp(argv[i], "--lacunas") == 0)
-            return tkavlo::runLacunasCommand(argc, argv);
-        if (std::strcmp(argv[i], "--tipo-cupom") == 0)
-            return tkavlo::runTipoCupomCommand(argc, argv);
-    }
+    for (int i = 1; i < argc; ++i)
+        for (const Comando &c : kComandos)
+            if (std::strcmp(argv[i], c.nome) == 0) {
+                // A short process that fills most of its memory once: its heap on huge pages.
+                tkavlo::reservaHeapEmPaginasGrandes(kReservaHeapComando);
+                return c.executa(argc, argv);
+            }
 
     tkavlo::TillApplication app(argc, argv);
     // Qt's own options (-platform …) are taken by the application object; the till has none.

@@ -57,7 +57,9 @@ Schema::~Schema() {
 
 std::shared_ptr<Schema> Schema::carregar(const std::filesystem::path& arquivoXsd) {
     static std::mutex trava;
-    static std::map<std::filesystem::path, std::shared_ptr<Schema>> cache;
+    // Parsed once per process and kept until its end, never destroyed: freeing a schema at exit
+    // walks every node of it just before the system takes the whole memory back.
+    static auto &cache = *new std::map<std::filesystem::path, std::shared_ptr<Schema>>;
     std::lock_guard<std::mutex> guarda(trava);
     auto it = cache.find(arquivoXsd);
     if (it != cache.end()) return it->second;
