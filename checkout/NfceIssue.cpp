@@ -24,6 +24,7 @@
 #include <QFileInfo>
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 namespace tkavlo::checkout {
@@ -202,8 +203,12 @@ NfceOutcome NfceIssue::emitirNova(const NfceSale &venda)
     for (;;) {
         // The number is drawn together with the proof that the sale's document fits in what the
         // authority accepts: a sale too large leaves no number behind.
+        // The document signed there is the one sent (the engine keeps it): not built, signed and
+        // validated a second time.
         Row nfce;
+        std::optional<NfceEngineSettings> pronto;
         tudoOuNada(m_db, [&] {
+            pronto.reset();
             m_engine->NotasFiscais.Clear();
             nfce = NfceRecords(m_db).criarNfce(venda.cupom);  // actCriarNFCE
             try {
@@ -214,14 +219,14 @@ NfceOutcome NfceIssue::emitirNova(const NfceSale &venda)
                                venda);
                 NfceTransmitter(*m_engine, settings, m_certificado).assinar(nf);
                 exigirTamanhoAceito(nf);
+                pronto = settings;
             } catch (...) {
                 m_engine->NotasFiscais.Clear();
                 throw;
             }
-            m_engine->NotasFiscais.Clear();
         });
         try {
-            return emitirLinha(nfce, venda);
+            return emitirLinha(nfce, venda, pronto ? &*pronto : nullptr);
         } catch (const ProximoNumero &) {
             // The number drawn is voided at the authority: the sale goes on under the next one.
         }
@@ -304,22 +309,26 @@ NfceOutcome NfceIssue::emitirDigitada(const NfceSale &venda)
     return emitirLinha(nfce, venda);
 }
 
-NfceOutcome NfceIssue::emitirLinha(const Row &nfce, const NfceSale &venda)
+NfceOutcome NfceIssue::emitirLinha(const Row &nfce, const NfceSale &venda, const NfceEngineSettings *pronto)
 {
     const ReservaNfce reserva(m_db, nfce);
     NfceOutcome out;
     NfceRecords records(m_db);
     out.codNfce = numeroDe(nfce);
-    const NfceEngineSettings settings = configurar(nfce.value("DATA_LANCAMENTO").toDate());  // actConfiguraNFe
+    const NfceEngineSettings settings =
+        pronto ? *pronto : configurar(nfce.value("DATA_LANCAMENTO").toDate());  // actConfiguraNFe
     ModoContingencia &modo = ModoContingencia::doProcesso();
     if (!modo.ativo(empresa()) && modo.estado(empresa()).falhasSeguidas > 0)
         verificarServico(settings);
     if (modo.ativo(empresa()))
         return emitirEmContingencia(nfce, venda, settings);
-    const QList<Row> itens = records.itens(venda.codGerenciador, out.codNfce);
-    m_engine->NotasFiscais.Clear();
-    fiscal::NotaFiscal &nf =                                                         // actGeraNfce
-        NfceDocumentBuilder(m_db, m_local.cpfSemAutorizados, m_local.settingsFile).gerar(*m_engine, m_gerenciador, nfce, itens, venda);
+    const bool assinada = pronto && m_engine->NotasFiscais.Count() == 1;
+    if (!assinada) {
+        m_engine->NotasFiscais.Clear();
+        NfceDocumentBuilder(m_db, m_local.cpfSemAutorizados, m_local.settingsFile)  // actGeraNfce
+            .gerar(*m_engine, m_gerenciador, nfce, records.itens(venda.codGerenciador, out.codNfce), venda);
+    }
+    fiscal::NotaFiscal &nf = m_engine->NotasFiscais[0];
 
     linha(QStringLiteral("Aguarde a transmissão."));
     linha(QStringLiteral("Validando... OK"));
@@ -329,8 +338,10 @@ NfceOutcome NfceIssue::emitirLinha(const Row &nfce, const NfceSale &venda)
     // The key is stored with the signed document once it is on disk: a row with a key always
     // has the very document that may have reached the authority, for any till to consult or
     // send again. A document too large to send is never saved: its row stays unsent, a gap to void.
-    transmissor.assinar(nf);
-    exigirTamanhoAceito(nf);
+    if (!assinada) {
+        transmissor.assinar(nf);
+        exigirTamanhoAceito(nf);
+    }
     gravarDocumento(transmissor, nf, out.codNfce);
     linha(QStringLiteral("Transmitindo... "));
     out.chave = QString::fromStdString(nf.NFe.infNFe.ID).mid(3);

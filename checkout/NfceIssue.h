@@ -149,7 +149,9 @@ private:
     // after a rejection, settled first when its outcome is unknown).
     NfceOutcome emitirDigitada(const NfceSale &venda);
     // Builds, signs, sends and records one NFCE row's document, under the row's claim.
-    NfceOutcome emitirLinha(const sql::Row &nfce, const NfceSale &venda);
+    // `pronto`: the engine already holds this row's document, signed and validated with these
+    // settings (emitirNova made it when it drew the number).
+    NfceOutcome emitirLinha(const sql::Row &nfce, const NfceSale &venda, const NfceEngineSettings *pronto = nullptr);
     // emitirLinha() once the key is stored: the send, the query, the verdict recorded.
     NfceOutcome transmitirComChave(const sql::Row &nfce, const NfceSale &venda, const NfceEngineSettings &settings,
                                    NfceTransmitter &transmissor, fiscal::NotaFiscal &nf, NfceOutcome &out);
