@@ -59,17 +59,18 @@ protected:
         EXPECT_TRUE(p.aceito()) << barras.toStdString();
         return v.adicionaItem(p.produto, quantidade, *v.precoDoProduto(p.produto));
     }
-    // The document already holds `n` items (written in one statement to stay fast).
-    void comItens(SaleEntry &v, int n)
+    // The document already holds items `primeiro` to `n`, written straight to the table (in one
+    // statement, to stay fast), as another window or program would.
+    void comItens(SaleEntry &v, int n, int primeiro = 1)
     {
         const Caso &c = GetParam();
         const QString extra = c.tipo == TipoDocumento::Nfce ? QStringLiteral(", COD_CUPOM") : QString();
         const QString extraValor = c.tipo == TipoDocumento::Nfce ? QStringLiteral(", 1") : QString();
-        sql::exec(db(), QStringLiteral("execute block as declare i integer = 1; begin while (i <= %1) do begin "
+        sql::exec(db(), QStringLiteral("execute block as declare i integer = %8; begin while (i <= %1) do begin "
                                        "insert into %2 (SEQUENCIAL, COD_GERENCIADOR, %3, %4, COD_PRODUTO, QUANTIDADE%5) "
                                        "values (:i + 100000 * %6, 1, %6, :i, 1, 1%7); i = i + 1; end end")
                             .arg(n).arg(col(c.itens), col(c.numero), col(c.numeroItem), extra)
-                            .arg(v.numero()).arg(extraValor));
+                            .arg(v.numero()).arg(extraValor).arg(primeiro));
     }
 
     TestInstallation inst;
@@ -240,12 +241,7 @@ TEST_P(SaleEntryTest, ItemNumbersStayHighestPlusOneWhenAnotherWriterNumbersAnIte
     v.inicia(QString());
     adiciona(v, QStringLiteral("7891000000014"), 1);
     adiciona(v, QStringLiteral("7891000000021"), 1);
-    const QString extra = c.tipo == TipoDocumento::Nfce ? QStringLiteral(", COD_CUPOM") : QString();
-    const QString extraValor = c.tipo == TipoDocumento::Nfce ? QStringLiteral(", 1") : QString();
-    sql::exec(db(), QStringLiteral("insert into %1 (SEQUENCIAL, COD_GERENCIADOR, %2, %3, COD_PRODUTO, QUANTIDADE%4) "
-                                   "values (900000, 1, ?, 3, 1, 1%5)")
-                        .arg(col(c.itens), col(c.numero), col(c.numeroItem), extra, extraValor),
-              {v.numero()});
+    comItens(v, 3, 3);
     EXPECT_EQ(adiciona(v, QStringLiteral("7891000000014"), 1).value(col(c.numeroItem)).toInt(), 4);
     // The highest item cancelled: its number is the next one again, as "highest + 1" gives.
     ASSERT_TRUE(v.cancelaItem(4));
