@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,8 +89,12 @@ ProcessoSimulador::ProcessoSimulador(const fs::path& dados, const std::string& c
     std::string ca = (c.pasta / "ca.pem").string(), schemas = pastaSchemas().string(), pasta = dados.string();
     std::string arquivo = arquivoCenario().string(), atraso = std::to_string(atrasoMs);
     std::string prog = programaSimulador().string();
+    const pid_t pai = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+        // The simulator ends with the test or benchmark that started it, even one that aborted
+        // or was killed before its destructor ran.
+        if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != pai) _exit(127);
         dup2(tubo[1], STDOUT_FILENO);
         close(tubo[0]);
         close(tubo[1]);
