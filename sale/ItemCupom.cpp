@@ -92,25 +92,32 @@ std::optional<double> aliquotaIbpt(QSqlDatabase db, const QVariant &ncm)
     return v.toDouble();
 }
 
+namespace {
+
+// The product's own rate (VLR_APROX_TRIBUTOS) when it has one, else the NCM's IBPT rate.
+std::optional<double> propriaOuIbpt(QSqlDatabase db, const QVariant &propria, const QVariant &ncm)
+{
+    if (propria.isValid() && !propria.isNull() && propria.toDouble() > 0)
+        return propria.toDouble();
+    return aliquotaIbpt(db, ncm);
+}
+
+} // namespace
+
 std::optional<double> aliquotaAproximada(QSqlDatabase db, const QVariant &codProduto, const QVariant &ncm)
 {
-    if (!codProduto.isNull()) {
-        const QVariant propria = sql::scalar(
-            db, QStringLiteral("select VLR_APROX_TRIBUTOS from PRODUTOS where COD_PRODUTO = ?"), {codProduto});
-        if (propria.isValid() && !propria.isNull() && propria.toDouble() > 0)
-            return propria.toDouble();
-    }
-    return aliquotaIbpt(db, ncm);
+    const QVariant propria = codProduto.isNull() ? QVariant()
+                                                 : sql::scalar(db, QStringLiteral("select VLR_APROX_TRIBUTOS from PRODUTOS "
+                                                                                  "where COD_PRODUTO = ?"),
+                                                               {codProduto});
+    return propriaOuIbpt(db, propria, ncm);
 }
 
 std::optional<double> aliquotaDoProduto(QSqlDatabase db, const sql::Row &produto)
 {
-    const auto propria = produto.constFind(QStringLiteral("VLR_APROX_TRIBUTOS"));
-    if (propria == produto.constEnd())
+    if (!produto.contains(QStringLiteral("VLR_APROX_TRIBUTOS")))
         return aliquotaAproximada(db, produto.value("COD_PRODUTO"), produto.value("NCM"));
-    if (!propria->isNull() && propria->toDouble() > 0)
-        return propria->toDouble();
-    return aliquotaIbpt(db, produto.value("NCM"));
+    return propriaOuIbpt(db, produto.value("VLR_APROX_TRIBUTOS"), produto.value("NCM"));
 }
 
 sql::Row doProduto(const sql::Row &produto, const sql::Row &gerenciador, int codCupom, double quantidade,
