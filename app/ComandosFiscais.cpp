@@ -113,7 +113,7 @@ int runCancelarCommand(int argc, char *argv[])
         const QString chave = opcao(args, QStringLiteral("--cancelar"));
         const QString justificativa = opcao(args, QStringLiteral("--justificativa"));
         exigirAdministrador(db, args);
-        checkout::NfceCancelamento cancelamento(db, local(), saidasDanfe(SaidaDanfe{}));  // the PDF only
+        checkout::NfceCancelamento cancelamento(db, local(), saidasDanfe({}));  // the PDF only
         cancelamento.prazoMinutos = checkout::NfceCancelamento::prazoConfigurado(InstallFolder::settingsFile());
         const checkout::CancelamentoNfce c = cancelamento.cancelar(chave, justificativa);
         out << c.mensagem << Qt::endl;

@@ -1,7 +1,7 @@
 #include "RegisterForms.h"
 #include "AfterLogin.h"
 
-#include "checkout/EmissaoNfce.h"
+#include "checkout/ImpressoraDanfe.h"
 #include "till/RegisterCheckout.h"
 #include "history/RegisterHistory.h"
 #include "orders/RegisterOrders.h"
@@ -18,7 +18,7 @@ void registerForms()
     registerSaleForms();
     registerCheckoutForms();
     registerOrderForms();
-    registerNfceRoad(reports::printOrPreview);
+    registerNfceRoad(impressaoNoPapel(reports::printOrPreview));
     registerHistoryForms();
     registerTefForms();
     registerAfterLogin();

@@ -25,7 +25,7 @@
 #include "settings/LocalSettings.h"
 #include "settings/TechnicalLog.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -395,7 +395,7 @@ int runVenderCommand(int argc, char *argv[])
     // Receipts and the DANFE are drawn without a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("TRAVEK - Módulo NFC-e"));
     QTextStream out(stdout);
     const QStringList args = QCoreApplication::arguments();
@@ -423,7 +423,7 @@ int runVenderCommand(int argc, char *argv[])
         QString erro;
         if (!dados.open(&erro))
             falha(erro);
-        registerNfceRoad(SaidaDanfe{}); // the DANFE goes to its PDF only
+        registerNfceRoad({}); // the DANFE goes to its PDF only
         r = vender(dados.Connection(), roteiro, senha);
         setDmConecta(nullptr);
     } catch (const std::exception &e) {

@@ -2,19 +2,21 @@
 #include "app/HeapPaginasGrandes.h"
 #include "app/InitCommand.h"
 #include "app/ReconcileCommand.h"
-#include "app/RegisterForms.h"
-#include "app/StartUpChecks.h"
 #include "app/VendaHeadless.h"
-#include "data/DbError.h"
-#include "ui/Dialogs.h"
-#include "shell/StartUp.h"
-#include "shell/TillApplication.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include <cstring>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+// tkavlo: the command-line entries (--vender, --reconciliar …) run here, in a process without the
+// windows' libraries (Qt Widgets, printing, ports); without one, the windows' program
+// (tkavlo-janelas, beside this one) takes the process over with the same arguments.
 namespace {
 
 // Heap reserve of a command-line process: a 1-item sale fills a few MiB of it.
@@ -51,11 +53,24 @@ const Comando kComandos[] = {
     {"--tipo-cupom", tkavlo::runTipoCupomCommand},
 };
 
+// Replaces this process by the windows' program; returns only when that fails.
+int abreJanelas(char *argv[])
+{
+    std::error_code erro;
+    const std::filesystem::path programa =
+        std::filesystem::read_symlink("/proc/self/exe", erro).parent_path() / "tkavlo-janelas";
+    if (!erro)
+        execv(programa.c_str(), argv);
+    const int causa = erro ? erro.value() : errno;
+    QTextStream(stderr) << "Não foi possível abrir as janelas do caixa (" << QString::fromStdString(programa.string())
+                        << "): " << QString::fromLocal8Bit(std::strerror(causa)) << Qt::endl;
+    return 127;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    // Command-line entries, without windows.
     for (int i = 1; i < argc; ++i)
         for (const Comando &c : kComandos)
             if (std::strcmp(argv[i], c.nome) == 0) {
@@ -63,18 +78,5 @@ int main(int argc, char *argv[])
                 tkavlo::reservaHeapEmPaginasGrandes(kReservaHeapComando);
                 return c.executa(argc, argv);
             }
-
-    tkavlo::TillApplication app(argc, argv);
-    // Qt's own options (-platform …) are taken by the application object; the till has none.
-    if (QCoreApplication::arguments().size() > 1) {
-        QTextStream(stderr) << "Uso: tkavlo [--init-db | --vender ROTEIRO.json]" << Qt::endl;
-        return 2;
-    }
-    if (const QString problem = tkavlo::startUpProblem(); !problem.isEmpty()) {
-        tkavlo::applyTillStyle();
-        tkavlo::dialogs().error(problem);
-        return 1;
-    }
-    tkavlo::registerForms();
-    return tkavlo::runTill();
+    return abreJanelas(argv);
 }

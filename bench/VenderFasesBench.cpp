@@ -73,7 +73,11 @@ Execucao executa(const QString &script, const QString &fases)
 {
     Execucao e;
     QFile::remove(fases);
-    const QByteArray programa = TKAVLO_PROGRAMA, arq = script.toLocal8Bit();
+    // TKAVLO_BENCH_PROGRAMA runs another build of the program (before/after on one machine).
+    const QByteArray programa = qEnvironmentVariableIsSet("TKAVLO_BENCH_PROGRAMA")
+                                    ? qgetenv("TKAVLO_BENCH_PROGRAMA")
+                                    : QByteArray(TKAVLO_PROGRAMA),
+                     arq = script.toLocal8Bit();
     char *argv[] = {const_cast<char *>(programa.constData()), const_cast<char *>("--vender"),
                     const_cast<char *>(arq.constData()), nullptr};
     posix_spawn_file_actions_t acoes;

@@ -1,4 +1,5 @@
 #include "checkout/EmissaoNfce.h"
+#include "checkout/DanfeDaTarefa.h"
 #include "checkout/EstradaNfce.h"
 #include "checkout/FaseDaVenda.h"
 
@@ -6,8 +7,6 @@
 #include "checkout/NfceReconciliation.h"
 #include "checkout/TransmissorContingencia.h"
 #include "engine.hpp"
-#include "receipt/TDANFCeEscPos.h"
-#include "receipt/TDANFCeReport.h"
 
 #include <memory>
 #include "settings/InstallFolder.h"
@@ -16,30 +15,10 @@ namespace tkavlo {
 
 namespace {
 
-// The DANFE component as the first finalisation layout sets it: the engine's document, the
-// company's printer, no preview, the month's PDF folder, margins top/bottom 0.8, left 1.5,
-// right 0.5; decimals, masks and the item font keep the component's defaults (2, ",0.00",
-// "Lucida Console").
-receipt::TDANFCeReport danfeDo(const checkout::NfceDanfeJob &job)
-{
-    receipt::TDANFCeReport danfe;
-    danfe.SetNFeEngine(&job.engine);
-    danfe.Impressora = job.printerName;
-    danfe.MostraPreview = false;
-    danfe.PathPDF = job.pdfFolder;
-    danfe.ViaConsumidor = job.viaConsumidor;
-    danfe.NFeCancelada = job.cancelada;
-    danfe.Cancelamento = receipt::cancelamentoDoXml(job.procEventoNFe);
-    danfe.MargemSuperior = danfe.MargemInferior = 0.8;
-    danfe.MargemEsquerda = 1.5;
-    danfe.MargemDireita = 0.5;
-    return danfe;
-}
-
 QString gravaPdfDanfe(const checkout::NfceDanfeJob &job)
 {
     checkout::marcaFase("pdf");
-    receipt::TDANFCeReport danfe = danfeDo(job);
+    receipt::TDANFCeReport danfe = danfeDaTarefa(job);
     if (job.cancelada)
         danfe.ImprimirEVENTOPDF(&job.documento);
     else
@@ -49,7 +28,7 @@ QString gravaPdfDanfe(const checkout::NfceDanfeJob &job)
 
 class EstradaNfceIssue : public EstradaNfce {
 public:
-    explicit EstradaNfceIssue(SaidaDanfe imprimir) : m_imprimir(std::move(imprimir)) {}
+    explicit EstradaNfceIssue(ImpressoraDanfe imprimir) : m_imprimir(std::move(imprimir)) {}
 
     checkout::NfceOutcome emite(QSqlDatabase db, const VendaFechada &venda, const ProgressoNfce &progresso) override
     {
@@ -63,7 +42,7 @@ public:
     }
 
 private:
-    SaidaDanfe m_imprimir;
+    ImpressoraDanfe m_imprimir;
 };
 
 // Reconciliation writes the DANFE PDF of what it finds authorised and prints nothing.
@@ -77,24 +56,10 @@ checkout::NfceReconciliation reconciliacao(QSqlDatabase db)
 
 } // namespace
 
-checkout::NfceCallbacks saidasDanfe(SaidaDanfe imprimir)
+checkout::NfceCallbacks saidasDanfe(ImpressoraDanfe imprimir)
 {
     checkout::NfceCallbacks cb;
-    if (imprimir) {
-        cb.printDanfe = [imprimir](const checkout::NfceDanfeJob &job) {
-            // A thermal printer named in travek.ini [DANFE_POS] takes the receipt in ESC/POS.
-            const receipt::ImpressaoDanfe impressao{job.cancelada, job.viaConsumidor,
-                                                    receipt::cancelamentoDoXml(job.procEventoNFe)};
-            if (receipt::imprimirDanfeEscPos(InstallFolder::settingsFile(), &job.engine, &job.documento, impressao))
-                return;
-            receipt::TDANFCeReport danfe = danfeDo(job);
-            danfe.Imprimir = imprimir;
-            if (job.cancelada)
-                danfe.ImprimirDANFECancelado(&job.documento);
-            else
-                danfe.ImprimirDANFE(&job.documento);
-        };
-    }
+    cb.printDanfe = std::move(imprimir);
     cb.writePdf = gravaPdfDanfe;
     return cb;
 }
@@ -118,7 +83,7 @@ checkout::ResultadoContingencia transmiteContingencias(QSqlDatabase db, std::opt
     return t.executar(codGerenciador);
 }
 
-void registerNfceRoad(SaidaDanfe imprimir)
+void registerNfceRoad(ImpressoraDanfe imprimir)
 {
     setEstradaNfce([imprimir] { return std::make_unique<EstradaNfceIssue>(imprimir); });
 }

@@ -16,6 +16,7 @@ namespace checkout {
 struct NfceReconciliada;
 struct ResultadoContingencia;
 struct NfceCallbacks;
+struct NfceDanfeJob;
 }
 
 // Where the DANFE NFC-e pages go when printed: in the till, the company's IMPRESSORA_NFCE through
@@ -23,17 +24,21 @@ struct NfceCallbacks;
 // by app/); tests put a PDF or a failing printer in its place.
 using SaidaDanfe = std::function<bool(const reports::RenderedReport &, const reports::PrintOptions &)>;
 
+// How the DANFE of a job reaches paper (impressaoNoPapel, in tkavlo_checkout_printing); none: it
+// does not.
+using ImpressoraDanfe = std::function<void(const checkout::NfceDanfeJob &)>;
+
 // Registers with setEstradaNfce the road that issues the sale's NFC-e through
 // checkout::NfceIssue: progress lines to the caller, the DANFE (drawn from the signed XML)
-// printed with TDANFCeReport on the company's printer (no preview) and its PDF written. Without an
-// `imprimir` (the headless sale) nothing goes to paper: only the PDF is written. What the till
-// does with the NFC-e after login is registered by app/AfterLogin.
-void registerNfceRoad(SaidaDanfe imprimir);
+// printed through `imprimir` and its PDF written. Without an `imprimir` (the headless sale)
+// nothing goes to paper: only the PDF is written. What the till does with the NFC-e after login
+// is registered by app/AfterLogin.
+void registerNfceRoad(ImpressoraDanfe imprimir);
 
 // The DANFE outputs of the till: printed through `imprimir` (none: not printed) with the sale or
 // the cancellation layout as the job asks, and its PDF written (<key>-nfe.pdf,
 // <key>-cancelado-nfe.pdf) in the job's folder.
-checkout::NfceCallbacks saidasDanfe(SaidaDanfe imprimir);
+checkout::NfceCallbacks saidasDanfe(ImpressoraDanfe imprimir);
 
 // Settles the NFC-e with an unknown outcome of one company (every company when none is given):
 // authorised ones recorded and their DANFE written as PDF, nothing printed, no number drawn.

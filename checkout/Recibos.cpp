@@ -1,15 +1,20 @@
 #include "checkout/Recibos.h"
 
 #include "reports/DisplayFormat.h"
+#include "reports/ReportError.h"
 #include "reports/cupom/Cupom.h"
-
-#include <QApplication>
 
 namespace tkavlo {
 
 namespace {
 
 ImpressoraRecibos *g_recibos = nullptr;
+
+RecibosDoRelatorio::Saida &saidaPadrao()
+{
+    static RecibosDoRelatorio::Saida saida;
+    return saida;
+}
 
 } // namespace
 
@@ -32,8 +37,10 @@ void RecibosDoRelatorio::entrega(const reports::Report &relatorio) const
 {
     if (m_saida)
         m_saida(relatorio);
+    else if (saidaPadrao())
+        saidaPadrao()(relatorio);
     else
-        relatorio.print(QApplication::activeWindow());
+        throw reports::ReportError(QStringLiteral("Este programa não imprime recibos."));
 }
 
 QString imprimeRecibo(const std::function<void()> &imprime)
@@ -53,5 +60,7 @@ ImpressoraRecibos &recibos()
 }
 
 void setRecibos(ImpressoraRecibos *impressora) { g_recibos = impressora; }
+
+void setSaidaPadraoRecibos(RecibosDoRelatorio::Saida saida) { saidaPadrao() = std::move(saida); }
 
 } // namespace tkavlo

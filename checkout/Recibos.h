@@ -28,8 +28,9 @@ public:
 };
 
 // The receipts of the report engine (reports/cupom). The output takes the built report;
-// by default it goes where its template says (roll: the default printer, no dialog;
-// A4: the maximised preview). Replace it to write a PDF instead, for example.
+// by default the one the windows register (setSaidaPadraoRecibos): where its template says
+// (roll: the default printer, no dialog; A4: the maximised preview). Replace it to write a PDF
+// instead, for example. Without either, a receipt fails with a message.
 class RecibosDoRelatorio : public ImpressoraRecibos {
 public:
     using Saida = std::function<void(const reports::Report &)>;
@@ -51,5 +52,8 @@ QString imprimeRecibo(const std::function<void()> &imprime);
 // to put others in place (tests; nullptr restores).
 ImpressoraRecibos &recibos();
 void setRecibos(ImpressoraRecibos *impressora);
+
+// The default output of RecibosDoRelatorio (printing and the preview are the windows' part).
+void setSaidaPadraoRecibos(RecibosDoRelatorio::Saida saida);
 
 } // namespace tkavlo

@@ -2,7 +2,7 @@
 // authorised NFC-e and voiding a gap of the numbering.
 #include "history/HistoricoVendas.h"
 
-#include "checkout/EmissaoNfce.h"
+#include "checkout/ImpressoraDanfe.h"
 #include "checkout/JustificativaFiscal.h"
 #include "checkout/NfceCancelamento.h"
 #include "checkout/NfceInutilizacao.h"
@@ -61,7 +61,7 @@ void TfrmHistoricoVendas::cancelaNfce()
     if (!justificativa)
         return;
     try {
-        checkout::NfceCancelamento cancelamento(m_principal.qryTemp(), localSettings(), saidasDanfe(imprimirDanfe));
+        checkout::NfceCancelamento cancelamento(m_principal.qryTemp(), localSettings(), saidasDanfe(impressaoNoPapel(imprimirDanfe)));
         cancelamento.prazoMinutos = checkout::NfceCancelamento::prazoConfigurado(InstallFolder::settingsFile());
         cancelamento.agora = agora;
         const checkout::CancelamentoNfce c =

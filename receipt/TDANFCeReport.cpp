@@ -6,7 +6,6 @@
 
 #include "reports/ReportError.h"
 #include "reports/ReportLayout.h"
-#include "reports/ReportPreviewDialog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,22 +36,6 @@ reports::RenderedReport TDANFCeReport::Renderizar(const fiscal::NFe &nfe, Layout
     return out;
 }
 
-void TDANFCeReport::Saida(const fiscal::NFe &nfe, Layout layout, bool resumido)
-{
-    const reports::RenderedReport pages = Renderizar(nfe, layout, resumido);
-    reports::PrintOptions options;
-    options.printerName = Impressora.trimmed();
-    options.copies = NumCopias;
-    options.jobTitle = pages.title;
-    options.askPrinter = !MostraPreview && options.printerName.isEmpty();
-    if (MostraPreview) {
-        reports::ReportPreviewDialog dialog(pages, options);
-        dialog.exec();
-        return;
-    }
-    Imprimir(pages, options);
-}
-
 void TDANFCeReport::SaidaPDF(const fiscal::NFe &nfe, Layout layout, QIODevice *stream)
 {
     const reports::RenderedReport pages = Renderizar(nfe, layout, false);
@@ -67,16 +50,10 @@ void TDANFCeReport::SaidaPDF(const fiscal::NFe &nfe, Layout layout, QIODevice *s
     arquivoPDF_ = QFileInfo(arquivo).absoluteFilePath();
 }
 
-void TDANFCeReport::ImprimirDANFE(const fiscal::NFe *nfe) { Saida(Documento(nfe), Layout::Venda, false); }
-void TDANFCeReport::ImprimirDANFEResumido(const fiscal::NFe *nfe) { Saida(Documento(nfe), Layout::Venda, true); }
 void TDANFCeReport::ImprimirDANFEPDF(const fiscal::NFe *nfe) { SaidaPDF(Documento(nfe), Layout::Venda, nullptr); }
 void TDANFCeReport::ImprimirDANFEPDF(QIODevice &stream, const fiscal::NFe *nfe)
 {
     SaidaPDF(Documento(nfe), Layout::Venda, &stream);
-}
-void TDANFCeReport::ImprimirDANFECancelado(const fiscal::NFe *nfe)
-{
-    Saida(Documento(nfe), Layout::Cancelamento, false);
 }
 void TDANFCeReport::ImprimirEVENTOPDF(const fiscal::NFe *nfe)
 {

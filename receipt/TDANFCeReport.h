@@ -54,10 +54,10 @@ public:
     // Job title: NomeDocumento, or the key digits [+ "-cancelado"] + "-nfe.xml".
     QString TituloDoTrabalho(const fiscal::NFe &nfe, Layout layout) const;
 
-    // Where printing goes; the default sends the pages through CUPS. Replaceable so a caller
-    // can route or observe the print job.
-    std::function<bool(const reports::RenderedReport &, const reports::PrintOptions &)> Imprimir =
-        reports::printReport;
+    // Where printing goes; none sends the pages through CUPS. Replaceable so a caller can route
+    // or observe the print job. The printing members (ImprimirDANFE, ImprimirDANFEResumido,
+    // ImprimirDANFECancelado) are in tkavlo_receipt_printing.
+    std::function<bool(const reports::RenderedReport &, const reports::PrintOptions &)> Imprimir;
 
 private:
     fiscal::NFe Documento(const fiscal::NFe *nfe) const;

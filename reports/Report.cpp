@@ -2,7 +2,6 @@
 
 #include "ReportError.h"
 #include "ReportLayout.h"
-#include "ReportPreviewDialog.h"
 #include "TextMetrics.h"
 
 #include <QImageReader>
@@ -23,38 +22,7 @@ RenderedReport Report::render() const
     return ReportLayout(metrics).layout(tpl, data);
 }
 
-bool Report::print(QWidget *previewParent) const
-{
-    switch (template_.device) {
-    case OutputDevice::Screen:
-        preview(previewParent);
-        return true;
-    case OutputDevice::Pdf:
-        exportPdf(pdfFileName);
-        return true;
-    case OutputDevice::Printer:
-        break;
-    }
-    PrintOptions options;
-    options.printerName = template_.printerName;
-    options.copies = copies;
-    // A machine without that printer shows the pages in the preview instead.
-    return printOrPreview(render(), options);
-}
-
 void Report::exportPdf(const QString &fileName) const { writePdf(render(), fileName); }
-
-bool Report::printTo(const PrintOptions &options) const { return printReport(render(), options); }
-
-void Report::preview(QWidget *parent) const
-{
-    PrintOptions options;
-    options.printerName = template_.printerName;
-    options.copies = copies;
-    ReportPreviewDialog dialog(render(), options, parent);
-    dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
-    dialog.exec();
-}
 
 void setText(ReportTemplate &tpl, const QString &element, const QString &text)
 {

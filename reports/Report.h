@@ -37,7 +37,8 @@ public:
     // Printer device: prints (template's printer name, "Default" or empty = default
     // printer), or shows the preview when the system has no such printer (printOrPreview).
     // Screen device: modal preview, maximised. Pdf device: writes pdfFileName.
-    // Returns false when the operator cancelled a print dialog.
+    // Returns false when the operator cancelled a print dialog. print, printTo and preview
+    // are in tkavlo_reports_printing.
     bool print(QWidget *previewParent = nullptr) const;
     void exportPdf(const QString &fileName) const;
     bool printTo(const PrintOptions &options) const;

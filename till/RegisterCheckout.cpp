@@ -7,6 +7,9 @@
 #include "ui/WindowSession.h"
 #include "till/CadNFCe2.h"
 #include "ui/Finalizacoes.h"
+#include "checkout/Recibos.h"
+
+#include <QApplication>
 
 #include <stdexcept>
 
@@ -14,6 +17,8 @@ namespace tkavlo {
 
 void registerCheckoutForms()
 {
+    // The finalisation's receipts go where their templates say: a printer or the preview.
+    setSaidaPadraoRecibos([](const reports::Report &r) { r.print(QApplication::activeWindow()); });
     // Each sale screen hands its own sale to its finalisation.
     Finalizacoes::registra(QStringLiteral("frmCadNfeFinaliza"), [](WindowSession &p, TelaEntradaVenda &tela) -> QWidget * {
         auto *venda = qobject_cast<TfrmCadNFCe *>(&tela);

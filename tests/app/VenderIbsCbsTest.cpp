@@ -69,7 +69,7 @@ class VenderIbsCbsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        registerNfceRoad(SaidaDanfe{});
+        registerNfceRoad({});
         // Company 2 issues NFC-e with a certificate of its own CNPJ, at the simulator for SP.
         const std::string cnpj = demo::kCnpjEmpresaNormal;
         const fs::path pfx = teste::emitirCliente(fs::path(nfce.home().toStdString()) / "Certificados" / "paulista.pfx",

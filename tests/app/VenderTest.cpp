@@ -42,7 +42,7 @@ Resposta respostaDe(const ResultadoVender &r)
 
 class VenderTest : public ::testing::Test {
 protected:
-    void SetUp() override { registerNfceRoad(SaidaDanfe{}); }
+    void SetUp() override { registerNfceRoad({}); }
     void TearDown() override { setEstradaNfce({}); }
     QSqlDatabase db() { return nfce.db(); }
     void empresa(const QString &coluna, const QVariant &valor)

@@ -6,7 +6,7 @@
 #include "NfceFixture.h"
 #include "PrintTestKit.h"
 #include "till/CadNfeFinaliza2.h"
-#include "checkout/EmissaoNfce.h"
+#include "checkout/ImpressoraDanfe.h"
 #include "checkout/EstradaNfce.h"
 #include "till/NfceSelecionaPagamento.h"
 #include "till/RegisterCheckout.h"
@@ -55,7 +55,8 @@ protected:
         registerLookupForms();
         registerSaleForms();
         registerCheckoutForms();
-        registerNfceRoad([](const reports::RenderedReport &, const reports::PrintOptions &) { return true; });
+        registerNfceRoad(
+            impressaoNoPapel([](const reports::RenderedReport &, const reports::PrintOptions &) { return true; }));
         const sql::Row usuario = sql::select(db(), "select * from USUARIOS where COD_USUARIO = 2").value(0);
         principal = std::make_unique<TfrmPrincipal>(db(), usuario);
         principal->show();

@@ -5,7 +5,7 @@
 #include "NfceFixture.h"
 #include "PrintTestKit.h"
 #include "till/CadNfeFinaliza.h"
-#include "checkout/EmissaoNfce.h"
+#include "checkout/ImpressoraDanfe.h"
 #include "checkout/EstradaNfce.h"
 #include "checkout/ModoContingencia.h"
 #include "checkout/NfceIssue.h"
@@ -40,7 +40,7 @@ protected:
         SaleFixture::SetUp();
         nfce = std::make_unique<NfceInstallation>(inst, "100");
         registerCheckoutForms();
-        registerNfceRoad(impressoraGravadora());
+        registerNfceRoad(impressaoNoPapel(impressoraGravadora()));
     }
     void TearDown() override
     {
@@ -222,7 +222,7 @@ TEST_F(FinalizaNfceTest, RejeicaoImpressoraAusenteEImpressoraQueFalhaPelaJanela)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.cenario + " " + c.impressora.toStdString());
         nfce->sim().definirCenario(c.cenario);
-        registerNfceRoad(c.saida);
+        registerNfceRoad(impressaoNoPapel(c.saida));
         empresa("IMPRESSORA_NFCE", c.impressora);
         principal.reset();
         flushDeletes();

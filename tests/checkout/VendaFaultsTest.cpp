@@ -42,7 +42,7 @@ struct Cenario {
 
     Cenario()
     {
-        registerNfceRoad(SaidaDanfe{});
+        registerNfceRoad({});
         for (const sql::Row &p : sql::select(inst.db(), "select COD_PRODUTO, ESTOQUE from PRODUTOS"))
             estoqueInicial[p.value("COD_PRODUTO").toInt()] = p.value("ESTOQUE").toDouble();
     }
