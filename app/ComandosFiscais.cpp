@@ -1,4 +1,5 @@
 #include "app/ComandosFiscais.h"
+#include "app/PlataformaSemTela.h"
 
 #include "app/StartUpChecks.h"
 #include "app/VendaHeadless.h"
@@ -77,9 +78,7 @@ void exigirAdministrador(QSqlDatabase db, const QStringList &args)
 // Opens the installation's database and runs `corpo`; usage and connection errors exit 2.
 int executar(int argc, char *argv[], const std::function<int(QSqlDatabase, const QStringList &, QTextStream &)> &corpo)
 {
-    // The DANFE PDF is drawn with Qt's painter, which needs a platform even without windows.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    preparaPlataformaSemTela(); // receipts and the DANFE are drawn without a screen
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("TRAVEK - Módulo NFC-e"));
     QTextStream out(stdout);

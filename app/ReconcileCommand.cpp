@@ -1,4 +1,5 @@
 #include "ReconcileCommand.h"
+#include "app/PlataformaSemTela.h"
 #include "app/StartUpChecks.h"
 
 #include "checkout/EmissaoNfce.h"
@@ -13,9 +14,7 @@ namespace tkavlo {
 
 int runReconcileCommand(int argc, char *argv[])
 {
-    // The DANFE PDFs are drawn with Qt's painter, which needs a platform even without windows.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    preparaPlataformaSemTela(); // receipts and the DANFE are drawn without a screen
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("TRAVEK - Módulo NFC-e"));
     QTextStream out(stdout);

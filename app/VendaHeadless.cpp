@@ -1,4 +1,5 @@
 #include "app/VendaHeadless.h"
+#include "app/PlataformaSemTela.h"
 #include "app/StartUpChecks.h"
 
 #include "till/ConclusaoVenda.h"
@@ -392,9 +393,7 @@ ResultadoVender vender(QSqlDatabase db, const RoteiroVenda &roteiro, const std::
 
 int runVenderCommand(int argc, char *argv[])
 {
-    // Receipts and the DANFE are drawn without a screen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    preparaPlataformaSemTela(); // receipts and the DANFE are drawn without a screen
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("TRAVEK - Módulo NFC-e"));
     QTextStream out(stdout);

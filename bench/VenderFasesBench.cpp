@@ -122,7 +122,7 @@ void BM_VenderPorFases(benchmark::State &state)
     s.close();
     qputenv("TKAVLO_SENHA", "caixa");
     qputenv("TKAVLO_FASES", fases.toLocal8Bit());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qunsetenv("QT_QPA_PLATFORM"); // the program chooses, as when an integration runs it
 
     std::vector<double> parede[kNumFases], cpu[kNumFases], cpuTotal;
     for (auto _ : state) {

@@ -268,6 +268,7 @@ Execucao executaTkavlo(const QStringList &args, const QString &senha)
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TKAVLO_SENHA"), senha);
+    env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the program chooses, as when an integration runs it
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(TKAVLO_PROGRAMA), args);
     EXPECT_TRUE(p.waitForFinished(120000));
