@@ -112,8 +112,8 @@ NfceEngineSettings NfceConfigurator::configure(NFeEngine &engine, const sql::Row
 
     // Library choice of the original (SSL/crypto CAPICOM, HTTP WinINet, signature MSXML) maps
     // onto the one back-end of this platform: OpenSSL for certificates, digests and RSA,
-    // libcurl for HTTPS with the client certificate, libxml2 + xmlsec1 (OpenSSL) for C14N,
-    // schemas and XML-DSig. The TLS version stays 1.2, the time-out 5 s.
+    // cpp-httplib (OpenSSL) for HTTPS with the client certificate, libxml2 + xmlsec1 (OpenSSL)
+    // for C14N, schemas and XML-DSig. The TLS version stays 1.2, the time-out 5 s.
     s.caBundle = local.caServidores;
     s.timeoutMs = 5000;
     s.tls12 = true;

@@ -32,7 +32,7 @@ FalhaTransmissao falhaDoTransporte(const ex::ErroTransporte &erro)
                                                     : Tipo::Indefinida;
     FalhaTransmissao f(tipo, QString::fromUtf8(erro.what()));
     f.doTransporte = true;
-    f.codigoCurl = erro.codigoCurl;
+    f.codigoTransporte = erro.codigoTransporte;
     f.statusHttp = erro.statusHttp;
     return f;
 }

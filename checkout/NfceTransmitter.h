@@ -54,10 +54,11 @@ public:
     int cStat;
     QString xMotivo;
     QString detalhe;  // the technical text, for the log
-    // Raised by a failed exchange with the authority (its libcurl code and HTTP status, 0 when
-    // none); false for a failure of this side (a certificate that cannot be opened, a disk).
+    // Raised by a failed exchange with the authority (its HTTP client's error code and HTTP
+    // status, 0 when none); false for a failure of this side (a certificate that cannot be
+    // opened, a disk).
     bool doTransporte = false;
-    int codigoCurl = 0;
+    int codigoTransporte = 0;
     long statusHttp = 0;
 };
 

@@ -36,15 +36,15 @@ enum class FalhaTransporte {
     RespostaInvalida,  // an answer came, but holds no answer element of the service
 };
 
-// A failed exchange: the kind, the libcurl code and the HTTP status travel with the message,
-// so no caller has to read them back from the text.
+// A failed exchange: the kind, the HTTP client's error code and the HTTP status travel with the
+// message, so no caller has to read them back from the text.
 class ErroTransporte : public ErroFiscal {
 public:
-    ErroTransporte(const std::string& mensagem, FalhaTransporte tipo, int codigoCurl, long statusHttp)
-        : ErroFiscal(mensagem), tipo(tipo), codigoCurl(codigoCurl), statusHttp(statusHttp) {}
+    ErroTransporte(const std::string& mensagem, FalhaTransporte tipo, int codigoTransporte, long statusHttp)
+        : ErroFiscal(mensagem), tipo(tipo), codigoTransporte(codigoTransporte), statusHttp(statusHttp) {}
     FalhaTransporte tipo;
-    int codigoCurl;   // 0 when the transfer itself worked
-    long statusHttp;  // 0 when no HTTP answer came
+    int codigoTransporte;  // httplib::Error, 0 when the transfer itself worked
+    long statusHttp;       // 0 when no HTTP answer came
 };
 
 // Text of the last OpenSSL errors (emptied queue), for diagnostics.

@@ -423,7 +423,7 @@ TEST(NfceEmissao, SemConexaoAMesmaNumeracaoVaiEmContingenciaETransmitidaDepois)
     QFile log(TechnicalLog::filePath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QByteArray texto = log.readAll();
-    EXPECT_TRUE(texto.contains("Erro Interno: 7")) << texto.toStdString();
+    EXPECT_TRUE(texto.contains("Erro Interno: 2")) << texto.toStdString();  // httplib::Error::Connection
     EXPECT_FALSE(texto.contains(inst.gerenciador().value("CERTIFICADO_PIN").toByteArray()));
 
     // Back online: the very document the customer holds is sent, and nothing is booked again.

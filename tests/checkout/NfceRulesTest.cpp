@@ -366,7 +366,7 @@ TEST(NfceFalhas, FalhaDeTransporteClassificadaPeloTipoNaoPeloTexto)
             const FalhaTransmissao f = falhaDoTransporte(fiscal::exchange::ErroTransporte(texto, c.tipo, 35, 0));
             EXPECT_EQ(f.tipo, c.transmissao);
             EXPECT_TRUE(f.doTransporte);
-            EXPECT_EQ(f.codigoCurl, 35);
+            EXPECT_EQ(f.codigoTransporte, 35);
             const FalhaNfce n = falhaDaTransmissao(f, 12);
             EXPECT_EQ(n.classe, c.classe);
             // The cashier reads the till's sentence, never the transport's text.

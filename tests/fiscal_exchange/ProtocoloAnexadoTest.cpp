@@ -2,7 +2,8 @@
 // kind of a failed transfer read from its codes.
 #include <gtest/gtest.h>
 
-#include <curl/curl.h>
+#include <httplib.h>
+
 #include <functional>
 
 #include "fiscal/exchange/ProtocoloAnexado.h"
@@ -68,30 +69,36 @@ TEST(ProtocoloAnexado, DigestDoProtocoloConferidoConformeOPedido) {
 }
 
 TEST(FalhaDoTransporte, TipoVemDosCodigosDaTransferencia) {
+    using E = httplib::Error;
     const struct {
-        CURLcode curl;
+        E erro;
+        bool tempoEsgotado;
         long http;
         FalhaTransporte tipo;
     } casos[] = {
-        {CURLE_COULDNT_RESOLVE_HOST, 0, FalhaTransporte::SemConexao},
-        {CURLE_COULDNT_RESOLVE_PROXY, 0, FalhaTransporte::SemConexao},
-        {CURLE_COULDNT_CONNECT, 0, FalhaTransporte::SemConexao},
-        {CURLE_SSL_CONNECT_ERROR, 0, FalhaTransporte::Certificado},
-        {CURLE_SSL_CERTPROBLEM, 0, FalhaTransporte::Certificado},
-        {CURLE_PEER_FAILED_VERIFICATION, 0, FalhaTransporte::Certificado},
-        {CURLE_SSL_CACERT_BADFILE, 0, FalhaTransporte::Certificado},
-        {CURLE_OPERATION_TIMEDOUT, 0, FalhaTransporte::TempoEsgotado},
-        {CURLE_GOT_NOTHING, 0, FalhaTransporte::Interrompida},
-        {CURLE_RECV_ERROR, 0, FalhaTransporte::Interrompida},
-        {CURLE_WRITE_ERROR, 200, FalhaTransporte::Interrompida},
-        {CURLE_OK, 500, FalhaTransporte::Http},
-        {CURLE_OK, 404, FalhaTransporte::Http},
+        {E::Connection, false, 0, FalhaTransporte::SemConexao},  // refused, or the name not resolved
+        {E::ConnectionTimeout, false, 0, FalhaTransporte::SemConexao},
+        {E::SSLConnection, false, 0, FalhaTransporte::Certificado},
+        {E::SSLLoadingCerts, false, 0, FalhaTransporte::Certificado},
+        {E::SSLServerVerification, false, 0, FalhaTransporte::Certificado},
+        {E::SSLConnection, true, 0, FalhaTransporte::TempoEsgotado},  // the handshake stalled
+        {E::Read, true, 0, FalhaTransporte::TempoEsgotado},
+        {E::Read, true, 200, FalhaTransporte::TempoEsgotado},  // the body stalled
+        {E::Write, true, 0, FalhaTransporte::TempoEsgotado},
+        {E::Read, false, 0, FalhaTransporte::Interrompida},  // closed before the answer
+        {E::Read, false, 200, FalhaTransporte::Interrompida},
+        {E::Write, false, 0, FalhaTransporte::Interrompida},
+        {E::Canceled, false, 200, FalhaTransporte::Interrompida},  // answer too large
+        {E::Unknown, false, 0, FalhaTransporte::Interrompida},
+        {E::Success, false, 500, FalhaTransporte::Http},
+        {E::Success, false, 404, FalhaTransporte::Http},
     };
     for (const auto& c : casos) {
         RespostaHttp r;
-        r.erroInterno = c.curl;
+        r.erroInterno = static_cast<int>(c.erro);
+        r.tempoEsgotado = c.tempoEsgotado;
         r.statusHttp = c.http;
-        r.erro = "Erro Interno: 7";  // the text plays no part
-        EXPECT_EQ(falhaDoTransporte(r), c.tipo) << c.curl << " / " << c.http;
+        r.erro = "Erro Interno: 2";  // the text plays no part
+        EXPECT_EQ(falhaDoTransporte(r), c.tipo) << httplib::to_string(c.erro) << " / " << c.tempoEsgotado << " / " << c.http;
     }
 }

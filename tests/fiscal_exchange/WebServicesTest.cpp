@@ -375,7 +375,8 @@ TEST_F(WebServices, RespostaPerdidaPorTempoLimiteEConsultaDepois) {
     ws_->config().transporte.timeoutMs = 1000;
     std::vector<DocumentoNFe> docs{documento()};
     std::string erro = erroDe([&] { ws_->autorizarOuFalhar(docs, "1"); });
-    EXPECT_TRUE(erro.starts_with("\nErro Interno: 28\nErro HTTP: 0\nURL: ")) << erro;
+    const std::string leitura = std::to_string(static_cast<int>(httplib::Error::Read));
+    EXPECT_TRUE(erro.starts_with("\nErro Interno: " + leitura + "\nErro HTTP: 0\nURL: ")) << erro;
     EXPECT_TRUE(fs::exists(arquivo(docs[0].chave + "-env-lot.xml")));
     EXPECT_TRUE(fs::exists(arquivo(docs[0].chave + "-env-lot-soap.xml")));
     EXPECT_EQ(ler(arquivo(docs[0].chave + "-pro-lot-soap.xml")), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
@@ -683,7 +684,8 @@ TEST_F(WebServices, TlsRecusaCertificadosDeOutraAutoridade) {
     ProcessoSimulador estranho(pasta_ / "sim-estranho", "100", 8000, outra / "servidor.pem", outra / "servidor.key");
     WebServicesNFe ws(configuracao(estranho.url()));
     erro = erroDe([&] { ws.autorizarOuFalhar(docs, "1"); });
-    EXPECT_TRUE(erro.starts_with("\nErro Interno: 60\n")) << erro;  // peer certificate cannot be authenticated
+    const std::string verificacao = std::to_string(static_cast<int>(httplib::Error::SSLServerVerification));
+    EXPECT_TRUE(erro.starts_with("\nErro Interno: " + verificacao + "\n")) << erro;
     EXPECT_EQ(estranho.requisicoes("enviNFe"), 0);
 }
 
