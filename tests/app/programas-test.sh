@@ -4,9 +4,9 @@
 tkavlo="$1"
 falha() { echo "$*" >&2; exit 1; }
 
-# A command starts without the windows' libraries.
+# A command starts without the windows' libraries (nor libcurl, which only e-mail needs).
 carregadas=$(readelf -d "$tkavlo" | grep NEEDED) || falha "readelf não leu $tkavlo"
-indevidas=$(echo "$carregadas" | grep -E 'Qt6Widgets|Qt6PrintSupport|Qt6SerialPort|Qt6Network')
+indevidas=$(echo "$carregadas" | grep -E 'Qt6Widgets|Qt6PrintSupport|Qt6SerialPort|Qt6Network|libcurl')
 [ -z "$indevidas" ] || falha "tkavlo carrega bibliotecas das janelas: $indevidas"
 
 # Without a command the windows' program takes over: it refuses the unknown argument itself.
