@@ -1,5 +1,6 @@
 // Eight tills selling at once against one Firebird server on loopback (the till_worker of
-// the contention test), forced writes on. Reports the p50 and p99 of the units of work that
+// the contention test), forced writes on; one and two tills (one per company) as the floor the
+// machine gives a unit that meets no other till. Reports the p50 and p99 of the units of work that
 // draw numbers (sale started, item + totals, NFC-e + items, authorisation + stock + cash
 // flow), on a database holding only the demo data (history 0) and on the history database
 // (history 1), back to back (pause 0) and with a cashier's pause before each scan (pause in
@@ -24,7 +25,7 @@ using namespace tkavlo;
 
 namespace {
 
-constexpr int kTills = 8, kSales = 20, kItems = 5;
+constexpr int kSales = 20, kItems = 5;
 
 double percentil(std::vector<double> v, double p)
 {
@@ -32,7 +33,7 @@ double percentil(std::vector<double> v, double p)
     return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(double(v.size()) * p))];
 }
 
-void BM_EightTills(benchmark::State &state)
+void BM_Tills(benchmark::State &state)
 {
     QString why;
     if (!test::FirebirdServer::available(&why)) {
@@ -40,6 +41,7 @@ void BM_EightTills(benchmark::State &state)
         return;
     }
     const QString historico = state.range(0) ? bench::historyDatabase(false) : QString();
+    const int caixas = int(state.range(2));
     test::FirebirdServer server;
     QString settings;
     if (historico.isEmpty()) {
@@ -60,7 +62,7 @@ void BM_EightTills(benchmark::State &state)
     int falhas = 0, repetidas = 0;
     for (auto _ : state) {
         QList<QProcess *> tills;
-        for (int i = 0; i < kTills; ++i) {
+        for (int i = 0; i < caixas; ++i) {
             auto *p = new QProcess;
             p->start(TKAVLO_WORKER, {settings, QString::number(1 + i % 2), QString::number(kSales), QString::number(kItems),
                                      QString::number(state.range(1))});
@@ -92,9 +94,11 @@ void BM_EightTills(benchmark::State &state)
         state.counters["p99_" + unidade] = percentil(tempos, 0.99);
 }
 
-BENCHMARK(BM_EightTills)
-    ->ArgNames({"history", "pause"})
-    ->ArgsProduct({{0, 1}, {0, 100}})
+BENCHMARK(BM_Tills)
+    ->ArgNames({"history", "pause", "tills"})
+    ->ArgsProduct({{0, 1}, {0, 100}, {8}})
+    ->Args({0, 0, 1})
+    ->Args({0, 0, 2})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
