@@ -7,11 +7,6 @@ namespace {
 
 constexpr double kDpi = 720.0;
 
-QString cacheKey(const FontStyle &f)
-{
-    return QStringLiteral("%1|%2|%3%4%5").arg(f.family).arg(f.pointSize).arg(f.bold).arg(f.italic).arg(f.underline);
-}
-
 } // namespace
 
 QFont makeFont(const FontStyle &style)
@@ -46,7 +41,7 @@ TextMetrics::TextMetrics() : device_(1, 1, QImage::Format_Mono), pxPerMm_(kDpi /
 
 const QFontMetricsF &TextMetrics::metrics(const FontStyle &font)
 {
-    const QString key = cacheKey(font);
+    const FontKey key{font.family, font.pointSize, font.bold, font.italic, font.underline};
     auto it = cache_.find(key);
     if (it == cache_.end())
         it = cache_.insert(key, std::make_shared<QFontMetricsF>(makeFont(font), &device_));
@@ -55,7 +50,11 @@ const QFontMetricsF &TextMetrics::metrics(const FontStyle &font)
 
 double TextMetrics::width(const FontStyle &font, const QString &text)
 {
-    return metrics(font).horizontalAdvance(text) / pxPerMm_;
+    const QFontMetricsF &fm = metrics(font);
+    auto it = widths_.find({&fm, text});
+    if (it == widths_.end())
+        it = widths_.insert({&fm, text}, fm.horizontalAdvance(text));
+    return it.value() / pxPerMm_;
 }
 
 double TextMetrics::lineHeight(const FontStyle &font) { return metrics(font).height() / pxPerMm_; }

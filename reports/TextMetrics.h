@@ -28,10 +28,24 @@ public:
     QStringList wrap(const FontStyle &font, const QString &text, double widthMm);
 
 private:
+    // What a measurement depends on (colour does not count).
+    struct FontKey {
+        QString family;
+        double pointSize;
+        bool bold, italic, underline;
+        friend bool operator==(const FontKey &, const FontKey &) = default;
+        friend size_t qHash(const FontKey &k, size_t seed = 0)
+        {
+            return qHashMulti(seed, k.family, k.pointSize, k.bold, k.italic, k.underline);
+        }
+    };
     const QFontMetricsF &metrics(const FontStyle &font);
     QImage device_;
     double pxPerMm_;
-    QHash<QString, std::shared_ptr<QFontMetricsF>> cache_;
+    QHash<FontKey, std::shared_ptr<QFontMetricsF>> cache_;
+    // Layouts measure the same texts again (labels on every page, sizes tried until a text
+    // fits): each width is shaped once per font.
+    QHash<std::pair<const QFontMetricsF *, QString>, double> widths_;
 };
 
 } // namespace tkavlo::reports
