@@ -218,6 +218,15 @@ void NfceCancelamento::enviar(const Row &nfce, const QString &justificativa, Can
         c.resultado = Resultado::Recusada;
         c.mensagem = mensagemDaValidacaoLocal(QStringLiteral("O cancelamento da NFC-e nº %1").arg(c.codNfce), e);
         return;
+    } catch (const ex::ErroLocal &e) {
+        // The request could not be written here (disk full, no permission): never sent.
+        TechnicalLog::write(QStringLiteral("cancelamento"), QString::fromUtf8(e.what()));
+        c.resultado = Resultado::Falha;
+        c.mensagem = QStringLiteral("Não foi possível gravar os arquivos do cancelamento da NFC-e nº %1 neste computador "
+                                    "(disco cheio ou sem permissão de escrita): o pedido não foi enviado à SEFAZ. Libere "
+                                    "espaço no disco e repita o cancelamento.")
+                         .arg(c.codNfce);
+        return;
     } catch (const std::exception &e) {
         TechnicalLog::write(QStringLiteral("cancelamento"), QString::fromUtf8(e.what()));
         c.resultado = Resultado::Falha;

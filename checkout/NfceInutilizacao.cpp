@@ -217,6 +217,13 @@ InutilizacaoNfce NfceInutilizacao::inutilizar(int codGerenciador, int serie, int
             // Refused here before sending: a definite answer, the authority never saw it.
             TechnicalLog::write(QStringLiteral("inutilização"), QString::fromUtf8(e.what()));
             return recusar(mensagemDaValidacaoLocal(QStringLiteral("O pedido de inutilização"), e));
+        } catch (const ex::ErroLocal &e) {
+            // The request could not be written here (disk full, no permission): never sent.
+            TechnicalLog::write(QStringLiteral("inutilização"), QString::fromUtf8(e.what()));
+            resultado.mensagem = QStringLiteral("Não foi possível gravar os arquivos da inutilização neste computador (disco "
+                                                "cheio ou sem permissão de escrita): o pedido não foi enviado à SEFAZ. "
+                                                "Libere espaço no disco e repita o pedido.");
+            return resultado;
         } catch (const std::exception &e) {
             TechnicalLog::write(QStringLiteral("inutilização"), QString::fromUtf8(e.what()));
             resultado.mensagem = QStringLiteral("A SEFAZ não respondeu à inutilização. Consulte a faixa ou repita o pedido: "

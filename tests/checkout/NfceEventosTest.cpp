@@ -11,6 +11,7 @@
 #include "data/DemoData.h"
 #include "engine.hpp"
 #include "fiscal/exchange/Validador.h"
+#include "tests/support/DiscoPequeno.h"
 #include "tests/support/FirebirdServer.h"
 
 #include <QDir>
@@ -18,6 +19,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+
+#include <unistd.h>
 
 using namespace tkavlo;
 using namespace tkavlo::checkout;
@@ -243,6 +246,48 @@ TEST_F(Eventos, LacunaInutilizadaUmaVezEFaixaComNumeroAutorizadoRecusada)
     EXPECT_EQ(denovo.resultado, InutilizacaoNfce::Resultado::Recusada);
     EXPECT_TRUE(denovo.mensagem.startsWith("256 - ")) << denovo.mensagem.toStdString();
     EXPECT_EQ(inst->contar("select count(*) from NFCE_INUTILIZACOES"), 1);
+}
+
+// A full disk where the exchange files go: the cancellation and the voiding are not sent and say
+// so (not that the authority did not answer); with room again, both go through.
+TEST_F(Eventos, DiscoCheioNaoEnviaCancelamentoNemInutilizacaoEDizPorque)
+{
+    ASSERT_EQ(geteuid(), 0u) << "needs root to mount a small file system";
+    const sql::Row nfce = vendaAutorizada();
+    const QString chave = nfce.value("NOTA_FISCAL_CHAVE").toString();
+    const int pulado = numeroRejeitado();
+    const int ano = QDate::currentDate().year();
+    NfceInutilizacao inutilizacao(inst->db(), inst->local());
+    {
+        // The authorised XML stays readable on the full disk: only what the requests write fails.
+        const QString mes = inst->home() + "/Danfes/" + QDate::currentDate().toString("yyyyMM");
+        QFile autorizado(mes + "/NFCe/" + chave + "-nfe.xml");
+        ASSERT_TRUE(autorizado.open(QIODevice::ReadOnly)) << autorizado.fileName().toStdString();
+        const QByteArray xml = autorizado.readAll();
+        autorizado.close();
+        const test::DiscoPequeno disco(mes);
+        ASSERT_TRUE(disco.montado);
+        QDir().mkpath(QFileInfo(autorizado).absolutePath());
+        ASSERT_TRUE(autorizado.open(QIODevice::WriteOnly));
+        autorizado.write(xml);
+        autorizado.close();
+        test::encheODisco(disco.pasta + "/enchimento");
+
+        const CancelamentoNfce c = cancelar(chave);
+        EXPECT_EQ(c.resultado, CancelamentoNfce::Resultado::Falha);
+        const InutilizacaoNfce i = inutilizacao.inutilizar(kEmpresa, 1, ano, pulado, pulado, kJustificativa);
+        EXPECT_EQ(i.resultado, InutilizacaoNfce::Resultado::Falha);
+        for (const QString &mensagem : {c.mensagem, i.mensagem}) {
+            EXPECT_TRUE(mensagem.contains("disco cheio") && mensagem.contains("não foi enviado")) << mensagem.toStdString();
+            EXPECT_FALSE(mensagem.contains("não respondeu")) << mensagem.toStdString();
+        }
+        EXPECT_EQ(inst->sim().requisicoes("envEvento"), 0);
+        EXPECT_EQ(inst->sim().requisicoes("inutNFe"), 0);
+        EXPECT_EQ(linha(chave).value("STATUS").toInt(), nfce.value("STATUS").toInt());
+    }
+    EXPECT_EQ(cancelar(chave).resultado, CancelamentoNfce::Resultado::Cancelada);
+    EXPECT_EQ(inutilizacao.inutilizar(kEmpresa, 1, ano, pulado, pulado, kJustificativa).resultado,
+              InutilizacaoNfce::Resultado::Inutilizada);
 }
 
 TEST_F(Eventos, LembreteDasLacunasDoMesAnteriorAteODia9)

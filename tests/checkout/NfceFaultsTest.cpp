@@ -19,6 +19,7 @@
 #include "data/DatabaseFile.h"
 #include "data/DemoData.h"
 #include "data/SchemaBuilder.h"
+#include "tests/support/DiscoPequeno.h"
 #include "tests/support/FirebirdServer.h"
 
 #include <QDate>
@@ -185,34 +186,8 @@ void confereUmaNfcePorVenda(Cenario &c)
 // Runs `tkavlo --reconciliar` on the installation.
 std::pair<int, QStringList> reconciliaPelaLinhaDeComando() { return test::reconciliaPeloPrograma(TKAVLO_BIN); }
 
-// Fills the file system of `arquivo` to its last byte.
-void encheODisco(const QString &arquivo)
-{
-    QFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return;
-    for (const qsizetype bloco : {qsizetype(64 * 1024), qsizetype(1)}) {
-        const QByteArray dados(bloco, 'x');
-        while (f.write(dados) > 0) {
-        }
-    }
-}
-
-// A small file system of its own mounted on a folder for as long as it lives (root only).
-struct DiscoPequeno {
-    QString pasta;
-    bool montado = false;
-    explicit DiscoPequeno(const QString &p) : pasta(p)
-    {
-        QDir().mkpath(pasta);
-        montado = QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=1m", "tkavlo-disco-cheio", pasta}) == 0;
-    }
-    ~DiscoPequeno()
-    {
-        if (montado)
-            QProcess::execute("umount", {"-l", pasta});
-    }
-};
+using test::DiscoPequeno;
+using test::encheODisco;
 
 // A pause point of a till in another process (checkout/PausaDeTeste.h): the test waits until
 // the till stands at it, acts, and lets it go on.
