@@ -239,6 +239,11 @@ void TelaPedido::mostraRepresentante()
 
 // ---- Lines, F7, F9 ---------------------------------------------------------------------
 
+Solicitante TelaPedido::solicitante() const
+{
+    return m_venda.regras().tipo == TipoDocumento::Orcamento ? Solicitante::ch_orcamentos : Solicitante::ch_pedidos;
+}
+
 void TelaPedido::produtoPesquisado(const sql::Row &produto)
 {
     if (!produto.isEmpty())

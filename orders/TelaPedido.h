@@ -45,7 +45,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void abreFinalizacao() override;
-    Solicitante solicitante() const override { return Solicitante::ch_pedidos; }
+    // The searches answer the orders or the quotations window, as the document is.
+    Solicitante solicitante() const override;
     // F5 and F8 with nothing open say so.
     void semDocumentoAberto() override;
     void documentoCancelado() override;

@@ -10,6 +10,7 @@
 #include "settings/LocalSettings.h"
 #include "PrintTestKit.h"
 #include "reports/ReportPreviewDialog.h"
+#include "till/PesquisaProdutos.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -315,6 +316,31 @@ TEST_F(PedidosTest, ItemActionsSayWhenThereIsNothingToChange)
 
 // The customer and the representative typed on an order are looked up by the sale-entry core:
 // an unknown code is refused when its field is left and never reaches the stored order.
+// F6's product search hands the product to the window that opened it, under that window's own
+// hand-over value (orders and quotations each have theirs).
+TEST_F(PedidosTest, TheProductSearchAnswersTheOrdersOrTheQuotationsWindow)
+{
+    for (const bool orcamento : {false, true}) {
+        SCOPED_TRACE(orcamento ? "quotations" : "orders");
+        principal.reset();
+        flushDeletes();
+        produtoSemCodigoPe.clear();
+        produtoSemCodigoOr.clear();
+        TelaPedido *t = abreTela(orcamento);
+        ASSERT_NE(t, nullptr);
+        QTest::keyClick(t->edtCodigoBarras, Qt::Key_F2);
+        QTest::keyClick(t->edtCodigoBarras, Qt::Key_F6);
+        ASSERT_FALSE(frmPesquisaProdutos.isNull());
+        QTest::keyClicks(frmPesquisaProdutos->edtPesquisa, QStringLiteral("ARROZ"));
+        QTest::keyClick(frmPesquisaProdutos->edtPesquisa, Qt::Key_Return);
+        QTest::keyClick(frmPesquisaProdutos->grdPesquisa, Qt::Key_Return);
+        flushDeletes();
+        EXPECT_EQ(t->venda().itens().size(), 1);
+        EXPECT_EQ(orcamento ? produtoSemCodigoOr : produtoSemCodigoPe, QStringLiteral("4"));
+        EXPECT_TRUE((orcamento ? produtoSemCodigoPe : produtoSemCodigoOr).isEmpty());
+    }
+}
+
 TEST_F(PedidosTest, AnUnknownCustomerOrRepresentativeNeverReachesTheOrder)
 {
     struct Caso {
