@@ -1,4 +1,5 @@
 #include "checkout/NfceCancelamento.h"
+#include "checkout/NfceFalha.h"
 #include "checkout/XmlDaNfce.h"
 
 #include "checkout/JustificativaFiscal.h"
@@ -222,10 +223,8 @@ void NfceCancelamento::enviar(const Row &nfce, const QString &justificativa, Can
         // The request could not be written here (disk full, no permission): never sent.
         TechnicalLog::write(QStringLiteral("cancelamento"), QString::fromUtf8(e.what()));
         c.resultado = Resultado::Falha;
-        c.mensagem = QStringLiteral("Não foi possível gravar os arquivos do cancelamento da NFC-e nº %1 neste computador "
-                                    "(disco cheio ou sem permissão de escrita): o pedido não foi enviado à SEFAZ. Libere "
-                                    "espaço no disco e repita o cancelamento.")
-                         .arg(c.codNfce);
+        c.mensagem = mensagemPedidoNaoGravado(QStringLiteral("do cancelamento da NFC-e nº %1").arg(c.codNfce),
+                                              QStringLiteral("repita o cancelamento"));
         return;
     } catch (const std::exception &e) {
         TechnicalLog::write(QStringLiteral("cancelamento"), QString::fromUtf8(e.what()));

@@ -84,10 +84,8 @@ FalhaNfce falhaDaTransmissao(const FalhaTransmissao &f, int numero)
                 f.cStat};
     case T::Local:
         return {FalhaNfce::Classe::Local,
-                QStringLiteral("Não foi possível gravar os arquivos da %1 neste computador (disco cheio ou sem permissão "
-                               "de escrita): o pedido não foi enviado à SEFAZ. Libere espaço no disco e pressione "
-                               "\"Finalizar\" novamente.")
-                    .arg(nfce(numero))};
+                mensagemPedidoNaoGravado(QStringLiteral("da ") + nfce(numero),
+                                         QStringLiteral("pressione \"Finalizar\" novamente"))};
     case T::Indefinida:
         break;
     }
@@ -122,6 +120,13 @@ FalhaNfce falhaDenegada(int numero, int cStat, const QString &xMotivo)
                 .arg(cStat)
                 .arg(xMotivo),
             cStat};
+}
+
+QString mensagemPedidoNaoGravado(const QString &arquivosDe, const QString &depois)
+{
+    return QStringLiteral("Não foi possível gravar os arquivos %1 neste computador (disco cheio ou sem permissão de "
+                          "escrita): o pedido não foi enviado à SEFAZ. Libere espaço no disco e %2.")
+        .arg(arquivosDe, depois);
 }
 
 } // namespace tkavlo::checkout

@@ -45,4 +45,8 @@ FalhaNfce falhaDaTransmissao(const FalhaTransmissao &f, int numero);
 FalhaNfce falhaDoBanco(const QString &detalhe, int numero, bool autorizada);
 FalhaNfce falhaDenegada(int numero, int cStat, const QString &xMotivo);
 
+// A request whose files could not be written on this computer, so never sent: `arquivosDe` names
+// whose files ("da NFC-e nº 12"), `depois` what the operator does once there is space again.
+QString mensagemPedidoNaoGravado(const QString &arquivosDe, const QString &depois);
+
 } // namespace tkavlo::checkout

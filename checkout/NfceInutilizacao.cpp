@@ -1,6 +1,7 @@
 #include "checkout/NfceInutilizacao.h"
 
 #include "checkout/JustificativaFiscal.h"
+#include "checkout/NfceFalha.h"
 #include "checkout/NfceRecords.h"
 #include "checkout/NfceServicosEmpresa.h"
 #include "checkout/SaleNfceState.h"
@@ -220,9 +221,8 @@ InutilizacaoNfce NfceInutilizacao::inutilizar(int codGerenciador, int serie, int
         } catch (const ex::ErroLocal &e) {
             // The request could not be written here (disk full, no permission): never sent.
             TechnicalLog::write(QStringLiteral("inutilização"), QString::fromUtf8(e.what()));
-            resultado.mensagem = QStringLiteral("Não foi possível gravar os arquivos da inutilização neste computador (disco "
-                                                "cheio ou sem permissão de escrita): o pedido não foi enviado à SEFAZ. "
-                                                "Libere espaço no disco e repita o pedido.");
+            resultado.mensagem =
+                mensagemPedidoNaoGravado(QStringLiteral("da inutilização"), QStringLiteral("repita o pedido"));
             return resultado;
         } catch (const std::exception &e) {
             TechnicalLog::write(QStringLiteral("inutilização"), QString::fromUtf8(e.what()));
